@@ -86,7 +86,9 @@ struct win_editctrl_parms : _os_parms_base {
     platform::WindowHandle window = nullptr;
 };
 
-// Process-wide native state of the toolkit, created on first use.
+// Process-wide native state of the toolkit, created on first use and destroyed at exit. Creating it
+// makes the toolkit font from the desktop's caption font and fetches the stock hollow brush;
+// destroying it deletes the font.
 struct OsState {
     void* module_instance = nullptr;
     platform::FontHandle font = nullptr;
@@ -97,8 +99,18 @@ struct OsState {
     platform::WindowProc popup_procedure = nullptr;
     bool class_registered = false;
 
-    static OsState& instance();
+    OsState();
     ~OsState();
+    OsState(const OsState&) = delete;
+    OsState& operator=(const OsState&) = delete;
+
+    static OsState& instance();
+
+    // Tests only: destroys the record (deleting its font) so that the next instance() creates a
+    // fresh one. Every handle in it belongs to the installed backend, so call this while the
+    // backend that made them is still installed, i.e. before installing the next one. The
+    // application never calls it.
+    static void reset();
 };
 
 // The one font of the toolkit (the desktop's caption font), created on first use.
