@@ -1,0 +1,195 @@
+#pragma once
+// The contract between the platform layer's shared core and a backend (headless or GTK).
+//
+// The shared core (window_core.cpp, platform.cpp, dc.cpp) holds everything that is the same on every
+// backend: the window records, message sending, the destroy sequence, invalidation and paint
+// coalescing, begin/end_paint, device contexts on the backing stores, the timer registry, capture and
+// focus bookkeeping with their messages, the posted-message queue and the default procedures.
+// A backend derives from Backend, gives the native side of each operation (the hooks below) and
+// reports native events through the event entry points, which turn them into messages.
+//
+// Only platform code includes this header; it is the one place where Cairo meets the window records.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "winlet/platform/platform.h"
+
+namespace Winlet::platform {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+struct CairoRegionDeleter {
+    void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
+};
+using CairoRegionPtr = std::unique_ptr<cairo_region_t, CairoRegionDeleter>;
+
+enum class WindowKind { top_level, popup, edit };
+
+// What a backend keeps per window (its widgets, its timer sources). Deleted with the window record,
+// after Backend::destroy_native has run.
+struct BackendWindowData {
+    virtual ~BackendWindowData() = default;
+};
+
+// The shared state of every window, popup and edit box. The core creates and frees it; backends read
+// it and may write the fields marked so.
+struct NativeWindow {
+    WindowKind kind = WindowKind::top_level;
+    WindowProc procedure = nullptr;
+    void* user_data = nullptr;
+    std::wstring class_name;          // empty for edit boxes
+    std::wstring text;                // the title; for edit boxes the text last set by the program
+    std::uint32_t style = 0;
+    NativeWindow* parent = nullptr;   // owner (top level), window it belongs to (popup), parent (edit)
+    IconHandle icon = nullptr;        // the class icon (top-level windows)
+    FontHandle font = nullptr;        // the font given by Msg::set_font to an edit box
+
+    // Top level: the frame's position on the screen (a backend may write it when the window manager
+    // places or moves the window). Popup: the client area's position on the screen. Edit box: its
+    // position in the parent's client coordinates.
+    Point position;
+    Size client;                      // the client area's size (edit box: its size)
+    // True when create_window was given cw_usedefault for the position or the size; the backend's
+    // create_native chooses them (and writes position / client).
+    bool default_position = false;
+    bool default_size = false;
+
+    bool visible = false;
+    bool iconic = false;
+    bool enabled = true;
+    bool destroying = false;          // destroy_window is running for it
+
+    // The client area's image (top-level windows and popups; null for edit boxes): CAIRO_FORMAT_RGB24,
+    // client.w x client.h (at least 1 x 1). The toolkit draws into it at any time; present() shows it.
+    SurfacePtr backing;
+    // The part of the client area that needs painting; null when it is all valid.
+    CairoRegionPtr invalid;
+    bool paint_posted = false;        // a Msg::paint for it is in the queue
+
+    std::unique_ptr<BackendWindowData> native;  // the backend's own data
+};
+
+class WindowCore;
+
+// A backend. The hooks are called by the core with the window record already updated; the event
+// entry points are called by the backend when something happens natively.
+class Backend {
+public:
+    Backend();
+    virtual ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // --- Hooks: windows --------------------------------------------------------------------------
+
+    // Makes the native side of a new window (hidden; edit boxes visible). For top-level windows and
+    // popups, resolves default_position / default_size by writing position and client; the core
+    // allocates the backing store afterwards. Edit boxes are made with text, style, position, client
+    // and enabled as recorded.
+    virtual void create_native(NativeWindow& window) = 0;
+    // Frees the native side. Called once, after Msg::nc_destroy, with no timers left on the window.
+    virtual void destroy_native(NativeWindow& window) = 0;
+    // Makes the window visible or hidden (visible already set). Not called for minimise/restore.
+    virtual void set_visible(NativeWindow& window, bool visible) = 0;
+    // Iconifies or restores the window (iconic already set).
+    virtual void set_iconic(NativeWindow& window, bool iconic) = 0;
+    // Raises the window above the other top-level windows and activates it.
+    virtual void raise(NativeWindow& window) = 0;
+    // The window's position or size changed (position and client already set; for top-level windows
+    // and popups the backing store already has the new size).
+    virtual void move_native(NativeWindow& window) = 0;
+    // The frame rectangle of a top-level window on the screen.
+    virtual Bounds frame_rect(const NativeWindow& window) = 0;
+    // The screen position of a top-level window's client area's origin.
+    virtual Point client_origin(const NativeWindow& window) = 0;
+    // The title changed (text already set). Top-level windows and popups only.
+    virtual void set_title(NativeWindow& window) = 0;
+    // The backing store changed within area (window coordinates): show it on the screen.
+    virtual void present(NativeWindow& window, const Bounds& area) = 0;
+
+    // --- Hooks: input state ------------------------------------------------------------------------
+
+    // The core's capture changed (null: released). Routing is the core's; the backend may grab.
+    virtual void set_native_capture(NativeWindow* window) = 0;
+    // The core gave the keyboard focus to window (a top-level window, popup or edit box): move the
+    // native focus there. Native focus events this causes come back through window_activated and
+    // are ignored by the core when they agree with its state.
+    virtual void set_native_focus(NativeWindow& window) = 0;
+
+    // --- Hooks: timers, time, screen, message box, waiting --------------------------------------
+
+    // Starts (or restarts) a native timer that calls fire_timer(window, id) every interval_ms.
+    virtual void start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) = 0;
+    virtual void stop_timer(NativeWindow& window, std::uintptr_t id) = 0;
+    virtual std::uint32_t tick_count() = 0;
+    virtual Size screen_size() = 0;
+    // A modal yes/no question; true for yes.
+    virtual bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) = 0;
+    // Blocks until something may have happened (native events, timers): get_message calls it while
+    // the posted-message queue is empty. A backend that can never get an event must abort.
+    virtual void wait_events() = 0;
+
+    // --- Hooks: edit boxes -------------------------------------------------------------------------
+
+    virtual void edit_set_text(NativeWindow& edit, std::wstring_view text) = 0;
+    virtual std::wstring edit_text(const NativeWindow& edit) = 0;
+    // enabled already set.
+    virtual void edit_set_enabled(NativeWindow& edit) = 0;
+    // end -1: to the end of the text.
+    virtual void edit_set_selection(NativeWindow& edit, int start, int end) = 0;
+    // font already set (Msg::set_font reached default_edit_proc).
+    virtual void edit_set_font(NativeWindow& edit) = 0;
+
+    // --- Hooks: fonts ------------------------------------------------------------------------------
+
+    // The desktop's caption font as a Pango description string.
+    virtual std::string caption_font_description() = 0;
+
+    // --- Event entry points (the backend calls these; each sends the messages it implies) -------
+
+    // A mouse message (mouse_move, lbutton_down, lbutton_up) at a screen point over window `under`
+    // (the window under the pointer, or the implicit grab's window during a drag; may be null). The
+    // core sends it to the capture window if there is one, else to `under`, in client coordinates.
+    void mouse_event(NativeWindow* under, Msg msg, WParam buttons, Point screen);
+    // A key_down, character or key_up for the window that has the native keyboard focus.
+    void key_event(NativeWindow* window, Msg msg, WParam code);
+    // Tab was pressed in an edit box: sends Msg::character 9 to its procedure.
+    void edit_tab(NativeWindow* edit);
+    // A top-level window (or popup) became the active window / stopped being it. The core moves its
+    // focus there (kill_focus to the old, set_focus to the new) unless the focus is already in it.
+    void window_activated(NativeWindow* window);
+    void window_deactivated(NativeWindow* window);
+    // An edit box got the native keyboard focus by a click.
+    void edit_focused(NativeWindow* edit);
+    // The user asked to close the window: sends Msg::close.
+    void close_requested(NativeWindow* window);
+    // The window was minimised or restored by the user (sends Msg::move; a restore invalidates).
+    void iconic_changed(NativeWindow* window, bool iconic);
+    // The window manager moved or resized the window: updates position and client (reallocating the
+    // backing store and invalidating everything if the size changed) and sends Msg::move.
+    void configured(NativeWindow* window, Point frame_position, Size client);
+    // A native timer fired: sends Msg::timer if the timer is still set on a live window.
+    void fire_timer(NativeWindow* window, std::uintptr_t id);
+    // Every live window, in creation order (tests and backends).
+    std::vector<NativeWindow*> windows() const;
+
+    // The shared core of this backend (platform code only).
+    WindowCore& core() { return *core_; }
+
+private:
+    std::unique_ptr<WindowCore> core_;
+};
+
+// The installed backend, for platform code; aborts with a message if none is installed.
+Backend& backend();
+
+}  // namespace Winlet::platform
