@@ -47,6 +47,8 @@ struct HistoryRecord {
     std::int32_t span;        // applied outcomes in this stretch
     std::int32_t reason;      // the Outcome whose application produced this size
     std::int32_t first_step;  // applied_count when the record was created
+
+    friend bool operator==(const HistoryRecord&, const HistoryRecord&) = default;
 };
 
 // The population size over the whole run in run-length form.

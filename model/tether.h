@@ -12,6 +12,14 @@
 #include <type_traits>
 #include <utility>
 
+// GCC's use-after-free analysis cannot see that a block is only freed once both sides are done with it
+// (the alive flag and the watcher count decide that at run time), and it counts copying a pointer value
+// as a use. Its reports on this file are all of that kind.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 // The control block shared by the owner of a watched object and all of its watchers.
 struct tether_block {
     std::int32_t watchers = 0;  // tetherrefs that currently hold this block
@@ -260,3 +268,7 @@ tetherref<D> tether_static_cast(const tetherref<B>& source) noexcept {
         result.take_copy(static_cast<D*>(object), source.block_);
     return result;
 }
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif

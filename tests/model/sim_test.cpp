@@ -1,0 +1,223 @@
+// Runs the built packlead-sim and checks its outputs and its handling of bad arguments.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef PACKLEAD_SIM_PATH
+#error "PACKLEAD_SIM_PATH must name the packlead-sim executable"
+#endif
+
+namespace {
+
+struct SimRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class SimTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    SimRun run(const std::vector<std::string>& args) const {
+        std::string command = std::string("'") + PACKLEAD_SIM_PATH + "'";
+        for (const auto& arg : args)
+            command += " '" + arg + "'";
+        command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "' </dev/null";
+        const int status = std::system(command.c_str());
+        SimRun result;
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = read_file(path("stdout"));
+        result.err = read_file(path("stderr"));
+        return result;
+    }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/packlead-sim-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+private:
+    std::string dir_;
+};
+
+struct BadArguments {
+    std::vector<std::string> args;
+    std::string named;
+};
+
+TEST_F(SimTest, BadArgumentsGiveOneLineNamingTheArgumentAndExitCode2) {
+    const std::vector<BadArguments> cases = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"--seed"}, "--seed"},
+        {{"--seed", "abc"}, "--seed"},
+        {{"--seed", ""}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "99999999999999999999999"}, "--seed"},
+        {{"--population", "-5"}, "--population"},
+        {{"--population", "2147483648"}, "--population"},
+        {{"--population", "2147483647"}, "--population"},
+        {{"--population", "12e3"}, "--population"},
+        {{"--encounters", "1x"}, "--encounters"},
+        {{"--encounters", "-3"}, "--encounters"},
+        {{"--seed", "1", "--trace"}, "--trace"},
+        {{"--trace", "/nonexistent-folder/trace.csv"}, "--trace"},
+        {{"--history", "/nonexistent-folder/history.csv"}, "--history"},
+    };
+    for (const auto& c : cases) {
+        const SimRun r = run(c.args);
+        std::string label;
+        for (const auto& a : c.args)
+            label += "[" + a + "]";
+        EXPECT_EQ(r.exit_code, 2) << label;
+        EXPECT_TRUE(r.out.empty()) << label;
+        ASSERT_FALSE(r.err.empty()) << label;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << label << ": " << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << label << ": " << r.err;
+    }
+}
+
+TEST_F(SimTest, SameSeedGivesTheSameBytes) {
+    const std::vector<std::string> first = {"--seed", "77", "--trace", path("t1"), "--history", path("h1")};
+    const std::vector<std::string> second = {"--seed", "77", "--trace", path("t2"), "--history", path("h2")};
+    const SimRun a = run(first);
+    const SimRun b = run(second);
+    ASSERT_EQ(a.exit_code, 0) << a.err;
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    const std::string trace = read_file(path("t1"));
+    EXPECT_EQ(trace, read_file(path("t2")));
+    EXPECT_EQ(read_file(path("h1")), read_file(path("h2")));
+    EXPECT_GT(trace.size(), 1000u);
+
+    // The seed matters, and a reset to another population changes the run too.
+    const SimRun other = run({"--seed", "78", "--encounters", "2000"});
+    const SimRun same = run({"--seed", "77", "--encounters", "2000"});
+    const SimRun reset = run({"--seed", "77", "--encounters", "2000", "--population", "39"});
+    EXPECT_NE(other.out.substr(other.out.find(' ')), same.out.substr(same.out.find(' ')));
+    EXPECT_NE(reset.out, same.out);
+}
+
+TEST_F(SimTest, DefaultSeedIsPrintedAndReproducesTheRun) {
+    const SimRun a = run({"--encounters", "3000"});
+    ASSERT_EQ(a.exit_code, 0) << a.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(a.out, m, std::regex("^seed=([0-9]+) ")));
+    const SimRun b = run({"--encounters", "3000", "--seed", m[1].str()});
+    EXPECT_EQ(a.out, b.out);
+}
+
+TEST_F(SimTest, TraceHistoryAndSummaryAgree) {
+    const SimRun r = run({"--seed", "1", "--population", "8", "--trace", path("trace.csv"), "--history", path("history.csv")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.err.empty());
+
+    std::smatch m;
+    const std::regex summary(
+        "seed=1 initial=8 steps=([0-9]+) encounters=([0-9]+) applied=([0-9]+) current=([0-9]+) min=([0-9]+) "
+        "max=([0-9]+) mean=([0-9]+\\.[0-9]{6}) records=([0-9]+) extinct=(yes|no)\n");
+    ASSERT_TRUE(std::regex_match(r.out, m, summary)) << r.out;
+    const long steps = std::stol(m[1]);
+    const long encounters = std::stol(m[2]);
+    const long applied = std::stol(m[3]);
+    const long records = std::stol(m[8]);
+    EXPECT_EQ(m[9].str(), "yes");
+    EXPECT_LT(std::stol(m[4]), 2);
+    EXPECT_LE(applied, encounters);
+    EXPECT_GE(steps, encounters + 1);
+
+    const auto trace = lines_of(read_file(path("trace.csv")));
+    ASSERT_EQ(trace.size(), static_cast<std::size_t>(steps) + 1);
+    EXPECT_EQ(trace[0], "step,outcome,first_index,second_index,proposal,reply,population");
+    long sevens = 0;
+    for (std::size_t i = 1; i < trace.size(); ++i) {
+        long step = 0;
+        int outcome = 0, first = 0, second = 0, proposal = 0, reply = 0, population = 0, used = 0;
+        ASSERT_EQ(std::sscanf(trace[i].c_str(), "%ld,%d,%d,%d,%d,%d,%d%n", &step, &outcome, &first, &second, &proposal,
+                              &reply, &population, &used),
+                  7)
+            << trace[i];
+        ASSERT_EQ(static_cast<std::size_t>(used), trace[i].size()) << trace[i];
+        ASSERT_EQ(step, static_cast<long>(i));
+        ASSERT_TRUE(outcome >= 0 && outcome <= 7 && outcome != 2) << trace[i];
+        ASSERT_TRUE(proposal >= 0 && proposal <= 8 && reply >= 0 && reply <= 8) << trace[i];
+        ASSERT_LT(first, population + 1) << trace[i];
+        if (outcome == 7)
+            ++sevens;
+    }
+    // The run ends at the first step that finds fewer than 2 dogs.
+    EXPECT_EQ(sevens, 1);
+    long last_step = 0;
+    int last_outcome = -1;
+    ASSERT_EQ(std::sscanf(trace.back().c_str(), "%ld,%d", &last_step, &last_outcome), 2);
+    EXPECT_EQ(last_outcome, 7);
+    const auto history = lines_of(read_file(path("history.csv")));
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(records) + 1);
+    EXPECT_EQ(history[0], "population,span,reason,first_step");
+    long next_first = 1;
+    long span_total = 0;
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        ASSERT_TRUE(std::regex_match(history[i], m, std::regex("([0-9]+),([0-9]+),([0-7]),([0-9]+)"))) << history[i];
+        EXPECT_EQ(std::stol(m[4]), next_first) << history[i];
+        next_first += std::stol(m[2]);
+        span_total += std::stol(m[2]);
+    }
+    EXPECT_EQ(span_total, applied);
+}
+
+TEST_F(SimTest, TinyRunsAndStandardOutput) {
+    const SimRun one = run({"--seed", "1", "--population", "1", "--trace", "-", "--history", "-"});
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    EXPECT_EQ(one.out,
+              "step,outcome,first_index,second_index,proposal,reply,population\n"
+              "1,7,0,0,0,0,1\n"
+              "population,span,reason,first_step\n"
+              "seed=1 initial=1 steps=1 encounters=0 applied=0 current=1 min=1 max=1 mean=1.000000 records=0 "
+              "extinct=yes\n");
+
+    const SimRun none = run({"--seed", "1", "--encounters", "0"});
+    EXPECT_EQ(none.out,
+              "seed=1 initial=39 steps=0 encounters=0 applied=0 current=39 min=39 max=39 mean=39.000000 "
+              "records=0 extinct=no\n");
+
+    const SimRun two = run({"--seed=3", "--encounters=2", "--trace=-"});
+    const auto lines = lines_of(two.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].rfind("seed=3 initial=39 steps=2 encounters=2 applied=1 current=", 0), 0u) << lines[3];
+}
+
+TEST_F(SimTest, HelpListsTheOptions) {
+    const SimRun r = run({"--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
