@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +36,37 @@ std::vector<std::string> lines_of(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+struct Summary {
+    unsigned long seed = 0;
+    long initial = 0, steps = 0, encounters = 0, applied = 0, current = 0, min = 0, max = 0, records = 0;
+    std::string mean;
+    bool extinct = false;
+};
+
+// Parses the summary line and accepts it only when it reads back exactly as the documented format.
+std::optional<Summary> parse_summary(const std::string& text) {
+    Summary s;
+    char mean[64] = {};
+    char extinct[8] = {};
+    if (std::sscanf(text.c_str(),
+                    "seed=%lu initial=%ld steps=%ld encounters=%ld applied=%ld current=%ld min=%ld max=%ld mean=%63s "
+                    "records=%ld extinct=%7s",
+                    &s.seed, &s.initial, &s.steps, &s.encounters, &s.applied, &s.current, &s.min, &s.max, mean,
+                    &s.records, extinct) != 11)
+        return std::nullopt;
+    s.mean = mean;
+    s.extinct = std::string(extinct) == "yes";
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "seed=%lu initial=%ld steps=%ld encounters=%ld applied=%ld current=%ld min=%ld max=%ld mean=%.6f "
+                  "records=%ld extinct=%s\n",
+                  s.seed, s.initial, s.steps, s.encounters, s.applied, s.current, s.min, s.max, std::stod(s.mean),
+                  s.records, s.extinct ? "yes" : "no");
+    if (text != line)
+        return std::nullopt;
+    return s;
 }
 
 class SimTest : public ::testing::Test {
@@ -128,9 +159,9 @@ TEST_F(SimTest, SameSeedGivesTheSameBytes) {
 TEST_F(SimTest, DefaultSeedIsPrintedAndReproducesTheRun) {
     const SimRun a = run({"--encounters", "3000"});
     ASSERT_EQ(a.exit_code, 0) << a.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(a.out, m, std::regex("^seed=([0-9]+) ")));
-    const SimRun b = run({"--encounters", "3000", "--seed", m[1].str()});
+    const auto summary = parse_summary(a.out);
+    ASSERT_TRUE(summary) << a.out;
+    const SimRun b = run({"--encounters", "3000", "--seed", std::to_string(summary->seed)});
     EXPECT_EQ(a.out, b.out);
 }
 
@@ -139,19 +170,17 @@ TEST_F(SimTest, TraceHistoryAndSummaryAgree) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.err.empty());
 
-    std::smatch m;
-    const std::regex summary(
-        "seed=1 initial=8 steps=([0-9]+) encounters=([0-9]+) applied=([0-9]+) current=([0-9]+) min=([0-9]+) "
-        "max=([0-9]+) mean=([0-9]+\\.[0-9]{6}) records=([0-9]+) extinct=(yes|no)\n");
-    ASSERT_TRUE(std::regex_match(r.out, m, summary)) << r.out;
-    const long steps = std::stol(m[1]);
-    const long encounters = std::stol(m[2]);
-    const long applied = std::stol(m[3]);
-    const long records = std::stol(m[8]);
-    EXPECT_EQ(m[9].str(), "yes");
-    EXPECT_LT(std::stol(m[4]), 2);
-    EXPECT_LE(applied, encounters);
-    EXPECT_GE(steps, encounters + 1);
+    const auto summary = parse_summary(r.out);
+    ASSERT_TRUE(summary) << r.out;
+    EXPECT_EQ(summary->seed, 1u);
+    EXPECT_EQ(summary->initial, 8);
+    EXPECT_TRUE(summary->extinct);
+    EXPECT_LT(summary->current, 2);
+    EXPECT_LE(summary->applied, summary->encounters);
+    EXPECT_GE(summary->steps, summary->encounters + 1);
+    const long steps = summary->steps;
+    const long applied = summary->applied;
+    const long records = summary->records;
 
     const auto trace = lines_of(read_file(path("trace.csv")));
     ASSERT_EQ(trace.size(), static_cast<std::size_t>(steps) + 1);
@@ -184,10 +213,16 @@ TEST_F(SimTest, TraceHistoryAndSummaryAgree) {
     long next_first = 1;
     long span_total = 0;
     for (std::size_t i = 1; i < history.size(); ++i) {
-        ASSERT_TRUE(std::regex_match(history[i], m, std::regex("([0-9]+),([0-9]+),([0-7]),([0-9]+)"))) << history[i];
-        EXPECT_EQ(std::stol(m[4]), next_first) << history[i];
-        next_first += std::stol(m[2]);
-        span_total += std::stol(m[2]);
+        long population = 0, span = 0, reason = 0, first_step = 0;
+        int used = 0;
+        ASSERT_EQ(std::sscanf(history[i].c_str(), "%ld,%ld,%ld,%ld%n", &population, &span, &reason, &first_step, &used),
+                  4)
+            << history[i];
+        ASSERT_EQ(static_cast<std::size_t>(used), history[i].size()) << history[i];
+        EXPECT_EQ(first_step, next_first) << history[i];
+        EXPECT_GE(span, 1) << history[i];
+        next_first += span;
+        span_total += span;
     }
     EXPECT_EQ(span_total, applied);
 }

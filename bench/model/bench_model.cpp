@@ -1,0 +1,176 @@
+// Speed of the population model: steps per second, the 500000-encounter jump, whole runs to
+// extinction (against a shared_ptr/weak_ptr version of the same rules), and the cost of reading a
+// watching reference.
+#include "model/dog_model.h"
+#include "shared_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Packlead::DogModel;
+using Packlead::Outcome;
+
+// A listener that ignores everything, as the application's window does for hidden encounters.
+struct IgnoringListener : Packlead::DogModelListener {
+    bool on_notify(std::int32_t, std::intptr_t, std::int32_t, std::int32_t) override { return false; }
+    void relay_followed_status(const std::wstring&) override {}
+};
+
+void BM_Step(benchmark::State& state) {
+    IgnoringListener listener;
+    DogModel model(1u);
+    model.listener = &listener;
+    for (auto _ : state) {
+        if (model.step() == Outcome::too_few_dogs)
+            model.reset();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Step);
+
+void BM_Jump500000From39(benchmark::State& state) {
+    IgnoringListener listener;
+    std::uint32_t seed = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<DogModel>(seed++);
+        model->listener = &listener;
+        state.ResumeTiming();
+        for (int i = 0; i < 500000; ++i)
+            model->step();
+        benchmark::DoNotOptimize(model->encounter_count);
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 500000);
+}
+BENCHMARK(BM_Jump500000From39)->Unit(benchmark::kMillisecond);
+
+// Both versions run to extinction from the same seeds; they follow the same trajectory, which the
+// benchmark checks by comparing the number of encounters.
+constexpr std::uint32_t extinction_seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+template <class Model>
+std::int64_t run_to_extinction(std::uint32_t seed) {
+    Model model(seed);
+    while (model.step() != Outcome::too_few_dogs) {
+    }
+    return model.encounter_count;
+}
+
+std::int64_t expected_encounters(std::uint32_t seed) {
+    static std::vector<std::int64_t> counts = [] {
+        std::vector<std::int64_t> result;
+        for (std::uint32_t s : extinction_seeds)
+            result.push_back(run_to_extinction<bench_reference::SharedPtrDogModel>(s));
+        return result;
+    }();
+    return counts[seed - 1];
+}
+
+template <class Model>
+void BM_RunToExtinction(benchmark::State& state) {
+    const auto seed = static_cast<std::uint32_t>(state.range(0));
+    const std::int64_t expected = expected_encounters(seed);
+    std::int64_t encounters = 0;
+    for (auto _ : state) {
+        encounters = run_to_extinction<Model>(seed);
+        benchmark::DoNotOptimize(encounters);
+    }
+    if (encounters != expected)
+        state.SkipWithError("the two versions did not follow the same trajectory");
+    state.counters["encounters"] = static_cast<double>(encounters);
+    state.SetItemsProcessed(state.iterations() * encounters);
+}
+
+template <class Model>
+void BM_RunToExtinctionAllSeeds(benchmark::State& state) {
+    std::int64_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (std::uint32_t seed : extinction_seeds)
+            total += run_to_extinction<Model>(seed);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["encounters"] = static_cast<double>(total);
+    state.SetItemsProcessed(state.iterations() * total);
+}
+
+void seeds(benchmark::internal::Benchmark* b) {
+    for (std::uint32_t s : extinction_seeds)
+        b->Arg(s);
+}
+
+BENCHMARK_TEMPLATE(BM_RunToExtinction, DogModel)->Apply(seeds)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RunToExtinction, bench_reference::SharedPtrDogModel)->Apply(seeds)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RunToExtinctionAllSeeds, DogModel)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RunToExtinctionAllSeeds, bench_reference::SharedPtrDogModel)->Unit(benchmark::kMillisecond);
+
+// Reading 1024 references to live objects, as the model reads bosses.
+struct Item {
+    double value = 1.0;
+};
+constexpr int reference_count = 1024;
+
+void BM_TetherrefGet(benchmark::State& state) {
+    std::vector<anchor_ptr<Item>> owners;
+    std::vector<tetherref<Item>> refs(reference_count);
+    for (int i = 0; i < reference_count; ++i) {
+        owners.emplace_back(new Item);
+        refs[static_cast<std::size_t>(i)].watch(owners.back());
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& ref : refs)
+            if (Item* item = ref.get())
+                sum += item->value;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * reference_count);
+}
+BENCHMARK(BM_TetherrefGet);
+
+void BM_WeakPtrLock(benchmark::State& state) {
+    std::vector<std::shared_ptr<Item>> owners;
+    std::vector<std::weak_ptr<Item>> refs;
+    for (int i = 0; i < reference_count; ++i) {
+        owners.push_back(std::make_shared<Item>());
+        refs.push_back(owners.back());
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& ref : refs)
+            if (std::shared_ptr<Item> item = ref.lock())
+                sum += item->value;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * reference_count);
+}
+BENCHMARK(BM_WeakPtrLock);
+
+void BM_RawPointer(benchmark::State& state) {
+    std::vector<std::unique_ptr<Item>> owners;
+    std::vector<Item*> refs;
+    for (int i = 0; i < reference_count; ++i) {
+        owners.push_back(std::make_unique<Item>());
+        refs.push_back(owners.back().get());
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        for (Item* item : refs)
+            if (item != nullptr)
+                sum += item->value;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * reference_count);
+}
+BENCHMARK(BM_RawPointer);
+
+}  // namespace
+
+BENCHMARK_MAIN();
