@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+// step() is the model's hot path: folding everything it calls into it (the random draws, the
+// encounter and the dogs' decisions) makes whole runs markedly faster.
+#if defined(__GNUC__)
+#define PACKLEAD_HOT_PATH [[gnu::flatten]]
+#else
+#define PACKLEAD_HOT_PATH
+#endif
+
 namespace Packlead {
 
 EncounterState current_encounter;
@@ -115,7 +123,7 @@ void DogModel::reset() {
     outcome_pending = false;
 }
 
-Outcome DogModel::step() {
+PACKLEAD_HOT_PATH Outcome DogModel::step() {
     EncounterState& state = current_encounter;
     if (dogs.size() < 2) {
         if (listener != nullptr)
