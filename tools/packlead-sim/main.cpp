@@ -249,7 +249,7 @@ public:
     Progress() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), next_(start_ + std::chrono::seconds(1)) {}
 
     void update(const DogModel& model, std::uint64_t steps) {
-        if (!enabled_ || (steps & 0xfff) != 0)
+        if (!enabled_ || (steps & 0x3ff) != 0)
             return;
         const auto now = Clock::now();
         if (now < next_)
