@@ -184,6 +184,7 @@ public:
 
     // The shared core of this backend (platform code only).
     WindowCore& core() { return *core_; }
+    const WindowCore& core() const { return *core_; }
 
 private:
     std::unique_ptr<WindowCore> core_;

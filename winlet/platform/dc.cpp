@@ -1,0 +1,316 @@
+// Device contexts: creation and release, the selected objects, the clip region, the saved-state stack,
+// pixels and bit-block copies.
+
+#include "winlet/platform/dc.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Winlet::platform {
+
+DcState::DcState(const DcState& other)
+    : pen(other.pen),
+      brush(other.brush),
+      font(other.font),
+      text_colour(other.text_colour),
+      background_mode(other.background_mode),
+      position(other.position),
+      clip(other.clip ? copy_region(other.clip.get()) : nullptr) {}
+
+DcState& DcState::operator=(const DcState& other) {
+    if (this != &other) {
+        DcState copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+cairo_surface_t* DeviceContext::surface() const {
+    switch (kind) {
+    case Kind::window:
+        return window ? window->backing.get() : nullptr;
+    case Kind::memory:
+        return bitmap ? bitmap->surface.get() : nullptr;
+    case Kind::screen:
+        return own_surface.get();
+    }
+    return nullptr;
+}
+
+CairoRegionPtr DeviceContext::surface_region() const {
+    cairo_surface_t* s = surface();
+    cairo_rectangle_int_t r{0, 0, 0, 0};
+    if (s) {
+        r.width = cairo_image_surface_get_width(s);
+        r.height = cairo_image_surface_get_height(s);
+    }
+    return CairoRegionPtr(cairo_region_create_rectangle(&r));
+}
+
+cairo_t* DeviceContext::context() {
+    cairo_surface_t* s = surface();
+    if (!s) return nullptr;
+    if (cr_surface != s || !cr) {
+        cr.reset(cairo_create(s));
+        cr_surface = s;
+        clip_dirty = true;
+    }
+    cairo_t* c = cr.get();
+    cairo_new_path(c);
+    cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+    if (clip_dirty) {
+        cairo_reset_clip(c);
+        const cairo_region_t* user = state.clip.get();
+        CairoRegionPtr combined;
+        const cairo_region_t* effective = user;
+        if (system_clip) {
+            combined = copy_region(system_clip.get());
+            if (user) cairo_region_intersect(combined.get(), user);
+            effective = combined.get();
+        }
+        if (effective) {
+            int n = cairo_region_num_rectangles(effective);
+            for (int i = 0; i < n; ++i) {
+                cairo_rectangle_int_t r;
+                cairo_region_get_rectangle(effective, i, &r);
+                cairo_rectangle(c, r.x, r.y, r.width, r.height);
+            }
+            // An empty region clips everything away: an empty path clips to nothing.
+            cairo_clip(c);
+        }
+        clip_dirty = false;
+    }
+    return c;
+}
+
+void set_source(cairo_t* cr, ColorRef colour) {
+    cairo_set_source_rgb(cr, red_of(colour) / 255.0, green_of(colour) / 255.0, blue_of(colour) / 255.0);
+}
+
+bool is_dc(DcHandle dc) { return Objects::instance().dcs.contains(dc); }
+
+namespace {
+
+// The state every new DC starts with.
+void reset_state(DeviceContext& dc) {
+    dc.state = DcState{};
+    dc.state.pen = stock_black_pen();
+    dc.state.brush = stock_white_brush();
+    dc.state.font = stock_caption_font();
+    dc.state.text_colour = 0;
+    dc.state.background_mode = BackgroundMode::opaque;
+}
+
+SurfacePtr make_surface(int w, int h) {
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
+}
+
+BitmapHandle make_bitmap(int w, int h) {
+    auto bitmap = std::make_unique<BitmapObject>();
+    bitmap->surface = make_surface(w, h);
+    bitmap->size = {std::max(w, 0), std::max(h, 0)};
+    return Objects::instance().bitmaps.add(std::move(bitmap));
+}
+
+}  // namespace
+
+DcHandle make_window_dc(NativeWindow* window, CairoRegionPtr system_clip, bool paint) {
+    auto dc = std::make_unique<DeviceContext>();
+    if (window) {
+        dc->kind = DeviceContext::Kind::window;
+        dc->window = window;
+    } else {
+        dc->kind = DeviceContext::Kind::screen;
+        dc->own_surface = make_surface(1, 1);
+    }
+    dc->paint = paint;
+    dc->system_clip = std::move(system_clip);
+    reset_state(*dc);
+    return Objects::instance().dcs.add(std::move(dc));
+}
+
+void free_dc(DcHandle dc) {
+    if (!is_dc(dc)) return;
+    if (dc->bitmap) dc->bitmap->selected_in = nullptr;
+    BitmapHandle initial = dc->initial_bitmap;
+    dc->cr.reset();
+    Objects::instance().dcs.remove(dc);
+    // The DC's own 1 x 1 bitmap goes with it unless it is selected into another DC.
+    if (Objects::instance().bitmaps.contains(initial) && !initial->selected_in)
+        Objects::instance().bitmaps.remove(initial);
+}
+
+void orphan_window_dcs(const NativeWindow* window) {
+    Objects::instance().dcs.for_each([&](DeviceContext& dc) {
+        if (dc.window == window) {
+            dc.window = nullptr;
+            dc.cr.reset();
+            dc.cr_surface = nullptr;
+        }
+    });
+}
+
+DcHandle create_compatible_dc(DcHandle) {
+    auto dc = std::make_unique<DeviceContext>();
+    dc->kind = DeviceContext::Kind::memory;
+    reset_state(*dc);
+    DcHandle handle = Objects::instance().dcs.add(std::move(dc));
+    handle->initial_bitmap = make_bitmap(1, 1);
+    handle->bitmap = handle->initial_bitmap;
+    handle->bitmap->selected_in = handle;
+    return handle;
+}
+
+bool delete_dc(DcHandle dc) {
+    if (!is_dc(dc) || dc->kind != DeviceContext::Kind::memory) return false;
+    free_dc(dc);
+    return true;
+}
+
+BitmapHandle create_compatible_bitmap(DcHandle, int w, int h) {
+    if (w < 0 || h < 0) return nullptr;
+    return make_bitmap(w, h);
+}
+
+Size bitmap_size(BitmapHandle bitmap) {
+    return Objects::instance().bitmaps.contains(bitmap) ? bitmap->size : Size{};
+}
+
+PenHandle select_object(DcHandle dc, PenHandle pen) {
+    if (!is_dc(dc) || !Objects::instance().pens.contains(pen)) return nullptr;
+    return std::exchange(dc->state.pen, pen);
+}
+
+BrushHandle select_object(DcHandle dc, BrushHandle brush) {
+    if (!is_dc(dc) || !Objects::instance().brushes.contains(brush)) return nullptr;
+    return std::exchange(dc->state.brush, brush);
+}
+
+FontHandle select_object(DcHandle dc, FontHandle font) {
+    if (!is_dc(dc) || !Objects::instance().fonts.contains(font)) return nullptr;
+    return std::exchange(dc->state.font, font);
+}
+
+BitmapHandle select_object(DcHandle dc, BitmapHandle bitmap) {
+    if (!is_dc(dc) || dc->kind != DeviceContext::Kind::memory) return nullptr;
+    if (!Objects::instance().bitmaps.contains(bitmap)) return nullptr;
+    if (bitmap->selected_in && bitmap->selected_in != dc) return nullptr;  // one DC at a time
+    BitmapHandle previous = dc->bitmap;
+    if (previous) previous->selected_in = nullptr;
+    dc->bitmap = bitmap;
+    bitmap->selected_in = dc;
+    return previous;
+}
+
+BackgroundMode set_bk_mode(DcHandle dc, BackgroundMode mode) {
+    if (!is_dc(dc)) return BackgroundMode{};
+    return std::exchange(dc->state.background_mode, mode);
+}
+
+ColorRef set_text_color(DcHandle dc, ColorRef colour) {
+    if (!is_dc(dc)) return 0;
+    return std::exchange(dc->state.text_colour, colour);
+}
+
+Point move_to(DcHandle dc, int x, int y) {
+    if (!is_dc(dc)) return {};
+    return std::exchange(dc->state.position, Point{x, y});
+}
+
+int save_dc(DcHandle dc) {
+    if (!is_dc(dc)) return 0;
+    dc->saved.push_back(dc->state);
+    return int(dc->saved.size());
+}
+
+bool restore_dc(DcHandle dc, int saved) {
+    if (!is_dc(dc)) return false;
+    int depth = int(dc->saved.size());
+    int target = saved < 0 ? depth + saved + 1 : saved;
+    if (target < 1 || target > depth) return false;
+    dc->state = std::move(dc->saved[std::size_t(target - 1)]);
+    dc->saved.resize(std::size_t(target - 1));
+    dc->clip_dirty = true;
+    return true;
+}
+
+RegionKind select_clip_rgn(DcHandle dc, RegionHandle region) {
+    if (!is_dc(dc)) return RegionKind::error;
+    if (!region) {
+        dc->state.clip.reset();
+        dc->clip_dirty = true;
+        return RegionKind::simple;
+    }
+    if (!Objects::instance().regions.contains(region)) return RegionKind::error;
+    dc->state.clip = copy_region(region->region.get());
+    dc->clip_dirty = true;
+    return region_kind(dc->state.clip.get());
+}
+
+RegionKind exclude_clip_rect(DcHandle dc, int left, int top, int right, int bottom) {
+    if (!is_dc(dc)) return RegionKind::error;
+    if (!dc->state.clip) dc->state.clip = dc->surface_region();
+    if (right > left && bottom > top) {
+        cairo_rectangle_int_t r{left, top, right - left, bottom - top};
+        cairo_region_subtract_rectangle(dc->state.clip.get(), &r);
+    }
+    dc->clip_dirty = true;
+    return region_kind(dc->state.clip.get());
+}
+
+ColorRef get_pixel(DcHandle dc, int x, int y) {
+    constexpr ColorRef invalid = 0xFFFFFFFF;
+    if (!is_dc(dc)) return invalid;
+    cairo_surface_t* s = dc->surface();
+    if (!s || x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s))
+        return invalid;
+    cairo_surface_flush(s);
+    const unsigned char* row = cairo_image_surface_get_data(s) + std::ptrdiff_t(y) * cairo_image_surface_get_stride(s);
+    std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return rgb(std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel));
+}
+
+void set_pixel(DcHandle dc, int x, int y, ColorRef colour) {
+    if (!is_dc(dc)) return;
+    cairo_t* cr = dc->context();
+    if (!cr) return;
+    set_source(cr, colour);
+    cairo_rectangle(cr, x, y, 1, 1);
+    cairo_fill(cr);
+}
+
+bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, int src_y) {
+    if (!is_dc(dst) || !is_dc(src) || w <= 0 || h <= 0) return false;
+    cairo_surface_t* from = src->surface();
+    cairo_t* cr = dst->context();
+    if (!from || !cr) return false;
+    // Only the part of the source rectangle that lies on the source surface is copied; the rest of
+    // the destination stays as it was.
+    int sw = cairo_image_surface_get_width(from);
+    int sh = cairo_image_surface_get_height(from);
+    int left = std::max(src_x, 0), top = std::max(src_y, 0);
+    int right = std::min(src_x + w, sw), bottom = std::min(src_y + h, sh);
+    if (right <= left || bottom <= top) return true;
+    int dx = x + (left - src_x), dy = y + (top - src_y);
+    int cw = right - left, ch = bottom - top;
+    // Through a temporary surface, so that copying a surface onto itself at a shift is correct.
+    cairo_surface_flush(from);
+    SurfacePtr temp(cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch));
+    {
+        std::unique_ptr<cairo_t, CairoDeleter> tcr(cairo_create(temp.get()));
+        cairo_set_operator(tcr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(tcr.get(), from, -left, -top);
+        cairo_paint(tcr.get());
+    }
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, temp.get(), dx, dy);
+    cairo_rectangle(cr, dx, dy, cw, ch);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace Winlet::platform

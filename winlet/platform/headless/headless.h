@@ -1,0 +1,187 @@
+#pragma once
+// The headless backend: no display. Windows, focus, capture, stacking, the screen size, timers, the
+// message queue and the edit-box stand-ins are plain state; synthetic input produces the same
+// messages the desktop backend produces; every window's pixels can be read and saved as PNG.
+//
+// Tests call install() (a fresh backend per test), drive it through the calls below and read what
+// the windows drew. Time stands still until advance() moves the clock.
+//
+// The stand-in frame of a top-level window: a 24-px caption above the client area and a 1-px border
+// on the other three sides. Windows created with cw_usedefault are placed at (40, 40), each further
+// one 24 px down and right, and get a 640 x 480 client area.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "winlet/platform/backend.h"
+
+namespace Winlet::platform::headless {
+
+constexpr int frame_border = 1;
+constexpr int frame_caption = 24;
+
+struct Question {
+    WindowHandle owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+};
+
+struct EditState {
+    std::wstring text;
+    std::uint32_t style = 0;
+    bool enabled = true;
+    bool focused = false;
+    Bounds rect;             // in the parent's client coordinates
+    int selection_start = 0;
+    int selection_end = 0;   // the caret is here; start == end: no selection
+    FontHandle font = nullptr;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    // --- Time --------------------------------------------------------------------------------
+    // Moves the clock on by ms, firing every timer that falls due on the way, in the order of their
+    // due times (timers due at the same time in the order they were set), each as Msg::timer.
+    void advance(unsigned ms);
+    std::uint32_t now() const { return clock; }
+
+    // --- Messages ----------------------------------------------------------------------------
+    // Dispatches the waiting posted messages (paints) until none is left; returns how many were
+    // dispatched. The quit message is left for get_message.
+    int pump();
+
+    // --- Screen, message box -----------------------------------------------------------------
+    void set_screen_size(Size size) { screen = size; }
+    // The answer every yes/no question gets from now on (default: yes).
+    void set_answer(bool yes) { answer = yes; }
+    const std::vector<Question>& questions() const { return asked; }
+
+    // --- Pointer (screen coordinates) --------------------------------------------------------
+    // Moves the pointer: Msg::mouse_move (with mk_lbutton while the left button is down) to the
+    // capture window, else to the window that took the press (implicit grab), else to the window
+    // under the pointer.
+    void move_pointer(Point screen);
+    // The same at a point in a window's client coordinates.
+    void move_pointer(WindowHandle window, Point client);
+    // Presses / releases the left button where the pointer is. A press activates the top-level
+    // window under the pointer (focus messages first) and starts the implicit grab; a press on an
+    // edit box focuses it (edit boxes handle the mouse themselves and get no mouse messages).
+    void press();
+    void release();
+    // move_pointer, press, release at a point of a window.
+    void click(WindowHandle window, Point client);
+    Point pointer() const { return pointer_at; }
+    bool left_button() const { return button_down; }
+
+    // --- Keyboard (to the window with the keyboard focus) ---------------------------------------
+    // Into an edit box, a character is typed into its text (digits only with es_number, nothing when
+    // read-only or disabled; 8 deletes backwards) and Tab goes to its procedure as Msg::character 9;
+    // key down and key up stay inside the edit box. Other windows get the messages themselves.
+    void key_down(int vk);
+    void character(wchar_t ch);
+    void key_up(int vk);
+    // Key down, character (if ch is not 0) and key up.
+    void key(int vk, wchar_t ch = 0);
+    // A character for each letter of text.
+    void type(std::wstring_view text);
+
+    // --- Window manager ----------------------------------------------------------------------
+    // The user activates a window (it is raised; focus messages follow) or another application is
+    // activated (the active window loses the focus).
+    void activate(WindowHandle window);
+    void deactivate();
+    // The close box.
+    void request_close(WindowHandle window);
+    // The user minimises / restores the window (minimising also deactivates it).
+    void minimize(WindowHandle window);
+    void restore(WindowHandle window);
+    // The user moves or resizes a top-level window (frame position, client size).
+    void user_move(WindowHandle window, Point frame_position, Size client);
+
+    // --- Looking at windows ------------------------------------------------------------------
+    std::vector<WindowHandle> all_windows() const;
+    WindowHandle find_by_title(std::wstring_view title) const;
+    std::vector<WindowHandle> popups_of(WindowHandle parent) const;
+    std::vector<WindowHandle> edits_of(WindowHandle parent) const;
+    // Visible top-level windows and popups, bottom first.
+    std::vector<WindowHandle> stacking() const;
+    // The top-level window that has the focus, or holds the edit box that has it.
+    WindowHandle active_window() const;
+    // The visible window under a screen point (edit boxes included; null: the desktop).
+    WindowHandle window_at(Point screen) const;
+    EditState edit_state(WindowHandle edit) const;
+    // How often the window's backing store was presented.
+    int present_count(WindowHandle window) const;
+    // A pixel of the window's backing store (client coordinates); 0xFFFFFFFF outside.
+    ColorRef pixel(WindowHandle window, int x, int y) const;
+    // The backing store itself (null for edit boxes and dead windows).
+    cairo_surface_t* surface(WindowHandle window) const;
+
+    // --- Hooks (Backend) ---------------------------------------------------------------------
+    void create_native(NativeWindow& window) override;
+    void destroy_native(NativeWindow& window) override;
+    void set_visible(NativeWindow& window, bool visible) override;
+    void set_iconic(NativeWindow& window, bool iconic) override;
+    void raise(NativeWindow& window) override;
+    void move_native(NativeWindow& window) override;
+    Bounds frame_rect(const NativeWindow& window) override;
+    Point client_origin(const NativeWindow& window) override;
+    void set_title(NativeWindow& window) override;
+    void present(NativeWindow& window, const Bounds& area) override;
+    void set_native_capture(NativeWindow* window) override;
+    void set_native_focus(NativeWindow& window) override;
+    void start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) override;
+    void stop_timer(NativeWindow& window, std::uintptr_t id) override;
+    std::uint32_t tick_count() override { return clock; }
+    Size screen_size() override { return screen; }
+    bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
+    void wait_events() override;
+    void edit_set_text(NativeWindow& edit, std::wstring_view text) override;
+    std::wstring edit_text(const NativeWindow& edit) override;
+    void edit_set_enabled(NativeWindow& edit) override;
+    void edit_set_selection(NativeWindow& edit, int start, int end) override;
+    void edit_set_font(NativeWindow& edit) override;
+    std::string caption_font_description() override { return "DejaVu Sans 10"; }
+
+private:
+    struct Timer {
+        unsigned interval = 1;
+        std::uint64_t due = 0;
+        std::uint64_t order = 0;
+    };
+    bool alive(WindowHandle window) const;
+    NativeWindow* top_of(NativeWindow* window) const;
+    void type_into(NativeWindow& edit, wchar_t ch);
+    void raise_in_stack(NativeWindow* window);
+
+    std::uint64_t clock = 0;
+    std::uint64_t timer_order = 0;
+    std::map<std::pair<NativeWindow*, std::uintptr_t>, Timer> timers;
+    Size screen{1920, 1080};
+    bool answer = true;
+    std::vector<Question> asked;
+    std::vector<NativeWindow*> stack;  // top-level windows and popups, bottom first
+    std::map<const NativeWindow*, int> presents;
+    int default_placements = 0;
+    Point pointer_at;
+    bool button_down = false;
+    NativeWindow* grab = nullptr;      // the implicit grab of a press
+};
+
+// Installs a fresh headless backend (destroying the previous backend and all its windows).
+HeadlessBackend& install();
+// The installed headless backend; aborts if the installed backend is not a headless one.
+HeadlessBackend& current();
+
+// Writes a window's backing store or a bitmap to a PNG file; false on failure.
+bool save_png(WindowHandle window, const std::string& path);
+bool save_png(BitmapHandle bitmap, const std::string& path);
+
+}  // namespace Winlet::platform::headless

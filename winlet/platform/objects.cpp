@@ -1,0 +1,153 @@
+// The drawing object stores, the stock objects and the region helpers.
+
+#include "winlet/platform/objects.h"
+
+#include <map>
+
+#include "winlet/platform/dc.h"
+
+namespace Winlet::platform {
+
+Objects& Objects::instance() {
+    static Objects objects;
+    return objects;
+}
+
+namespace {
+
+PenHandle make_stock_pen() {
+    auto pen = std::make_unique<PenObject>();
+    pen->stock = true;
+    return Objects::instance().pens.add(std::move(pen));
+}
+
+BrushHandle make_stock_brush(ColorRef colour, bool hollow) {
+    auto brush = std::make_unique<BrushObject>();
+    brush->colour = colour;
+    brush->hollow = hollow;
+    brush->stock = true;
+    return Objects::instance().brushes.add(std::move(brush));
+}
+
+}  // namespace
+
+PenHandle stock_black_pen() {
+    static PenHandle pen = make_stock_pen();
+    return pen;
+}
+
+BrushHandle stock_hollow_brush() {
+    static BrushHandle brush = make_stock_brush(0, true);
+    return brush;
+}
+
+BrushHandle stock_white_brush() {
+    static BrushHandle brush = make_stock_brush(rgb(255, 255, 255), false);
+    return brush;
+}
+
+FontHandle stock_caption_font() {
+    // One stock font per description, so that a backend with another caption font gets its own.
+    static std::map<std::string, FontHandle> fonts;
+    std::string description = current_backend() ? current_backend()->caption_font_description() : "DejaVu Sans 10";
+    auto found = fonts.find(description);
+    if (found != fonts.end()) return found->second;
+    FontHandle font = create_font(description);
+    font->stock = true;
+    fonts.emplace(description, font);
+    return font;
+}
+
+PenHandle create_pen(PenStyle style, int width, ColorRef colour) {
+    auto pen = std::make_unique<PenObject>();
+    pen->style = style;
+    pen->width = width < 1 ? 1 : width;  // width 0 is the 1-px pen, as in GDI
+    pen->colour = colour;
+    return Objects::instance().pens.add(std::move(pen));
+}
+
+BrushHandle create_solid_brush(ColorRef colour) {
+    auto brush = std::make_unique<BrushObject>();
+    brush->colour = colour;
+    return Objects::instance().brushes.add(std::move(brush));
+}
+
+FontHandle create_font(const std::string& pango_description) {
+    auto font = std::make_unique<FontObject>();
+    font->description = pango_description;
+    font->pango.reset(pango_font_description_from_string(pango_description.c_str()));
+    return Objects::instance().fonts.add(std::move(font));
+}
+
+RegionHandle create_rect_rgn(int left, int top, int right, int bottom) {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    cairo_rectangle_int_t r{left, top, right - left, bottom - top};
+    auto region = std::make_unique<RegionObject>();
+    region->region.reset(cairo_region_create_rectangle(&r));
+    return Objects::instance().regions.add(std::move(region));
+}
+
+cairo_surface_t* icon_image(IconHandle icon) {
+    return Objects::instance().icons.contains(icon) ? icon->image.get() : nullptr;
+}
+
+CairoRegionPtr copy_region(const cairo_region_t* region) {
+    return CairoRegionPtr(region ? cairo_region_copy(region) : cairo_region_create());
+}
+
+RegionKind region_kind(const cairo_region_t* region) {
+    if (!region) return RegionKind::simple;
+    int n = cairo_region_num_rectangles(region);
+    if (n == 0) return RegionKind::null_region;
+    return n == 1 ? RegionKind::simple : RegionKind::complex;
+}
+
+namespace {
+
+// True if any live DC has the object selected, now or in a saved state.
+template <class Pred>
+bool selected_anywhere(Pred uses) {
+    bool found = false;
+    Objects::instance().dcs.for_each([&](const DeviceContext& dc) {
+        if (uses(dc.state)) found = true;
+        for (const DcState& s : dc.saved)
+            if (uses(s)) found = true;
+    });
+    return found;
+}
+
+}  // namespace
+
+// Objects still selected somewhere are not deleted (the call fails), so a DC never draws with a
+// freed object; stock objects are never deleted.
+bool delete_object(PenHandle pen) {
+    auto& store = Objects::instance().pens;
+    if (!store.contains(pen) || pen->stock) return false;
+    if (selected_anywhere([&](const DcState& s) { return s.pen == pen; })) return false;
+    return store.remove(pen);
+}
+
+bool delete_object(BrushHandle brush) {
+    auto& store = Objects::instance().brushes;
+    if (!store.contains(brush) || brush->stock) return false;
+    if (selected_anywhere([&](const DcState& s) { return s.brush == brush; })) return false;
+    return store.remove(brush);
+}
+
+bool delete_object(FontHandle font) {
+    auto& store = Objects::instance().fonts;
+    if (!store.contains(font) || font->stock) return false;
+    if (selected_anywhere([&](const DcState& s) { return s.font == font; })) return false;
+    return store.remove(font);
+}
+
+bool delete_object(BitmapHandle bitmap) {
+    auto& store = Objects::instance().bitmaps;
+    if (!store.contains(bitmap) || bitmap->selected_in) return false;
+    return store.remove(bitmap);
+}
+
+bool delete_object(RegionHandle region) { return Objects::instance().regions.remove(region); }
+
+}  // namespace Winlet::platform

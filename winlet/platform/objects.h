@@ -1,0 +1,103 @@
+#pragma once
+// The drawing objects behind the platform's handles: pens, brushes, fonts, bitmaps, regions and
+// icons. They belong to no backend: a test may install a fresh backend and keep using a font made
+// before. Every live object is registered in its ObjectStore, so a handle can be checked before it
+// is used and whatever is still alive at process exit is freed then.
+
+#include <pango/pango.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "winlet/platform/backend.h"
+
+namespace Winlet::platform {
+
+struct PenObject {
+    PenStyle style = PenStyle::solid;
+    int width = 1;
+    ColorRef colour = 0;
+    bool stock = false;
+};
+
+struct BrushObject {
+    ColorRef colour = 0;
+    bool hollow = false;
+    bool stock = false;
+};
+
+struct FontDescriptionDeleter {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+
+struct FontObject {
+    std::string description;
+    std::unique_ptr<PangoFontDescription, FontDescriptionDeleter> pango;
+    bool stock = false;
+};
+
+struct BitmapObject {
+    SurfacePtr surface;  // CAIRO_FORMAT_RGB24, at least 1 x 1
+    Size size;           // the size asked for (may be 0 x 0)
+    DeviceContext* selected_in = nullptr;
+};
+
+struct RegionObject {
+    CairoRegionPtr region;
+};
+
+struct IconObject {
+    SurfacePtr image;  // CAIRO_FORMAT_ARGB32, transparent where the mask was white
+};
+
+// Owns the live objects of one kind and answers whether a handle is one of them.
+template <class T>
+class ObjectStore {
+public:
+    T* add(std::unique_ptr<T> object) {
+        T* handle = object.get();
+        items.emplace(handle, std::move(object));
+        return handle;
+    }
+    bool contains(const T* handle) const { return handle && items.count(handle) != 0; }
+    // Frees the object; false if the handle is not a live object of this store.
+    bool remove(const T* handle) { return handle && items.erase(handle) != 0; }
+    template <class F>
+    void for_each(F&& f) const {
+        for (const auto& [key, value] : items) f(*value);
+    }
+
+private:
+    std::unordered_map<const T*, std::unique_ptr<T>> items;
+};
+
+struct DeviceContext;
+
+// Every store, process-wide (created on first use, freed at exit).
+struct Objects {
+    ObjectStore<PenObject> pens;
+    ObjectStore<BrushObject> brushes;
+    ObjectStore<FontObject> fonts;
+    ObjectStore<BitmapObject> bitmaps;
+    ObjectStore<RegionObject> regions;
+    ObjectStore<IconObject> icons;
+    ObjectStore<DeviceContext> dcs;
+
+    static Objects& instance();
+};
+
+// The stock objects (never deleted).
+BrushHandle stock_white_brush();
+// The stock font for the installed backend's caption font (one per description, never deleted).
+FontHandle stock_caption_font();
+
+// The image of a live icon (ARGB32, transparent where the mask was white); null for a dead handle.
+// Backends must look icons up through this: a class may still name an icon that was destroyed.
+cairo_surface_t* icon_image(IconHandle icon);
+
+// A new region holding a copy of the given cairo region (or an empty one).
+CairoRegionPtr copy_region(const cairo_region_t* region);
+RegionKind region_kind(const cairo_region_t* region);
+
+}  // namespace Winlet::platform

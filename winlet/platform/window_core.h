@@ -1,0 +1,108 @@
+#pragma once
+// The shared core of the platform layer: the window records of one backend and everything about
+// windows that is the same on every backend (messages, the destroy sequence, invalidation and paint
+// coalescing, paint and window DCs, timers, capture, focus, the message queue). platform.cpp
+// forwards the free functions here; the backend's event entry points land here too.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "winlet/platform/backend.h"
+
+namespace Winlet::platform {
+
+struct ClassRecord {
+    WindowProc procedure = nullptr;
+    IconHandle icon = nullptr;
+};
+
+class WindowCore {
+public:
+    explicit WindowCore(Backend& backend);
+    ~WindowCore();
+    WindowCore(const WindowCore&) = delete;
+    WindowCore& operator=(const WindowCore&) = delete;
+
+    bool alive(const NativeWindow* window) const { return window && live.count(window) != 0; }
+    std::vector<NativeWindow*> windows() const;
+    // Frees every window without sending messages (the backend is being replaced).
+    void release_all();
+
+    WindowHandle create_window(const CreateInfo& info, const ClassRecord& record);
+    WindowHandle create_edit(WindowHandle parent, Bounds rect, std::wstring_view text, std::uint32_t style);
+    bool destroy_window(WindowHandle window);
+    void show_window(WindowHandle window, ShowCommand command);
+    void bring_to_top(WindowHandle window);
+    void move_window(WindowHandle window, int x, int y, int w, int h, bool repaint);
+    Bounds window_rect(WindowHandle window);
+    Point client_to_screen(WindowHandle window, Point point);
+    void set_text(WindowHandle window, std::wstring_view text);
+    std::wstring text(WindowHandle window);
+    void enable(WindowHandle window, bool enable);
+
+    LResult send(WindowHandle window, Msg msg, WParam wparam, LParam lparam);
+
+    void invalidate(WindowHandle window, const Bounds* bounds);
+    void update(WindowHandle window);
+    DcHandle begin_paint(WindowHandle window, PaintInfo& info);
+    void end_paint(WindowHandle window, PaintInfo& info);
+    DcHandle get_dc(WindowHandle window);
+    void release_dc(WindowHandle window, DcHandle dc);
+
+    bool set_timer(WindowHandle window, std::uintptr_t id, unsigned interval_ms);
+    bool kill_timer(WindowHandle window, std::uintptr_t id);
+    bool has_timer(const NativeWindow* window, std::uintptr_t id) const;
+
+    WindowHandle set_capture(WindowHandle window);
+    WindowHandle capture() const { return capture_; }
+    WindowHandle set_focus(WindowHandle window);
+    WindowHandle focus() const { return focus_; }
+
+    void post_quit(int exit_code);
+    bool get_message(Message& message);
+    void dispatch(const Message& message);
+    // Takes the next waiting paint message (the quit message stays); false if none is waiting.
+    bool next_paint(Message& message);
+
+    // Event entry points (see Backend).
+    void mouse_event(NativeWindow* under, Msg msg, WParam buttons, Point screen);
+    void key_event(NativeWindow* window, Msg msg, WParam code);
+    void edit_tab(NativeWindow* edit);
+    void window_activated(NativeWindow* window);
+    void window_deactivated(NativeWindow* window);
+    void edit_focused(NativeWindow* edit);
+    void close_requested(NativeWindow* window);
+    void iconic_changed(NativeWindow* window, bool iconic);
+    void configured(NativeWindow* window, Point frame_position, Size client);
+    void fire_timer(NativeWindow* window, std::uintptr_t id);
+
+private:
+    // Moves the core's focus and sends kill_focus / set_focus (no native focus change).
+    void change_focus(NativeWindow* window);
+    void resize_backing(NativeWindow& window);
+    void invalidate_all(NativeWindow& window);
+    void stop_timers(NativeWindow& window);
+    // Takes the record out of every list and frees it (after destroy_native).
+    void free_window(NativeWindow* window);
+    NativeWindow* top_of(NativeWindow* window) const;
+
+    Backend& backend;
+    std::vector<std::unique_ptr<NativeWindow>> records;  // creation order
+    std::unordered_set<const NativeWindow*> live;
+    std::map<std::pair<const NativeWindow*, std::uintptr_t>, unsigned> timers;
+    NativeWindow* capture_ = nullptr;
+    NativeWindow* focus_ = nullptr;
+    std::deque<NativeWindow*> paints;
+    bool quit_posted = false;
+    int quit_code = 0;
+};
+
+// A new RGB24 surface of w x h (at least 1 x 1), white.
+SurfacePtr make_backing_store(int w, int h);
+
+}  // namespace Winlet::platform
