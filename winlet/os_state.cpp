@@ -6,11 +6,15 @@ namespace Winlet::_internal {
 
 namespace {
 
-// The one record. It is made on first use and destroyed at exit; a test may destroy it earlier
-// (OsState::reset) so that the next use builds it again on a fresh backend. Everything runs on the
-// thread of the message loop, so the lazy creation needs no lock.
+// Whether the record below has been made once.
+bool os_state_made = false;
+
+// The one record, made on first use under the thread-safe initialisation of function-local statics
+// and destroyed at exit. It is made after the platform objects its constructor uses (the font store),
+// so it is destroyed, and deletes its font, before them. A test may destroy it earlier
+// (OsState::reset); the next use then builds it again on a fresh backend.
 std::unique_ptr<OsState>& os_state_slot() {
-    static std::unique_ptr<OsState> state;
+    static std::unique_ptr<OsState> state = (os_state_made = true, std::make_unique<OsState>());
     return state;
 }
 
@@ -34,7 +38,8 @@ OsState& OsState::instance() {
 }
 
 void OsState::reset() {
-    os_state_slot().reset();
+    // Never made yet: nothing to drop (and nothing must be made now, perhaps with no backend).
+    if (os_state_made) os_state_slot().reset();
 }
 
 platform::FontHandle toolkit_font() {

@@ -1,0 +1,115 @@
+// The drawing layer on the headless backend: filling a window-sized back buffer, blitting it to a
+// window, and drawing many small outlined rectangles.
+
+#include <benchmark/benchmark.h>
+
+#include "winlet/drawing.h"
+#include "winlet/platform/headless/headless.h"
+
+namespace {
+
+namespace pf = Winlet::platform;
+using Winlet::Rect;
+using Winlet::Rgb;
+
+constexpr int width = 1000;
+constexpr int height = 600;
+
+// A fresh backend and toolkit state for each benchmark, dropped again at its end.
+struct Headless {
+    Headless() {
+        Winlet::_internal::OsState::reset();
+        pf::headless::install();
+    }
+    ~Headless() { Winlet::_internal::OsState::reset(); }
+};
+
+void BM_FillBackBuffer(benchmark::State& state) {
+    Headless headless;
+    Winlet::BackBuffer buffer;
+    buffer.resize(width, height);
+    Winlet::Canvas canvas;
+    buffer.attach(canvas);
+    std::uint8_t shade = 0;
+    for (auto _ : state) {
+        canvas.fill(canvas.area, Rgb{shade, 200, 100});
+        ++shade;
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_FillBackBuffer)->Unit(benchmark::kMicrosecond);
+
+void BM_BlitBackBufferToWindow(benchmark::State& state) {
+    Headless headless;
+    pf::register_class({L"BenchHost", pf::default_window_proc, nullptr});
+    pf::CreateInfo info;
+    info.class_name = L"BenchHost";
+    info.x = 0;
+    info.y = 0;
+    info.w = width;
+    info.h = height;
+    const pf::WindowHandle window = pf::create_window(info);
+
+    Winlet::BackBuffer buffer;
+    buffer.resize(width, height);
+    Winlet::Canvas canvas;
+    buffer.attach(canvas);
+    canvas.fill(canvas.area, Rgb{30, 60, 90});
+
+    Winlet::Canvas target;
+    target.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
+    target.parms->dc = pf::get_dc(window);
+    target.area.set(0, 0, width, height);
+    for (auto _ : state) buffer.blit_to(target, 0, 0);
+    state.SetItemsProcessed(state.iterations() * width * height);
+    pf::release_dc(window, target.parms->dc);
+    pf::destroy_window(window);
+}
+BENCHMARK(BM_BlitBackBufferToWindow)->Unit(benchmark::kMicrosecond);
+
+// 1000 outlined 12 x 10 rectangles in a 50 x 20 grid, with one scoped pen, as a diagram draws its
+// items.
+void BM_OutlineThousandRects(benchmark::State& state) {
+    Headless headless;
+    Winlet::BackBuffer buffer;
+    buffer.resize(width, height);
+    Winlet::Canvas canvas;
+    buffer.attach(canvas);
+    for (auto _ : state) {
+        Winlet::PenScope pen(canvas);
+        pen.set(Rgb{0, 0, 0}, 1);
+        for (int i = 0; i < 1000; ++i) canvas.outline(Rect{(i % 50) * 20, (i / 50) * 30, 12, 10});
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_OutlineThousandRects)->Unit(benchmark::kMicrosecond);
+
+// The same rectangles filled (outline in their own colour): each fill makes and deletes a pen and a
+// brush.
+void BM_FillThousandRects(benchmark::State& state) {
+    Headless headless;
+    Winlet::BackBuffer buffer;
+    buffer.resize(width, height);
+    Winlet::Canvas canvas;
+    buffer.attach(canvas);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) canvas.fill(Rect{(i % 50) * 20, (i / 50) * 30, 12, 10}, Rgb{200, 40, 40});
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FillThousandRects)->Unit(benchmark::kMicrosecond);
+
+// Centred text as every button and label draws it.
+void BM_DrawCentredText(benchmark::State& state) {
+    Headless headless;
+    Winlet::BackBuffer buffer;
+    buffer.resize(200, 40);
+    Winlet::Canvas canvas;
+    buffer.attach(canvas);
+    for (auto _ : state) canvas.draw_text(L"Verb and Noun", Rect{0, 0, 200, 40}, pf::dt_center | pf::dt_vcenter);
+}
+BENCHMARK(BM_DrawCentredText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/winlet/drawing/surface.h"
+
+namespace Winlet::testing {
+namespace {
+
+using CanvasTest = HeadlessTest;
+
+// Selects a pen and a brush of distinct colours through the platform and gives them back (and
+// deletes them) at the end, so that a test can see whether the code under test restored them.
+class MarkedObjects {
+public:
+    MarkedObjects(pf::DcHandle dc, Rgb pen_colour, Rgb brush_colour) : dc_(dc) {
+        pen_ = pf::create_pen(pf::PenStyle::solid, 1, pen_colour.value());
+        brush_ = pf::create_solid_brush(brush_colour.value());
+        previous_pen_ = pf::select_object(dc_, pen_);
+        previous_brush_ = pf::select_object(dc_, brush_);
+    }
+    ~MarkedObjects() {
+        pf::select_object(dc_, previous_pen_);
+        pf::select_object(dc_, previous_brush_);
+        pf::delete_object(pen_);
+        pf::delete_object(brush_);
+    }
+    MarkedObjects(const MarkedObjects&) = delete;
+    MarkedObjects& operator=(const MarkedObjects&) = delete;
+
+private:
+    pf::DcHandle dc_;
+    pf::PenHandle pen_;
+    pf::BrushHandle brush_;
+    pf::PenHandle previous_pen_;
+    pf::BrushHandle previous_brush_;
+};
+
+// fill covers the whole area, its outline pixels included, in its colour and nothing else; then
+// the context has its own pen and brush again.
+TEST_F(CanvasTest, FillPaintsAreaIncludingOutlineInItsColour) {
+    const Rect areas[] = {{3, 4, 7, 5}, {0, 0, 1, 1}, {10, 2, 2, 9}, {0, 0, 16, 14}};
+    for (const Rect& area : areas) {
+        Surface s(16, 14);
+        MarkedObjects marked(s.dc, green, blue);
+        s.canvas.fill(area, red);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const bool covered = area.x <= x && x < area.x + area.w && area.y <= y && y < area.y + area.h;
+                ASSERT_EQ(s.pixel(x, y), covered ? red : white) << "area " << area.x << "," << area.y << " pixel " << x
+                                                                 << "," << y;
+            }
+        // The context's pen and brush are back: a rectangle now has their colours.
+        pf::rectangle(s.dc, 12, 10, 16, 14);
+        EXPECT_EQ(s.pixel(12, 10), green);
+        EXPECT_EQ(s.pixel(13, 11), blue);
+    }
+}
+
+// outline draws the rectangle's outermost pixels with the selected pen, leaves the inside alone and
+// gives the context its brush back.
+TEST_F(CanvasTest, OutlineUsesSelectedPenOverHollowBrush) {
+    Surface s(20, 16);
+    MarkedObjects marked(s.dc, green, blue);
+    s.canvas.outline(Rect{2, 3, 8, 6});
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            const bool inside_box = 2 <= x && x < 10 && 3 <= y && y < 9;
+            const bool edge = inside_box && (x == 2 || x == 9 || y == 3 || y == 8);
+            ASSERT_EQ(s.pixel(x, y), edge ? green : white) << x << "," << y;
+        }
+    pf::rectangle(s.dc, 12, 10, 16, 14);
+    EXPECT_EQ(s.pixel(13, 11), blue);
+}
+
+struct TextCase {
+    std::wstring text;
+    Rect area;
+    std::uint32_t format;
+    // Where the text must land: the box (left, top, width) computed by hand from the measured
+    // sizes of DejaVu Sans 10 ("W" 13 x 17, "555" 24 x 17), and how far the text starts left of
+    // the box when it is cut (half of what does not fit).
+    int left;
+    int top;
+    int width;
+    int cut;
+};
+
+// The text is centred in the area whatever the format says, cut to area.w - 4 pixels showing its
+// middle. The reference is the same text drawn whole at the expected place by the platform, from
+// which the test keeps only the expected box.
+TEST_F(CanvasTest, DrawTextCentresAndCutsToAreaWidthLessFour) {
+    const TextCase cases[] = {
+        // "W" 13 x 17 in 40 x 30 at (10, 5): left 10 + 27 / 2 = 23, top 5 + 13 / 2 = 11.
+        {L"W", {10, 5, 40, 30}, pf::dt_center | pf::dt_vcenter, 23, 11, 13, 0},
+        {L"W", {10, 5, 40, 30}, pf::dt_center, 23, 11, 13, 0},
+        {L"W", {10, 5, 40, 30}, pf::dt_left, 23, 11, 13, 0},
+        // Exactly area.w - 4 wide: nothing is cut.
+        {L"W", {4, 2, 17, 17}, pf::dt_center, 6, 2, 13, 0},
+        // An area lower than the text: top = 10 + (10 - 17) / 2 = 10 - 3 (truncated towards zero).
+        {L"W", {10, 10, 30, 10}, pf::dt_center, 18, 7, 13, 0},
+        // "555" 24 x 17 in 12 wide: width 8, left 20 + 4 / 2 = 22; the middle 8 columns show.
+        {L"555", {20, 10, 12, 20}, pf::dt_center, 22, 11, 8, 8},
+        {L"555", {20, 10, 12, 20}, pf::dt_center | pf::dt_vcenter, 22, 11, 8, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "area " << c.area.x << "," << c.area.y << "," << c.area.w << ","
+                                        << c.area.h << " format " << c.format);
+        Surface drawn(64, 40);
+        drawn.canvas.draw_text(c.text, c.area, c.format);
+
+        Surface reference(64, 40);
+        const int start = c.left - c.cut;
+        pf::draw_text(reference.dc, c.text, {start, c.top, start + 200, c.top + 17}, pf::dt_left);
+
+        int ink = 0;
+        for (int y = 0; y < drawn.h; ++y)
+            for (int x = 0; x < drawn.w; ++x) {
+                const bool in_box = c.left <= x && x < c.left + c.width && c.top <= y && y < c.top + 17;
+                const Rgb expected = in_box ? reference.pixel(x, y) : white;
+                if (in_box && expected != white) ++ink;
+                ASSERT_EQ(drawn.pixel(x, y), expected) << x << "," << y;
+            }
+        EXPECT_GT(ink, 10);
+    }
+}
+
+// An area of 4 pixels or less leaves no width for the text: nothing is drawn.
+TEST_F(CanvasTest, DrawTextInNarrowAreaDrawsNothing) {
+    for (const int w : {0, 3, 4}) {
+        Surface s(20, 30);
+        s.canvas.draw_text(L"W", Rect{8, 5, w, 20}, pf::dt_center | pf::dt_vcenter);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) ASSERT_EQ(s.pixel(x, y), white) << "w " << w << " at " << x << "," << y;
+    }
+}
+
+// A scope set twice gives back, when it ends, the pen and text colour from before its first set;
+// while it lasts, its last pen and colour are current.
+TEST_F(CanvasTest, PenScopeSetTwiceRestoresFirstPenAndTextColour) {
+    Surface s(20, 20);
+    MarkedObjects marked(s.dc, green, white);
+    const pf::ColorRef text_before = pf::rgb(0, 0, 200);
+    pf::set_text_color(s.dc, text_before);
+    {
+        PenScope pen(s.canvas);
+        pen.set(red, 1);
+        pen.set(blue, 1);
+        s.canvas.outline(Rect{1, 1, 6, 6});
+        EXPECT_EQ(s.pixel(1, 1), blue);
+        EXPECT_EQ(s.pixel(6, 4), blue);
+        const pf::ColorRef during = pf::set_text_color(s.dc, blue.value());
+        EXPECT_EQ(during, blue.value());
+    }
+    s.canvas.outline(Rect{10, 10, 6, 6});
+    EXPECT_EQ(s.pixel(10, 10), green);
+    EXPECT_EQ(s.pixel(15, 12), green);
+    EXPECT_EQ(pf::set_text_color(s.dc, 0), text_before);
+}
+
+// A scope that was never set changes nothing.
+TEST_F(CanvasTest, PenScopeNeverSetLeavesContextAlone) {
+    Surface s(10, 10);
+    MarkedObjects marked(s.dc, green, white);
+    pf::set_text_color(s.dc, red.value());
+    { PenScope pen(s.canvas); }
+    s.canvas.outline(Rect{0, 0, 5, 5});
+    EXPECT_EQ(s.pixel(0, 0), green);
+    EXPECT_EQ(pf::set_text_color(s.dc, 0), red.value());
+}
+
+struct ClipCase {
+    const char* name;
+    void (*clip)(pf::DcHandle);
+    bool (*painted)(int x, int y);  // where a fill of the whole surface lands inside the scope
+};
+
+// Inside a scope a clip limits drawing; after the scope the whole surface can be drawn again, even if
+// the painter left a save of its own unbalanced.
+TEST_F(CanvasTest, ClipScopeRestoresTheClip) {
+    const ClipCase cases[] = {
+        {"exclude",
+         [](pf::DcHandle dc) { pf::exclude_clip_rect(dc, 4, 3, 9, 7); },
+         [](int x, int y) { return !(4 <= x && x < 9 && 3 <= y && y < 7); }},
+        {"select",
+         [](pf::DcHandle dc) {
+             const pf::RegionHandle region = pf::create_rect_rgn(2, 5, 6, 12);
+             pf::select_clip_rgn(dc, region);
+             pf::delete_object(region);
+         },
+         [](int x, int y) { return 2 <= x && x < 6 && 5 <= y && y < 12; }},
+        {"unbalanced save",
+         [](pf::DcHandle dc) {
+             pf::save_dc(dc);
+             pf::exclude_clip_rect(dc, 0, 0, 6, 6);
+         },
+         [](int x, int y) { return !(x < 6 && y < 6); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(14, 14);
+        {
+            ClipScope scope(s.canvas);
+            c.clip(s.dc);
+            s.canvas.fill(Rect{0, 0, 14, 14}, red);
+        }
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) ASSERT_EQ(s.pixel(x, y), c.painted(x, y) ? red : white) << x << "," << y;
+        s.canvas.fill(Rect{0, 0, 14, 14}, blue);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) ASSERT_EQ(s.pixel(x, y), blue) << "after the scope " << x << "," << y;
+    }
+}
+
+// Nested scopes: the inner one gives back the outer one's clip, not an unclipped context.
+TEST_F(CanvasTest, NestedClipScopesRestoreInTurn) {
+    Surface s(12, 4);
+    {
+        ClipScope outer(s.canvas);
+        pf::exclude_clip_rect(s.dc, 0, 0, 3, 4);
+        {
+            ClipScope inner(s.canvas);
+            pf::exclude_clip_rect(s.dc, 6, 0, 9, 4);
+        }
+        s.canvas.fill(Rect{0, 0, 12, 4}, red);
+    }
+    for (int x = 0; x < s.w; ++x) EXPECT_EQ(s.pixel(x, 1), x < 3 ? white : red) << x;
+}
+
+}  // namespace
+}  // namespace Winlet::testing

@@ -1,0 +1,88 @@
+#pragma once
+// Test helpers: a fresh headless backend per test and a memory bitmap to draw on and read back.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "winlet/drawing.h"
+#include "winlet/platform/headless/headless.h"
+
+namespace Winlet::testing {
+
+namespace pf = platform;
+
+constexpr Rgb white{255, 255, 255};
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb red{255, 0, 0};
+constexpr Rgb green{0, 160, 0};
+constexpr Rgb blue{0, 0, 255};
+
+inline Rgb to_rgb(pf::ColorRef c) {
+    return {pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
+}
+
+// A w x h bitmap in a memory device context, cleared to white, with the toolkit font and a
+// transparent background (as the toolkit's own contexts have), and a canvas on it. Clearing uses
+// the platform directly so that the toolkit code under test plays no part in it.
+class Surface {
+public:
+    Surface(int width, int height) : w(width), h(height) {
+        const pf::DcHandle screen = pf::get_dc(nullptr);
+        dc = pf::create_compatible_dc(screen);
+        bitmap = pf::create_compatible_bitmap(screen, w, h);
+        pf::release_dc(nullptr, screen);
+        original = pf::select_object(dc, bitmap);
+        pf::select_object(dc, _internal::toolkit_font());
+        pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
+        clear(white);
+        canvas.parms = std::make_unique<_internal::win_canvas_parms>();
+        canvas.parms->dc = dc;
+        canvas.area.set(0, 0, w, h);
+    }
+    ~Surface() {
+        pf::select_object(dc, original);
+        pf::delete_dc(dc);
+        pf::delete_object(bitmap);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    void clear(Rgb colour) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pf::set_pixel(dc, x, y, colour.value());
+    }
+    Rgb pixel(int x, int y) const { return to_rgb(pf::get_pixel(dc, x, y)); }
+    std::vector<pf::ColorRef> image() const {
+        std::vector<pf::ColorRef> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels.push_back(pf::get_pixel(dc, x, y));
+        return pixels;
+    }
+
+    int w;
+    int h;
+    pf::DcHandle dc = nullptr;
+    pf::BitmapHandle bitmap = nullptr;
+    pf::BitmapHandle original = nullptr;
+    Canvas canvas;
+};
+
+// Every test gets a fresh headless backend and a fresh toolkit state made on it; the state is
+// dropped again while its backend is still installed.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _internal::OsState::reset();
+        pf::headless::install();
+    }
+    void TearDown() override { _internal::OsState::reset(); }
+};
+
+}  // namespace Winlet::testing
+
+namespace Winlet {
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
+}
+}  // namespace Winlet
