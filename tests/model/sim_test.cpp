@@ -242,6 +242,16 @@ TEST_F(SimTest, TinyRunsAndStandardOutput) {
               "seed=1 initial=39 steps=0 encounters=0 applied=0 current=39 min=39 max=39 mean=39.000000 "
               "records=0 extinct=no\n");
 
+    // With --encounters, an extinct model is still stepped the full number of times.
+    const SimRun extinct = run({"--seed", "1", "--population", "1", "--encounters", "3", "--trace", "-"});
+    EXPECT_EQ(extinct.out,
+              "step,outcome,first_index,second_index,proposal,reply,population\n"
+              "1,7,0,0,0,0,1\n"
+              "2,7,0,0,0,0,1\n"
+              "3,7,0,0,0,0,1\n"
+              "seed=1 initial=1 steps=3 encounters=0 applied=0 current=1 min=1 max=1 mean=1.000000 records=0 "
+              "extinct=yes\n");
+
     const SimRun two = run({"--seed=3", "--encounters=2", "--trace=-"});
     const auto lines = lines_of(two.out);
     ASSERT_EQ(lines.size(), 4u);

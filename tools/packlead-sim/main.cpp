@@ -38,7 +38,7 @@ const char usage[] =
     "                   random device; the value used is printed in the summary)\n"
     "  --population N   initial population: the model is reset to N dogs before the run\n"
     "                   (default: the model's own 39 dogs)\n"
-    "  --encounters N   stop after N steps (default: run until fewer than 2 dogs are left)\n"
+    "  --encounters N   call step() exactly N times (default: run until fewer than 2 dogs are left)\n"
     "  --trace FILE     write one CSV row per step to FILE ('-' for standard output)\n"
     "  --history FILE   write the population history as CSV to FILE at the end ('-' for\n"
     "                   standard output)\n"
@@ -352,7 +352,9 @@ int run(const Options& options) {
             trace->number(model.dogs.size());
             trace->ch('\n');
         }
-        if (outcome == Outcome::too_few_dogs)
+        // Without --encounters the run ends at extinction; with it, step() is called exactly N times,
+        // so an extinct model keeps reporting too_few_dogs until N is reached.
+        if (outcome == Outcome::too_few_dogs && !options.encounters)
             break;
         progress.update(model, steps);
     }
