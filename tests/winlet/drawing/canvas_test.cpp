@@ -191,6 +191,7 @@ TEST_F(CanvasTest, ClipScopeRestoresTheClip) {
          [](int x, int y) { return 2 <= x && x < 6 && 5 <= y && y < 12; }},
         {"unbalanced save",
          [](pf::DcHandle dc) {
+             pf::exclude_clip_rect(dc, 0, 0, 3, 3);
              pf::save_dc(dc);
              pf::exclude_clip_rect(dc, 0, 0, 6, 6);
          },
