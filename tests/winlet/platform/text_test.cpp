@@ -1,0 +1,132 @@
+// Text in the headless caption font (DejaVu Sans 10 at 96 dpi): extents, alignment, background
+// modes, line breaks and clipping.
+
+#include "picture.h"
+
+namespace Winlet::platform::testing {
+namespace {
+
+using Text = SurfaceTest;
+
+TEST_F(Text, SampleStringsMeasureAsOnTheDesktop) {
+    struct Case {
+        const wchar_t* text;
+        Size size;
+    };
+    const Case cases[] = {
+        {L"Verb and Nounor", {108, 17}}, {L"Verb andor Noun", {108, 17}}, {L"TALL", {30, 17}},
+        {L"Verb and Noun", {95, 17}},    {L"W", {13, 17}},                {L"555", {24, 17}},
+        {L"W\r\nW", {13, 34}},  // CR LF is one line break
+    };
+    DcHandle screen = get_dc(nullptr);
+    for (const Case& c : cases) EXPECT_EQ(text_extent(screen, c.text), c.size) << c.text;
+    release_dc(nullptr, screen);
+    EXPECT_EQ(caption_font_description(), "DejaVu Sans 10");
+}
+
+TEST_F(Text, SelectedFontChangesTheExtent) {
+    make(1, 1);
+    FontHandle big = create_font("DejaVu Sans 20");
+    FontHandle previous = select_object(dc, big);
+    EXPECT_NE(previous, nullptr);
+    Size size = text_extent(dc, L"555");
+    EXPECT_GT(size.w, 40);
+    EXPECT_GT(size.h, 30);
+    select_object(dc, previous);
+    EXPECT_TRUE(delete_object(big));
+}
+
+// The bounding box of every pixel that is not the background.
+Bounds ink(DcHandle dc, int w, int h, ColorRef background) {
+    Bounds box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (get_pixel(dc, x, y) != background) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+TEST_F(Text, FormatFlagsPlaceTheLineInTheRectangle) {
+    // "555" is 24 x 17; the rectangle is 60 x 30 at (10, 5).
+    struct Case {
+        std::uint32_t format;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {dt_center, (60 - 24) / 2, 0},
+        {dt_right, 60 - 24, 0},
+        {dt_center | dt_vcenter, (60 - 24) / 2, (30 - 17) / 2},
+        {dt_right | dt_vcenter, 60 - 24, (30 - 17) / 2},
+    };
+    make(80, 40);
+    set_bk_mode(dc, BackgroundMode::transparent);
+    EXPECT_EQ(draw_text(dc, L"555", {10, 5, 70, 35}, dt_left), 17);
+    Bounds base = ink(dc, width, height, white);
+    ASSERT_GT(base.right, base.left);
+    EXPECT_GE(base.left, 10);
+    EXPECT_LE(base.right, 10 + 24);
+    EXPECT_GE(base.top, 5);
+    EXPECT_LE(base.bottom, 5 + 17);
+    for (const Case& c : cases) {
+        fill(0, 0, width, height, white);
+        draw_text(dc, L"555", {10, 5, 70, 35}, c.format);
+        Bounds moved = ink(dc, width, height, white);
+        EXPECT_EQ(moved, (Bounds{base.left + c.dx, base.top + c.dy, base.right + c.dx, base.bottom + c.dy}))
+            << "format " << c.format;
+    }
+}
+
+TEST_F(Text, TransparentModeDrawsOnlyGlyphsOpaqueModeFillsBehindThem) {
+    make(40, 20);
+    fill(0, 0, 40, 20, red);
+    set_text_color(dc, blue);
+    set_bk_mode(dc, BackgroundMode::transparent);
+    draw_text(dc, L"555", {0, 0, 40, 20}, 0);
+    EXPECT_EQ(get_pixel(dc, 0, 0), red);  // between the glyphs the surface shows
+    int pure = 0;
+    for (const std::string& row : pixels())
+        for (char ch : row) pure += ch == 'b';
+    EXPECT_GT(pure, 10);  // the strokes are in the text colour
+
+    fill(0, 0, 40, 20, red);
+    set_bk_mode(dc, BackgroundMode::opaque);
+    draw_text(dc, L"555", {0, 0, 40, 20}, 0);
+    EXPECT_EQ(get_pixel(dc, 0, 0), white);
+    EXPECT_EQ(get_pixel(dc, 23, 16), white);   // the line's box is 24 x 17
+    EXPECT_EQ(get_pixel(dc, 24, 0), red);
+    EXPECT_EQ(get_pixel(dc, 0, 17), red);
+}
+
+TEST_F(Text, LinesBreakAtCrLfAndAreClippedToTheRectangle) {
+    make(40, 40);
+    set_bk_mode(dc, BackgroundMode::transparent);
+    EXPECT_EQ(draw_text(dc, L"W\r\nW", {0, 0, 40, 40}, 0), 34);
+    Bounds two = ink(dc, width, height, white);
+    EXPECT_GT(two.bottom, 17);  // the second W is on the second line
+    EXPECT_LE(two.right, 13);
+
+    fill(0, 0, width, height, white);
+    draw_text(dc, L"555", {5, 2, 15, 10}, 0);
+    Bounds cut = ink(dc, width, height, white);
+    EXPECT_GE(cut.left, 5);
+    EXPECT_LE(cut.right, 15);
+    EXPECT_GE(cut.top, 2);
+    EXPECT_LE(cut.bottom, 10);
+    EXPECT_GT(cut.right, cut.left);
+}
+
+TEST_F(Text, TextObeysTheClipRegion) {
+    make(30, 20);
+    set_bk_mode(dc, BackgroundMode::opaque);
+    exclude_clip_rect(dc, 0, 0, 12, 20);
+    draw_text(dc, L"555", {0, 0, 30, 20}, 0);
+    Bounds box = ink(dc, width, height, white);
+    EXPECT_GE(box.left, 12);
+}
+
+}  // namespace
+}  // namespace Winlet::platform::testing
