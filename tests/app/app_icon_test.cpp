@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app/app_icon.h"
 #include "winlet/platform/headless/headless.h"
+#include "winlet/platform/objects.h"
 
 namespace Packlead {
 namespace {
@@ -129,9 +133,34 @@ TEST_F(AppIconTest, PaintsTheDogHeadAtItsPixels) {
     EXPECT_EQ(pf::get_pixel(dc, 5, 5), white);
     EXPECT_EQ(pf::get_pixel(dc, 20, 16), white);
 
+    // With WINLET_SHOT_DIR set, the picture is also saved for a person to look at.
+    if (const char* folder = std::getenv("WINLET_SHOT_DIR")) {
+        icon.paint(canvas, Winlet::Rect{0, 0, 32, 32});
+        pf::select_object(dc, original);
+        EXPECT_TRUE(pf::headless::save_png(bitmap, std::string(folder) + "/app-icon-32.png"));
+    }
+
     pf::select_object(dc, original);
     pf::delete_dc(dc);
     pf::delete_object(bitmap);
+}
+
+// The realised icon shows the picture where it is not white and is transparent where it is (the
+// background and the inside of the eye).
+TEST_F(AppIconTest, RealisedIconIsThePictureWithWhiteTransparent) {
+    AppIcon icon;
+    icon.realise();
+    ASSERT_NE(icon.parms->icon, nullptr);
+    cairo_surface_t* image = icon.parms->icon->image.get();
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    auto argb = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]; };
+    EXPECT_EQ(argb(12, 0), 0u);
+    EXPECT_EQ(argb(17, 10), 0u);
+    EXPECT_EQ(argb(12, 8), 0xFF000000u | 0xEBD200u);
+    EXPECT_EQ(argb(5, 20), 0xFF000000u | 0xFFE600u);
+    EXPECT_EQ(argb(30, 20), 0xFF000000u);
 }
 
 }  // namespace
