@@ -1,0 +1,114 @@
+// ControlBar: the cells sized from the font and the passing on of the mouse to the item under it.
+
+#include "winlet/control_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "host_window.h"
+#include "winlet/button.h"
+
+namespace Winlet::testing {
+namespace {
+
+namespace pf = platform;
+
+// A button that records the mouse actions it is given.
+class ProbeButton final : public Button {
+public:
+    std::vector<MouseAction> seen;
+    void on_mouse(MouseAction action, std::int32_t x, std::int32_t y) override {
+        seen.push_back(action);
+        Button::on_mouse(action, x, y);
+    }
+    int count(MouseAction action) const { return int(std::count(seen.begin(), seen.end(), action)); }
+};
+
+class ProbeBar final : public ControlBar {
+public:
+    void add_items(int n) {
+        for (int i = 0; i < n; ++i) {
+            probes.push_back(std::make_unique<ProbeButton>());
+            item_list->push_back(probes.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<ProbeButton>> probes;
+};
+
+// With the headless font "Verb and Nounor" is 108 pixels wide and "TALL" 17 high, so cells are
+// 108 apart and 30 high (17 x 1.8, truncated) whatever the bar's own height, which only sets the
+// margin (an eighth of it) around each item.
+struct CellCase {
+    Rect bar;
+    Rect first;  // the first item's rectangle
+};
+
+class ControlBarCellTest : public ControlsTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(ControlBarCellTest, PlacesItemsInEqualCells) {
+    const CellCase& c = GetParam();
+    ProbeBar& bar = host().add<ProbeBar>(c.bar);
+    bar.add_items(3);
+    host().relayout();
+    EXPECT_EQ(bar.cell_width, 108);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Rect& r = bar.probes[i]->rect;
+        EXPECT_EQ(r.x, c.first.x + 108 * i);
+        EXPECT_EQ(r.y, c.first.y);
+        EXPECT_EQ(r.w, c.first.w);
+        EXPECT_EQ(r.h, c.first.h);
+        EXPECT_EQ(bar.probes[i]->parent, &bar);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ControlBarCellTest,
+                         ::testing::Values(CellCase{Rect{0, 0, 500, 30}, Rect{3, 3, 102, 24}},
+                                           CellCase{Rect{20, 50, 500, 48}, Rect{26, 56, 96, 18}},
+                                           CellCase{Rect{10, 10, 400, 7}, Rect{10, 10, 108, 30}}));
+
+TEST_F(ControlsTest, ControlBarFillsItsBackgroundAndPaintsItems) {
+    ColourScheme scheme;
+    scheme.background = Rgb{210, 210, 250};
+    ProbeBar& bar = host().add<ProbeBar>(Rect{0, 100, 400, 30});
+    bar.set_colours(scheme);
+    bar.add_items(2);
+    host().relayout();
+    EXPECT_EQ(pixel(1, 101), scheme.background);      // the margin
+    EXPECT_EQ(pixel(107, 115), scheme.background);    // the gap between the cells
+    EXPECT_EQ(pixel(300, 115), scheme.background);    // right of the last cell
+    EXPECT_EQ(pixel(111, 103), (Rgb{0, 0, 0}));       // the second item's outline
+}
+
+TEST_F(ControlsTest, ControlBarPassesTheMouseOnlyToTheItemUnderIt) {
+    ProbeBar& bar = host().add<ProbeBar>(Rect{0, 0, 500, 30});
+    bar.add_items(3);
+    host().relayout();
+
+    // In the gap between the first two cells, and right of the last one: no item is reached.
+    for (const pf::Point at : {pf::Point{107, 15}, pf::Point{400, 15}}) {
+        backend->click(handle(), at);
+        for (auto& probe : bar.probes)
+            EXPECT_TRUE(probe->seen.empty());
+    }
+    EXPECT_TRUE(host().commands.empty());
+
+    // Inside the second item a press (and a hover) arrive twice, through the tree and through the
+    // bar; the click still fires one command.
+    ProbeButton& second = *bar.probes[1];
+    backend->move_pointer(handle(), pf::Point{150, 15});
+    EXPECT_EQ(second.count(MouseAction::hover), 2);
+    backend->press();
+    EXPECT_EQ(second.count(MouseAction::press), 2);
+    backend->release();
+    EXPECT_EQ(second.count(MouseAction::release), 1);
+    EXPECT_EQ(host().commands, std::vector<Control*>{&second});
+    EXPECT_TRUE(bar.probes[0]->seen.empty());
+    EXPECT_TRUE(bar.probes[2]->seen.empty());
+}
+
+}  // namespace
+}  // namespace Winlet::testing

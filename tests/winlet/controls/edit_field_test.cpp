@@ -1,0 +1,192 @@
+// EditField and EditView: where the native edit box goes, the frame, creation in the disabled
+// state, and Tab out of an edit box moving the toolkit's focus.
+
+#include "winlet/edit_field.h"
+
+#include <gtest/gtest.h>
+
+#include "host_window.h"
+#include "winlet/button.h"
+#include "winlet/edit_view.h"
+
+namespace Winlet::testing {
+namespace {
+
+namespace pf = platform;
+
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb grey{240, 240, 240};
+
+class EditTest : public ControlsTest {
+protected:
+    // The rectangle's outline (its corners and the middles of two sides) has the colour.
+    void expect_frame(const Rect& r, Rgb colour) {
+        for (const auto& [x, y] : {std::pair{r.x, r.y}, {r.x + r.w - 1, r.y}, {r.x, r.y + r.h - 1},
+                                    {r.x + r.w - 1, r.y + r.h - 1}, {r.x + r.w / 2, r.y}, {r.x, r.y + r.h / 2}}) {
+            SCOPED_TRACE(::testing::Message() << "at (" << x << ", " << y << ")");
+            EXPECT_EQ(pixel(x, y), colour);
+        }
+    }
+    pf::headless::EditState edit(pf::WindowHandle h) { return backend->edit_state(h); }
+};
+
+// "Verb and Noun" is 17 pixels high in the headless font.
+struct FieldCase {
+    const char* name;
+    std::uint32_t style;
+    Rect area;
+    pf::Bounds edit;  // where the edit box goes
+    bool framed;      // a frame one pixel outside the edit box
+};
+
+class EditFieldGeometryTest : public EditTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(EditFieldGeometryTest, PlacesTheEditBoxAndItsFrame) {
+    const FieldCase& c = GetParam();
+    EditField& field = host().add<EditField>(c.area);
+    field.edit_style = c.style;
+    EXPECT_EQ(field.handle(), nullptr);
+    host().relayout();
+    ASSERT_NE(field.handle(), nullptr);
+    EXPECT_EQ(edit(field.handle()).rect, c.edit);
+
+    const Rect frame{c.edit.left - 1, c.edit.top - 1, c.edit.width() + 2, c.edit.height() + 2};
+    expect_frame(frame, c.framed ? black : grey);
+    expect_frame(c.area, grey);  // the area itself is only filled
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EditFieldGeometryTest,
+    ::testing::Values(FieldCase{"single_line", 0, Rect{10, 10, 200, 30}, pf::Bounds{13, 16, 207, 33}, true},
+                      FieldCase{"single_line_tall", pf::es_number, Rect{10, 10, 200, 41}, pf::Bounds{13, 22, 207, 39},
+                                true},
+                      FieldCase{"multiline", pf::es_multiline, Rect{10, 10, 200, 30}, pf::Bounds{11, 11, 209, 39},
+                                false}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditTest, EditBoxIsCreatedOnceWithTextStyleAndFontAndFollowsTheControl) {
+    EditField& field = host().add<EditField>(Rect{10, 10, 200, 30});
+    field.configure(L"42", L"digits", true, pf::es_number | pf::es_right);
+    host().relayout();
+    const pf::WindowHandle first = field.handle();
+    ASSERT_NE(first, nullptr);
+    const pf::headless::EditState state = edit(first);
+    EXPECT_EQ(state.text, L"42");
+    EXPECT_EQ(state.style, pf::es_number | pf::es_right | pf::ws_child | pf::ws_visible);
+    EXPECT_TRUE(state.enabled);
+    EXPECT_EQ(state.font, _internal::toolkit_font());
+    EXPECT_EQ(pf::get_user_data(first), &field);
+
+    host().place(field, Rect{50, 100, 120, 30});
+    host().relayout();
+    EXPECT_EQ(field.handle(), first);
+    EXPECT_EQ(backend->edits_of(handle()).size(), 1u);
+    EXPECT_EQ(edit(first).rect, (pf::Bounds{53, 106, 167, 123}));
+
+    field.set_text(L"7");
+    EXPECT_EQ(edit(first).text, L"7");
+    field.configure(L"99", field.tooltip, true, field.edit_style);
+    EXPECT_EQ(edit(first).text, L"99");
+    EXPECT_EQ(field.tooltip, L"digits");
+}
+
+TEST_F(EditTest, DisabledFieldHasNoFrameAndADisabledEditBox) {
+    EditField& enabled = host().add<EditField>(Rect{10, 10, 200, 30});
+    EditField& disabled = host().add<EditField>(Rect{10, 50, 200, 30});
+    Panel& panel = host().add<Panel>(Rect{10, 90, 220, 50});
+    EditField& in_disabled_panel = panel.add<EditField>(Rect{15, 100, 200, 30});
+    disabled.set_enabled(false);
+    panel.set_enabled(false);
+    host().relayout();
+
+    EXPECT_TRUE(edit(enabled.handle()).enabled);
+    expect_frame(Rect{12, 15, 196, 19}, black);
+    for (EditField* field : {&disabled, &in_disabled_panel}) {
+        ASSERT_NE(field->handle(), nullptr);
+        EXPECT_FALSE(edit(field->handle()).enabled);
+        const Rect& r = field->rect;
+        expect_frame(Rect{r.x + 2, r.y + 5, 196, 19}, grey);
+    }
+}
+
+struct ViewCase {
+    const char* name;
+    std::uint32_t edit_style;
+    bool framed;
+};
+
+class EditViewTest : public EditTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(EditViewTest, CoversTheAreaInsideItsFrame) {
+    EditView& view = host().add<EditView>(Rect{20, 20, 300, 200});
+    view.edit_style = GetParam().edit_style;
+    view.text = L"A long text.\r\nIts second line.";
+    host().relayout();
+    ASSERT_NE(view.handle(), nullptr);
+    const pf::headless::EditState state = edit(view.handle());
+    EXPECT_EQ(state.rect, (pf::Bounds{21, 21, 319, 219}));
+    EXPECT_EQ(state.text, view.text);
+    EXPECT_EQ(state.style, pf::ws_child | pf::ws_visible | pf::ws_vscroll | pf::es_readonly | pf::es_autovscroll |
+                               pf::es_multiline);
+    expect_frame(Rect{20, 20, 300, 200}, GetParam().framed ? black : grey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, EditViewTest,
+                         ::testing::Values(ViewCase{"framed", 0, true},
+                                           ViewCase{"multiline_bit_unframed", pf::es_multiline, false}),
+                         [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditTest, TabInAnEditBoxMovesTheToolkitFocus) {
+    EditField& first = host().add<EditField>(Rect{10, 10, 200, 30});
+    EditField& second = host().add<EditField>(Rect{10, 50, 200, 30});
+    Button& button = host().add<Button>(Rect{10, 90, 100, 26});
+    first.configure(L"", L"", true, pf::es_number);
+    second.configure(L"", L"", true, 0);
+    host().relayout();
+
+    // Becoming the focused control hands the keyboard to the edit box.
+    host().set_focus(&first);
+    EXPECT_EQ(pf::get_focus(), first.handle());
+    backend->type(L"12x");
+    EXPECT_EQ(edit(first.handle()).text, L"12");
+
+    // Tab from one edit box ends in the next one's edit box, and no Tab is typed.
+    backend->key(pf::vk::tab, L'\t');
+    EXPECT_EQ(host().focused_control, &second);
+    EXPECT_EQ(pf::get_focus(), second.handle());
+    EXPECT_EQ(edit(first.handle()).text, L"12");
+
+    // Tab to a button leaves the keyboard with the window, so that Enter clicks the button.
+    backend->key(pf::vk::tab, L'\t');
+    EXPECT_EQ(host().focused_control, &button);
+    EXPECT_TRUE(button.has_flag(Control::focused));
+    EXPECT_EQ(pf::get_focus(), handle());
+    EXPECT_EQ(edit(second.handle()).text, L"");
+    EXPECT_EQ(pixel(11, 91), (Rgb{120, 120, 120}));  // the button's focus frame
+    backend->key(pf::vk::enter, L'\r');
+    EXPECT_EQ(host().commands, std::vector<Control*>{&button});
+
+    // And Tab on the button wraps around into the first edit box again.
+    backend->key(pf::vk::tab, L'\t');
+    EXPECT_EQ(host().focused_control, &first);
+    EXPECT_EQ(pf::get_focus(), first.handle());
+}
+
+TEST_F(EditTest, EditBoxDestroyedWithItsWindowIsForgotten) {
+    EditField& field = host().add<EditField>(Rect{10, 10, 200, 30});
+    EditView& view = host().add<EditView>(Rect{10, 50, 200, 100});
+    host().relayout();
+    ASSERT_NE(field.handle(), nullptr);
+    ASSERT_NE(view.handle(), nullptr);
+    backend->request_close(handle());
+    EXPECT_EQ(window->handle(), nullptr);
+    // The controls outlive the native window (a main window stays until exit); their handles
+    // must not point at the destroyed edit boxes.
+    EXPECT_EQ(field.handle(), nullptr);
+    EXPECT_EQ(view.handle(), nullptr);
+    field.set_text(L"late");
+    EXPECT_EQ(field.text, L"late");
+}
+
+}  // namespace
+}  // namespace Winlet::testing
