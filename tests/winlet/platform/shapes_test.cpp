@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "picture.h"
+#include "tools/png-dump/png_dump.h"
 
 namespace Winlet::platform::testing {
 namespace {
@@ -95,6 +96,7 @@ TEST_F(Shapes, EllipseStaysInsideItsBoxAndTouchesAllFourSides) {
         EXPECT_EQ(get_pixel(dc, (box.l + box.r) / 2, (box.t + box.b) / 2), red);
         EXPECT_EQ(get_pixel(dc, box.l, box.t), white);
         EXPECT_EQ(get_pixel(dc, box.r - 1, box.b - 1), white);
+        tools::dump_png(bitmap, "platform-ellipse-" + std::to_string(box.r - box.l) + "x" + std::to_string(box.b - box.t));
         delete_dc(dc);
         delete_object(bitmap);
         dc = nullptr;
@@ -106,6 +108,7 @@ TEST_F(Shapes, RoundRectCutsItsCornersInsideTheBox) {
     select_object(dc, pen(1, black));
     select_object(dc, brush(red));
     round_rect(dc, 0, 0, 16, 12, 8, 8);
+    tools::dump_png(bitmap, "platform-round-rect");
     auto rows = pixels();
     // Straight edges on the outermost pixels, corners cut, nothing outside the box.
     EXPECT_EQ(rows[0].substr(4, 8), "########");

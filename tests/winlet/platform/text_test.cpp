@@ -2,6 +2,7 @@
 // modes, line breaks and clipping.
 
 #include "picture.h"
+#include "tools/png-dump/png_dump.h"
 
 namespace Winlet::platform::testing {
 namespace {
@@ -74,6 +75,7 @@ TEST_F(Text, FormatFlagsPlaceTheLineInTheRectangle) {
     for (const Case& c : cases) {
         fill(0, 0, width, height, white);
         draw_text(dc, L"555", {10, 5, 70, 35}, c.format);
+        tools::dump_png(bitmap, "platform-text-format-" + std::to_string(c.format));
         Bounds moved = ink(dc, width, height, white);
         EXPECT_EQ(moved, (Bounds{base.left + c.dx, base.top + c.dy, base.right + c.dx, base.bottom + c.dy}))
             << "format " << c.format;
