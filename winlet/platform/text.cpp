@@ -106,3 +106,10 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
 }
 
 }  // namespace Winlet::platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig (2.14, which Pango loads on first use) keeps a few hundred bytes of its configuration
+// parser that it never frees; LeakSanitizer would report them at the exit of every program that
+// draws text. This tells it to ignore leaks allocated inside libfontconfig only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
