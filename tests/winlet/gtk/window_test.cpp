@@ -1,0 +1,160 @@
+// Top-level windows on the display: drawing through a window DC, geometry, the close box, the
+// mouse during a drag, and the yes/no message box.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "display_harness.h"
+#include "winlet/platform/gtk/gtk_backend.h"
+
+namespace Winlet::platform::gtk_test {
+namespace {
+
+// Fills a rectangle through a window DC, outside any paint message.
+void fill_through_window_dc(WindowHandle window, Bounds box, ColorRef colour) {
+    DcHandle dc = get_dc(window);
+    BrushHandle brush = create_solid_brush(colour);
+    PenHandle pen = create_pen(PenStyle::solid, 1, colour);
+    BrushHandle old_brush = select_object(dc, brush);
+    PenHandle old_pen = select_object(dc, pen);
+    rectangle(dc, box.left, box.top, box.right, box.bottom);
+    select_object(dc, old_brush);
+    select_object(dc, old_pen);
+    delete_object(brush);
+    delete_object(pen);
+    release_dc(window, dc);
+}
+
+int read_xwininfo(const std::string& output, const std::string& label) {
+    const std::size_t at = output.find(label);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + label.size());
+}
+
+TEST(GtkWindow, WindowDcDrawingReachesTheScreenOutsideAnyPaint) {
+    RecordingWindow window({200, 150, 200 + 320, 150 + 200});
+    ASSERT_NE(window.x11_id(), 0u);
+    // An invalidated window gets its paint message through the queue.
+    window.background = rgb(200, 200, 200);
+    std::size_t paints = window.of_kind(Msg::paint).size();
+    invalidate_rect(window.handle(), nullptr, false);
+    ASSERT_TRUE(run_loop_until([&] { return window.of_kind(Msg::paint).size() > paints; }, 2000));
+    paints = window.of_kind(Msg::paint).size();
+
+    const std::uint64_t frames = gtk::presented_frames(window.handle());
+    fill_through_window_dc(window.handle(), {40, 30, 100, 70}, rgb(220, 20, 60));
+    ASSERT_TRUE(run_loop_until([&] { return gtk::presented_frames(window.handle()) > frames; }, 2000));
+    run_loop_for(50);
+    EXPECT_EQ(window.of_kind(Msg::paint).size(), paints) << "drawing through a window DC needs no paint message";
+
+    const Point origin = client_to_screen(window.handle(), {0, 0});
+    const std::vector<ScreenPixel> pixels = screenshot_pixels({
+        {origin.x + 40, origin.y + 30},   // top-left corner of the box
+        {origin.x + 99, origin.y + 69},   // bottom-right corner (right and bottom are exclusive)
+        {origin.x + 100, origin.y + 50},  // just right of it
+        {origin.x + 70, origin.y + 70},   // just below it
+        {origin.x + 5, origin.y + 5},     // the painted background
+    });
+    const ScreenPixel box{220, 20, 60}, background{200, 200, 200};
+    EXPECT_EQ(pixels[0], box);
+    EXPECT_EQ(pixels[1], box);
+    EXPECT_EQ(pixels[2], background);
+    EXPECT_EQ(pixels[3], background);
+    EXPECT_EQ(pixels[4], background);
+}
+
+TEST(GtkWindow, GeometryAgreesWithTheXServer) {
+    RecordingWindow window({150, 120, 150 + 260, 120 + 180});
+    const CommandResult info = run_command("xwininfo -id " + std::to_string(window.x11_id()));
+    ASSERT_EQ(info.status, 0);
+    const Point origin = client_to_screen(window.handle(), {0, 0});
+    EXPECT_EQ(origin.x, read_xwininfo(info.output, "Absolute upper-left X:"));
+    EXPECT_EQ(origin.y, read_xwininfo(info.output, "Absolute upper-left Y:"));
+    EXPECT_EQ(read_xwininfo(info.output, "Width:"), 260);
+    EXPECT_EQ(read_xwininfo(info.output, "Height:"), 180);
+    EXPECT_EQ(get_client_rect(window.handle()), (Bounds{0, 0, 260, 180}));
+    // The frame is where the window was asked to be and surrounds the client area.
+    const Bounds frame = get_window_rect(window.handle());
+    EXPECT_EQ(frame.left, 150);
+    EXPECT_EQ(frame.top, 120);
+    EXPECT_LT(frame.top, origin.y);
+    EXPECT_GE(frame.right, origin.x + 260);
+    EXPECT_GE(frame.bottom, origin.y + 180);
+    const Size screen{screen_width(), screen_height()};
+    EXPECT_EQ(screen, (Size{1280, 1024}));
+}
+
+TEST(GtkWindow, TheCloseBoxSendsCloseAndDefaultProcessingDestroys) {
+    RecordingWindow window({300, 200, 300 + 240, 200 + 160});
+    window.activate();
+    const Bounds frame = get_window_rect(window.handle());
+    const Point origin = client_to_screen(window.handle(), {0, 0});
+    ASSERT_GT(origin.y - frame.top, 10) << "the window manager gave the window no title bar";
+    // The close box is the rightmost button of the title bar.
+    const int x = frame.right - 12, y = frame.top + (origin.y - frame.top) / 2;
+
+    ASSERT_EQ(run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").status, 0);
+    ASSERT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::close).empty(); }, 2000));
+    EXPECT_TRUE(is_window(window.handle())) << "a refused close keeps the window";
+
+    window.close_destroys = true;
+    run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    ASSERT_TRUE(run_loop_until([&] { return window.handle() == nullptr; }, 2000));
+    ASSERT_FALSE(window.of_kind(Msg::destroy).empty());
+}
+
+TEST(GtkWindow, ADragKeepsReportingOutsideTheWindowUntilTheRelease) {
+    RecordingWindow window({200, 200, 200 + 200, 200 + 150});
+    window.activate();
+    const Point origin = client_to_screen(window.handle(), {0, 0});
+    const std::string press = std::to_string(origin.x + 50) + " " + std::to_string(origin.y + 60);
+    const std::string outside = std::to_string(origin.x - 40) + " " + std::to_string(origin.y + 200);
+    ASSERT_EQ(run_command("xdotool mousemove " + press + " mousedown 1 sleep 0.05 mousemove " + outside +
+                          " sleep 0.05 mouseup 1").status, 0);
+    ASSERT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::lbutton_up).empty(); }, 2000));
+
+    const std::vector<Message> downs = window.of_kind(Msg::lbutton_down);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(point_x(downs[0].lparam), 50);
+    EXPECT_EQ(point_y(downs[0].lparam), 60);
+    bool dragged_outside = false;
+    for (const Message& m : window.of_kind(Msg::mouse_move))
+        if (m.wparam == mk_lbutton && point_x(m.lparam) == -40 && point_y(m.lparam) == 200) dragged_outside = true;
+    EXPECT_TRUE(dragged_outside) << "the move outside the window reaches it with the button flag";
+    const Message up = window.of_kind(Msg::lbutton_up).back();
+    EXPECT_EQ(point_x(up.lparam), -40);
+    EXPECT_EQ(point_y(up.lparam), 200);
+}
+
+TEST(GtkWindow, TheYesNoQuestionIsAnsweredFromTheKeyboard) {
+    RecordingWindow owner({100, 100, 100 + 300, 100 + 200});
+    owner.activate();
+    struct Case {
+        const char* keys;
+        bool answer;
+    };
+    char directory[] = "/tmp/winlet-question.XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string done = std::string(directory) + "/answered";
+    for (const Case& c : {Case{"alt+y", true}, Case{"alt+n", false}}) {
+        // The answer comes from outside while the question's own loop runs: once the dialog is
+        // visible and active (and has had a moment to take the keyboard), press the key. (A key
+        // chained to the search would be sent to the window as a synthetic event, which GTK ignores.)
+        const std::string answer = std::string("(xdotool search --sync --onlyvisible --name '^Display test question$' "
+                                               "windowactivate --sync; sleep 0.3; xdotool key ") + c.keys +
+                                   "; touch " + done + ") >/dev/null 2>&1 &";
+        ASSERT_EQ(std::system(answer.c_str()), 0);
+        EXPECT_EQ(message_box_yes_no(owner.handle(), L"Close the display test window?", L"Display test question"),
+                  c.answer)
+            << c.keys;
+        // No key of this round may be left over for the next question.
+        ASSERT_TRUE(run_loop_until([&] { return access(done.c_str(), F_OK) == 0; }, 3000));
+        std::remove(done.c_str());
+    }
+    rmdir(directory);
+}
+
+}  // namespace
+}  // namespace Winlet::platform::gtk_test

@@ -1,0 +1,22 @@
+#pragma once
+// The GTK 3 backend of the platform layer (X11 only). Includes nothing of GTK: the application's
+// start-up calls install(), and display tests use the two look-ups below.
+
+#include <cstdint>
+
+#include "winlet/platform/platform.h"
+
+namespace Winlet::platform::gtk {
+
+// Opens the display and installs the GTK backend as the platform's backend. False, with nothing
+// installed, when no X11 display can be opened.
+bool install();
+
+// The X11 window id of a top-level window or popup (0 for anything else or before it is realised),
+// for tools that act on the window from outside (xdotool, xprop).
+unsigned long x11_window_id(WindowHandle window);
+
+// How many times the window has copied its backing store to the screen so far (0 for edit boxes).
+std::uint64_t presented_frames(WindowHandle window);
+
+}  // namespace Winlet::platform::gtk

@@ -1,0 +1,220 @@
+#include "winlet/platform/gtk/gtk_display_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "winlet/platform/gtk/gtk_backend.h"
+#include "winlet/platform/gtk/gtk_edit_host.h"
+#include "winlet/platform/gtk/gtk_window_host.h"
+#include "winlet/platform/text_codec.h"
+
+namespace Winlet::platform::gtk {
+
+namespace {
+
+// Below GTK's redraw (and resize) priority: a timer that fires as fast as it can still leaves every
+// frame its turn, so that what the ticks draw reaches the screen.
+constexpr int timer_priority = GDK_PRIORITY_REDRAW + 10;
+
+WindowHost* window_host(const NativeWindow& window) {
+    return dynamic_cast<WindowHost*>(window.native.get());
+}
+
+EditHost* edit_host(const NativeWindow& window) { return dynamic_cast<EditHost*>(window.native.get()); }
+
+// An operation on a window the backend made must find its host; anything else is a broken record.
+[[noreturn]] void missing_host(const char* operation) {
+    std::fprintf(stderr, "winlet gtk backend: %s on a window without its GTK side\n", operation);
+    std::abort();
+}
+
+struct TimerData {
+    GtkDisplayBackend* backend;
+    NativeWindow* window;
+    std::uintptr_t id;
+};
+
+}  // namespace
+
+GtkDisplayBackend::GtkDisplayBackend() = default;
+
+GtkDisplayBackend::~GtkDisplayBackend() {
+    for (const auto& [key, source] : timers) g_source_remove(source);
+}
+
+void GtkDisplayBackend::create_native(NativeWindow& window) {
+    if (window.kind == WindowKind::edit) {
+        WindowHost* parent = window.parent ? window_host(*window.parent) : nullptr;
+        if (!parent) missing_host("create_edit");
+        window.native = std::make_unique<EditHost>(*this, window, parent->client_area());
+    } else {
+        window.native = std::make_unique<WindowHost>(*this, window);
+    }
+}
+
+void GtkDisplayBackend::destroy_native(NativeWindow& window) { window.native.reset(); }
+
+void GtkDisplayBackend::set_visible(NativeWindow& window, bool visible) {
+    if (window.kind == WindowKind::edit) {
+        if (EditHost* host = edit_host(window)) host->set_visible(visible);
+        return;
+    }
+    if (WindowHost* host = window_host(window)) host->set_visible(visible);
+}
+
+void GtkDisplayBackend::set_iconic(NativeWindow& window, bool iconic) {
+    if (WindowHost* host = window_host(window)) host->set_iconic(iconic);
+}
+
+void GtkDisplayBackend::raise(NativeWindow& window) {
+    if (WindowHost* host = window_host(window)) host->raise();
+}
+
+void GtkDisplayBackend::move_native(NativeWindow& window) {
+    if (window.kind == WindowKind::edit) {
+        if (EditHost* host = edit_host(window)) host->move();
+        return;
+    }
+    if (WindowHost* host = window_host(window)) host->move();
+}
+
+Bounds GtkDisplayBackend::frame_rect(const NativeWindow& window) {
+    if (WindowHost* host = window_host(window)) return host->frame_rect();
+    return {};
+}
+
+Point GtkDisplayBackend::client_origin(const NativeWindow& window) {
+    if (WindowHost* host = window_host(window)) return host->client_origin();
+    return {};
+}
+
+void GtkDisplayBackend::set_title(NativeWindow& window) {
+    if (WindowHost* host = window_host(window)) host->set_title();
+}
+
+void GtkDisplayBackend::present(NativeWindow& window, const Bounds& area) {
+    if (WindowHost* host = window_host(window)) host->present(area);
+}
+
+// The core routes every mouse message to the capture window itself. Pressing a button already
+// grabs the pointer for the window under it (GTK's implicit grab), which is all a drag needs; the
+// toolkit's capture while hovering only serves to see the pointer leave, which the window host
+// reports from the leave event. So no native grab is taken.
+void GtkDisplayBackend::set_native_capture(NativeWindow*) {}
+
+void GtkDisplayBackend::set_native_focus(NativeWindow& window) {
+    NativeWindow* top = window.kind == WindowKind::edit ? window.parent : &window;
+    WindowHost* top_host = top ? window_host(*top) : nullptr;
+    if (!top_host || top->kind == WindowKind::popup) return;  // popups never take the keyboard
+    if (window.kind == WindowKind::edit) {
+        if (EditHost* host = edit_host(window)) host->focus();
+    } else {
+        top_host->focus_self();
+    }
+    // Focusing a window of the program activates its top-level window, as on the desktop.
+    GtkWindow* gwin = top_host->gtk_window();
+    if (top->visible && !top->iconic && gtk_widget_get_visible(GTK_WIDGET(gwin)) && !gtk_window_is_active(gwin))
+        gtk_window_present(gwin);
+}
+
+gboolean GtkDisplayBackend::on_timer(gpointer data) {
+    const auto* timer = static_cast<const TimerData*>(data);
+    timer->backend->fire_timer(timer->window, timer->id);
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkDisplayBackend::start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) {
+    stop_timer(window, id);
+    auto data = std::make_unique<TimerData>(TimerData{this, &window, id});
+    // GLib owns the data from here on and frees it when the source goes.
+    const guint source = g_timeout_add_full(timer_priority, interval_ms, on_timer, data.release(),
+                                            [](gpointer p) { std::unique_ptr<TimerData>(static_cast<TimerData*>(p)); });
+    timers[{&window, id}] = source;
+}
+
+void GtkDisplayBackend::stop_timer(NativeWindow& window, std::uintptr_t id) {
+    auto it = timers.find({&window, id});
+    if (it == timers.end()) return;
+    g_source_remove(it->second);
+    timers.erase(it);
+}
+
+std::uint32_t GtkDisplayBackend::tick_count() { return std::uint32_t(g_get_monotonic_time() / 1000); }
+
+Size GtkDisplayBackend::screen_size() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {};
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    return {geometry.width, geometry.height};
+}
+
+bool GtkDisplayBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+    WindowHost* owner_host = owner ? window_host(*owner) : nullptr;
+    const std::string message = to_utf8(text);
+    GtkWidget* dialog = gtk_message_dialog_new(owner_host ? owner_host->gtk_window() : nullptr, GTK_DIALOG_MODAL,
+                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), to_utf8(caption).c_str());
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return response == GTK_RESPONSE_YES;
+}
+
+void GtkDisplayBackend::wait_events() { g_main_context_iteration(nullptr, TRUE); }
+
+void GtkDisplayBackend::edit_set_text(NativeWindow& edit, std::wstring_view text) {
+    if (EditHost* host = edit_host(edit)) host->set_text(text);
+}
+
+std::wstring GtkDisplayBackend::edit_text(const NativeWindow& edit) {
+    if (EditHost* host = edit_host(edit)) return host->text();
+    return {};
+}
+
+void GtkDisplayBackend::edit_set_enabled(NativeWindow& edit) {
+    if (EditHost* host = edit_host(edit)) host->set_enabled(edit.enabled);
+}
+
+void GtkDisplayBackend::edit_set_selection(NativeWindow& edit, int start, int end) {
+    if (EditHost* host = edit_host(edit)) host->set_selection(start, end);
+}
+
+void GtkDisplayBackend::edit_set_font(NativeWindow& edit) {
+    if (EditHost* host = edit_host(edit)) host->set_font(edit.font);
+}
+
+std::string GtkDisplayBackend::caption_font_description() {
+    gchar* name = nullptr;
+    if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-font-name", &name, nullptr);
+    std::string description = name ? name : "Sans 10";
+    g_free(name);
+    return description;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The public entry points
+
+bool install() {
+    // Only X11 has global coordinates for windows; on Wayland desktops XWayland serves.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    install_backend(std::make_unique<GtkDisplayBackend>());
+    return true;
+}
+
+unsigned long x11_window_id(WindowHandle window) {
+    if (!is_window(window) || window->kind == WindowKind::edit) return 0;
+    WindowHost* host = window_host(*window);
+    return host ? host->x11_id() : 0;
+}
+
+std::uint64_t presented_frames(WindowHandle window) {
+    if (!is_window(window) || window->kind == WindowKind::edit) return 0;
+    WindowHost* host = window_host(*window);
+    return host ? host->frames() : 0;
+}
+
+}  // namespace Winlet::platform::gtk

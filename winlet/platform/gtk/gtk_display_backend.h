@@ -1,0 +1,67 @@
+#pragma once
+// The GTK 3 backend: the native side of every platform operation on an X11 display.
+//
+// - Top-level windows and popups: a WindowHost (GtkWindow, client area, drawing area showing the
+//   backing store). Edit boxes: an EditHost (GtkEntry, or a GtkTextView in a GtkScrolledWindow).
+// - Timers: GLib timeouts below the redraw priority, so that drawing on every tick never starves the
+//   frames that present it.
+// - Waiting: one blocking iteration of the GLib main loop; GTK events reach the window procedures
+//   through the core's event entry points while it runs.
+// - The message box: a modal GtkMessageDialog (a nested loop).
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <utility>
+
+#include "winlet/platform/backend.h"
+
+namespace Winlet::platform::gtk {
+
+class GtkDisplayBackend final : public Backend {
+public:
+    GtkDisplayBackend();
+    ~GtkDisplayBackend() override;
+
+    void create_native(NativeWindow& window) override;
+    void destroy_native(NativeWindow& window) override;
+    void set_visible(NativeWindow& window, bool visible) override;
+    void set_iconic(NativeWindow& window, bool iconic) override;
+    void raise(NativeWindow& window) override;
+    void move_native(NativeWindow& window) override;
+    Bounds frame_rect(const NativeWindow& window) override;
+    Point client_origin(const NativeWindow& window) override;
+    void set_title(NativeWindow& window) override;
+    void present(NativeWindow& window, const Bounds& area) override;
+
+    void set_native_capture(NativeWindow* window) override;
+    void set_native_focus(NativeWindow& window) override;
+
+    void start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) override;
+    void stop_timer(NativeWindow& window, std::uintptr_t id) override;
+    std::uint32_t tick_count() override;
+    Size screen_size() override;
+    bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
+    void wait_events() override;
+
+    void edit_set_text(NativeWindow& edit, std::wstring_view text) override;
+    std::wstring edit_text(const NativeWindow& edit) override;
+    void edit_set_enabled(NativeWindow& edit) override;
+    void edit_set_selection(NativeWindow& edit, int start, int end) override;
+    void edit_set_font(NativeWindow& edit) override;
+
+    std::string caption_font_description() override;
+
+private:
+    struct TimerKey {
+        NativeWindow* window;
+        std::uintptr_t id;
+        auto operator<=>(const TimerKey&) const = default;
+    };
+    static gboolean on_timer(gpointer data);
+
+    // The GLib source of every running timer.
+    std::map<TimerKey, guint> timers;
+};
+
+}  // namespace Winlet::platform::gtk

@@ -1,0 +1,177 @@
+#include "winlet/platform/gtk/gtk_edit_host.h"
+
+#include <algorithm>
+
+#include "winlet/platform/objects.h"
+#include "winlet/platform/text_codec.h"
+
+namespace Winlet::platform::gtk {
+
+namespace {
+
+constexpr const char* edit_record_key = "winlet-edit-record";
+
+// A CSS font declaration for a Pango font description ("DejaVu Sans Bold 10" and the like).
+std::string css_font(const PangoFontDescription* description) {
+    std::string css;
+    if (const char* family = pango_font_description_get_family(description)) css += "font-family: \"" + std::string(family) + "\";";
+    const int size = pango_font_description_get_size(description);
+    if (size > 0) {
+        const double value = double(size) / PANGO_SCALE;
+        css += "font-size: " + std::to_string(value) + (pango_font_description_get_size_is_absolute(description) ? "px;" : "pt;");
+    }
+    css += "font-weight: " + std::to_string(int(pango_font_description_get_weight(description))) + ";";
+    const PangoStyle style = pango_font_description_get_style(description);
+    css += style == PANGO_STYLE_ITALIC ? "font-style: italic;" : style == PANGO_STYLE_OBLIQUE ? "font-style: oblique;" : "font-style: normal;";
+    return css;
+}
+
+bool all_digits(const gchar* text, gint length) {
+    const std::string_view s(text, length < 0 ? std::char_traits<char>::length(text) : std::size_t(length));
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+EditHost::EditHost(Backend& backend, NativeWindow& edit, GtkFixed* client_area)
+    : backend(backend), record(edit), client_area(client_area) {
+    multiline = (edit.style & es_multiline) != 0;
+    const bool readonly = (edit.style & es_readonly) != 0;
+    if (multiline) {
+        focusable = gtk_text_view_new();
+        GtkTextView* view = GTK_TEXT_VIEW(focusable);
+        gtk_text_view_set_editable(view, !readonly);
+        gtk_text_view_set_cursor_visible(view, !readonly);
+        gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
+        if (edit.style & es_right) gtk_text_view_set_justification(view, GTK_JUSTIFY_RIGHT);
+        outer = gtk_scrolled_window_new(nullptr, nullptr);
+        GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(outer);
+        gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER,
+                                       (edit.style & ws_vscroll) ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL);
+        // Overlay scroll bars stay hidden until the pointer comes near; a native view shows its bar.
+        gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
+        gtk_container_add(GTK_CONTAINER(outer), focusable);
+    } else {
+        focusable = gtk_entry_new();
+        outer = focusable;
+        GtkEntry* entry = GTK_ENTRY(focusable);
+        // One character of width lets the size request decide the width (the theme asks ~150 px).
+        gtk_entry_set_width_chars(entry, 1);
+        gtk_entry_set_has_frame(entry, FALSE);
+        gtk_editable_set_editable(GTK_EDITABLE(entry), !readonly);
+        if (edit.style & es_right) gtk_entry_set_alignment(entry, 1.0f);
+        g_signal_connect(focusable, "insert-text", G_CALLBACK(on_insert_text), this);
+    }
+    g_object_ref_sink(outer);
+    // Held apart from the scrolled window too: destroying the parent window may finalise the view
+    // before this host lets go of it.
+    if (focusable != outer) g_object_ref(focusable);
+    g_object_set_data(G_OBJECT(focusable), edit_record_key, &record);
+    g_signal_connect(focusable, "focus-in-event", G_CALLBACK(on_focus_in), this);
+
+    css = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(focusable), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    set_font(edit.font);
+
+    set_text(edit.text);
+    gtk_fixed_put(client_area, outer, edit.position.x, edit.position.y);
+    move();
+    set_enabled(edit.enabled);
+    gtk_widget_show_all(outer);
+}
+
+EditHost::~EditHost() {
+    g_signal_handlers_disconnect_by_data(focusable, this);
+    g_object_set_data(G_OBJECT(focusable), edit_record_key, nullptr);
+    gtk_widget_destroy(outer);
+    if (focusable != outer) g_object_unref(focusable);
+    g_object_unref(outer);
+    g_object_unref(css);
+}
+
+void EditHost::apply_style() {
+    // No minimum height, border, shadow or rounding: the box is exactly as large as asked.
+    const std::string rules = (multiline ? std::string("textview {") : std::string("entry {")) +
+                              " min-height: 0; min-width: 0; margin: 0; border: none; border-radius: 0;"
+                              " box-shadow: none; padding: 0 2px; " + font_css + " }";
+    gtk_css_provider_load_from_data(css, rules.c_str(), -1, nullptr);
+}
+
+void EditHost::set_font(FontHandle font) {
+    if (font && Objects::instance().fonts.contains(font) && font->pango) {
+        font_css = css_font(font->pango.get());
+    } else {
+        PangoFontDescription* caption = pango_font_description_from_string(backend.caption_font_description().c_str());
+        font_css = css_font(caption);
+        pango_font_description_free(caption);
+    }
+    apply_style();
+}
+
+void EditHost::set_text(std::wstring_view text) {
+    const std::string utf8 = to_utf8(text);
+    setting_text = true;
+    if (multiline)
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(focusable)), utf8.c_str(), int(utf8.size()));
+    else
+        gtk_entry_set_text(GTK_ENTRY(focusable), utf8.c_str());
+    setting_text = false;
+}
+
+std::wstring EditHost::text() const {
+    if (!multiline) return from_utf8(gtk_entry_get_text(GTK_ENTRY(focusable)));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focusable));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::wstring result = from_utf8(text);
+    g_free(text);
+    return result;
+}
+
+void EditHost::set_enabled(bool enabled) { gtk_widget_set_sensitive(outer, enabled); }
+
+void EditHost::set_visible(bool visible) { gtk_widget_set_visible(outer, visible); }
+
+void EditHost::set_selection(int start, int end) {
+    if (!multiline) {
+        gtk_editable_select_region(GTK_EDITABLE(focusable), start, end);
+        return;
+    }
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focusable));
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_offset(buffer, &from, start);
+    if (end < 0)
+        gtk_text_buffer_get_end_iter(buffer, &to);
+    else
+        gtk_text_buffer_get_iter_at_offset(buffer, &to, end);
+    gtk_text_buffer_select_range(buffer, &from, &to);
+}
+
+void EditHost::move() {
+    gtk_fixed_move(client_area, outer, record.position.x, record.position.y);
+    gtk_widget_set_size_request(outer, std::max(record.client.w, 1), std::max(record.client.h, 1));
+}
+
+void EditHost::focus() {
+    if (multiline)
+        gtk_widget_grab_focus(focusable);
+    else
+        gtk_entry_grab_focus_without_selecting(GTK_ENTRY(focusable));
+}
+
+void EditHost::on_insert_text(GtkEditable* editable, gchar* text, gint length, gint*, gpointer self) {
+    auto* host = static_cast<EditHost*>(self);
+    if (host->setting_text || !(host->record.style & es_number) || all_digits(text, length)) return;
+    g_signal_stop_emission_by_name(editable, "insert-text");
+    gtk_widget_error_bell(GTK_WIDGET(editable));
+}
+
+gboolean EditHost::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
+    auto* host = static_cast<EditHost*>(self);
+    host->backend.edit_focused(&host->record);
+    return FALSE;
+}
+
+}  // namespace Winlet::platform::gtk
