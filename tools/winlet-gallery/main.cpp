@@ -1,0 +1,43 @@
+// The Winlet gallery: a small desktop program on the GTK backend that shows every ready-made control
+// of the toolkit, for people to look at and for the end-to-end tests to drive. It prints a line for
+// each command it handles and exits with 0 once its window is closed.
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_icon.h"
+#include "gallery_window.h"
+#include "winlet/display_system.h"
+#include "winlet/platform/gtk/gtk_backend.h"
+#include "winlet/platform/platform.h"
+
+int main() {
+    namespace pf = Winlet::platform;
+    if (!pf::gtk::install()) {
+        std::fprintf(stderr, "winlet-gallery: cannot open a display (is DISPLAY set?)\n");
+        return 1;
+    }
+    Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
+    Winlet::DisplaySystem& display = Winlet::DisplaySystem::instance();
+    display.app_name = L"Winlet Gallery";
+
+    // The icon outlives every window that shows it: the loop below ends only when they are gone.
+    Packlead::AppIcon icon;
+    icon.realise();
+    display.app_icon = &icon;
+
+    tetherref<Gallery::GalleryWindow> window = Winlet::DisplaySystem::open_main_window<Gallery::GalleryWindow>(L"Gallery");
+    if (!window || window->handle() == nullptr) {
+        std::fprintf(stderr, "winlet-gallery: cannot open the main window\n");
+        return 1;
+    }
+    window->print_layout();
+    Gallery::say(L"window " + std::to_wstring(pf::gtk::x11_window_id(window->handle())));
+    Gallery::say(L"ready");
+
+    pf::Message message;
+    while (pf::get_message(message))
+        pf::dispatch_message(message);
+    Gallery::say(L"exit");
+    return 0;
+}
