@@ -46,7 +46,9 @@ bool Control::dispatch_mouse(MouseAction action, std::int32_t x, std::int32_t y)
         }
         switch (action) {
         case MouseAction::release:
-            if (inside && (parent == nullptr || parent->captured_child == this)) {
+            // Whether this control took the press is read from before the children were asked: a
+            // child's release tail has ended the capture chain by now.
+            if (inside && (parent == nullptr || captured_by_parent)) {
                 on_mouse(MouseAction::release, local_x, local_y);
                 if (window_gone())
                     return true;

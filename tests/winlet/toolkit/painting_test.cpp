@@ -1,0 +1,177 @@
+// Painting: incremental repaints of dirty controls only, back buffers, the rebuilt child lists,
+// inherited colour schemes and the red picture of a minimised window.
+
+#include "toolkit_fixture.h"
+
+namespace toolkit_test {
+namespace {
+
+constexpr Rgb grey{200, 200, 200};
+constexpr Rgb blue{0, 0, 255};
+constexpr Rgb green{0, 160, 0};
+
+class PaintingTest : public ToolkitTest {
+protected:
+    // a and b beside a panel that holds c.
+    TestWindow& open_three() {
+        return open([](TestWindow& w) {
+            w.add("a", Rect{10, 10, 40, 30});
+            w.add("b", Rect{60, 10, 40, 30});
+            Probe* panel = w.add("panel", Rect{110, 10, 120, 80});
+            w.add("c", Rect{120, 20, 40, 30}, panel);
+        });
+    }
+    std::vector<int> paint_counts(const TestWindow& w) const {
+        std::vector<int> counts{w.paints};
+        for (const auto& probe : w.probes)
+            counts.push_back(probe->paints);
+        return counts;
+    }
+};
+
+TEST_F(PaintingTest, OnlyDirtyControlsRepaint) {
+    TestWindow& w = open_three();
+    const std::vector<int> before = paint_counts(w);  // window, a, b, panel, c
+    EXPECT_EQ(before, (std::vector<int>{1, 1, 1, 1, 1}));
+
+    w.probe("c")->colour = blue;
+    w.probe("c")->invalidate(true);
+    EXPECT_TRUE(w.has_flag(Control::subtree_dirty));
+    EXPECT_FALSE(w.has_flag(Control::dirty));
+    w.repaint_now();
+    EXPECT_EQ(paint_counts(w), (std::vector<int>{1, 1, 1, 1, 2}));
+    EXPECT_EQ(pixel(w, 130, 30), colour_of(blue));
+    EXPECT_FALSE(w.probe("panel")->has_flag(Control::subtree_dirty));
+
+    // Nothing dirty: nothing painted.
+    w.repaint_now();
+    EXPECT_EQ(paint_counts(w), (std::vector<int>{1, 1, 1, 1, 2}));
+
+    // The repaint check after a handled message paints what the handling made dirty.
+    w.probe("b")->invalidate(true);
+    backend->move_pointer(w.handle(), pf::Point{5, 150});
+    EXPECT_EQ(paint_counts(w), (std::vector<int>{1, 1, 2, 1, 2}));
+}
+
+TEST_F(PaintingTest, PaintMessagesRepaintEverything) {
+    TestWindow& w = open_three();
+    pf::invalidate_rect(w.handle(), nullptr, false);
+    backend->pump();
+    EXPECT_EQ(paint_counts(w), (std::vector<int>{2, 2, 2, 2, 2}));
+}
+
+TEST_F(PaintingTest, ABackBufferedControlPaintsInItsOwnCoordinatesAndReblits) {
+    Probe* buffered = nullptr;
+    TestWindow& w = open([&](TestWindow& w) {
+        buffered = w.add("buffered", Rect{50, 60, 80, 40}, nullptr, green);
+        buffered->enable_buffer();
+    });
+    EXPECT_EQ(buffered->paints, 1);
+    EXPECT_FALSE(buffered->last_area.differs(Rect{0, 0, 80, 40}));
+    EXPECT_EQ(buffered->buffer->w, 80);
+    EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
+
+    // Spoil the window's picture, then ask for the buffered control's subtree only: its buffer is
+    // copied back without painting.
+    pf::DcHandle dc = pf::get_dc(w.handle());
+    pf::set_pixel(dc, 60, 70, pf::rgb(1, 2, 3));
+    pf::release_dc(w.handle(), dc);
+    buffered->invalidate(false);
+    w.repaint_now();
+    EXPECT_EQ(buffered->paints, 1);
+    EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
+}
+
+TEST_F(PaintingTest, AReleasedBufferIsRebuiltAtTheControlsSizeAndRepainted) {
+    Probe* buffered = nullptr;
+    TestWindow& w = open([&](TestWindow& w) {
+        buffered = w.add("buffered", Rect{50, 60, 80, 40}, nullptr, green);
+        buffered->enable_buffer();
+    });
+    buffered->release_buffer();
+    EXPECT_EQ(buffered->buffer->w, 0);
+    // Even when only its subtree was marked, the control draws into the new bitmap, which would
+    // otherwise be copied to the window black.
+    buffered->invalidate(false);
+    w.repaint_now();
+    EXPECT_EQ(buffered->paints, 2);
+    EXPECT_EQ(buffered->buffer->w, 80);
+    EXPECT_EQ(buffered->buffer->h, 40);
+    EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
+}
+
+TEST_F(PaintingTest, AFullPassRebuildsTheChildListInPaintOrder) {
+    TestWindow& w = open_three();
+    Probe* panel = w.probe("panel");
+    Probe* c = w.probe("c");
+    panel->kids.push_back(Placed{w.add("d", Rect{170, 20, 40, 30}), Rect{170, 20, 40, 30}});
+    w.kids.pop_back();  // d is painted by the panel, not by the window
+    pf::invalidate_rect(w.handle(), nullptr, false);
+    backend->pump();
+    EXPECT_EQ(panel->first_child, c);
+    EXPECT_EQ(c->next_sibling, w.probe("d"));
+    EXPECT_EQ(w.probe("d")->parent, panel);
+
+    // A child that its parent no longer paints drops out of the tree and out of hit testing.
+    panel->kids.erase(panel->kids.begin());
+    pf::invalidate_rect(w.handle(), nullptr, false);
+    backend->pump();
+    EXPECT_EQ(panel->first_child, w.probe("d"));
+    EXPECT_EQ(w.probe("d")->next_sibling, nullptr);
+    w.journal.clear();
+    backend->click(w.handle(), pf::Point{130, 30});
+    EXPECT_EQ(without_hover(w.journal), (Journal{"panel press 130,30", "window press 130,30", "panel release 130,30"}));
+}
+
+TEST_F(PaintingTest, ALayoutChangeInsideOneChildLeavesItsSiblingsInTheTree) {
+    TestWindow& w = open([](TestWindow& w) {
+        Probe* panel = w.add("panel", Rect{10, 10, 100, 80});
+        w.add("inner", Rect{20, 20, 30, 30}, panel);
+        w.add("b", Rect{120, 10, 40, 30});
+        w.add("c", Rect{170, 10, 40, 30});
+    });
+    // The panel lays its child out anew in an incremental repaint.
+    Probe* panel = w.probe("panel");
+    panel->kids.front().rect = Rect{60, 40, 30, 30};
+    panel->invalidate(true);
+    w.repaint_now();
+    EXPECT_EQ(w.probe("inner")->rect.x, 60);
+    EXPECT_EQ(w.first_child, panel);
+    EXPECT_EQ(panel->next_sibling, w.probe("b"));
+    EXPECT_EQ(w.probe("b")->next_sibling, w.probe("c"));
+    backend->click(w.handle(), pf::Point{180, 20});
+    EXPECT_EQ(without_hover(w.journal).front(), "c press 180,20");
+}
+
+TEST_F(PaintingTest, ChildrenInheritTheSchemeOfTheirParent) {
+    TestWindow& w = open_three();
+    EXPECT_EQ(w.inherited_scheme, &DisplaySystem::instance().default_scheme);
+    EXPECT_EQ(w.probe("a")->effective_scheme(), &DisplaySystem::instance().default_scheme);
+    ColourScheme own;
+    own.face = Rgb{1, 2, 3};
+    w.probe("panel")->set_colours(own);
+    pf::invalidate_rect(w.handle(), nullptr, false);
+    backend->pump();
+    EXPECT_EQ(w.probe("c")->effective_scheme(), w.probe("panel")->own_scheme.get());
+    EXPECT_EQ(w.probe("c")->scheme().face, (Rgb{1, 2, 3}));
+    EXPECT_EQ(w.probe("a")->scheme().face, (Rgb{240, 240, 240}));
+}
+
+TEST_F(PaintingTest, AMinimisedWindowPaintsRedAndKeepsItsFlags) {
+    TestWindow& w = open_three();
+    backend->minimize(w.handle());
+    w.probe("a")->invalidate(true);
+    w.repaint_now();
+    EXPECT_EQ(pixel(w, 20, 20), pf::rgb(255, 0, 0));
+    EXPECT_EQ(pixel(w, 299, 199), pf::rgb(255, 0, 0));
+    EXPECT_EQ(w.probe("a")->paints, 1);
+    EXPECT_TRUE(w.probe("a")->has_flag(Control::dirty));
+
+    backend->restore(w.handle());
+    backend->pump();
+    EXPECT_EQ(pixel(w, 20, 20), colour_of(grey));
+    EXPECT_EQ(pixel(w, 5, 5), pf::rgb(240, 240, 240));
+}
+
+}  // namespace
+}  // namespace toolkit_test
