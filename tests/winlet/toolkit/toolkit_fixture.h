@@ -92,6 +92,17 @@ public:
     bool consumes_keys = false;
 };
 
+// A probe that reports a release as a command, as a button does.
+class Clicker : public Probe {
+public:
+    using Probe::Probe;
+    void on_mouse(MouseAction action, std::int32_t x, std::int32_t y) override {
+        Probe::on_mouse(action, x, y);
+        if (action == MouseAction::release && parent != nullptr)
+            parent->dispatch_command(this);
+    }
+};
+
 // A window that fills its client area, paints its children and journals what reaches it. The
 // build function adds the children before the window is opened.
 class TestWindow : public Window {
@@ -105,9 +116,11 @@ public:
     }
 
     // A probe owned by this window, painted by parent (or by the window) at rect.
-    Probe* add(const std::string& name, Rect at, Probe* parent = nullptr, Rgb colour = Rgb{200, 200, 200}) {
-        probes.push_back(std::make_unique<Probe>(name, &journal, colour));
-        Probe* probe = probes.back().get();
+    template <class P = Probe>
+    P* add(const std::string& name, Rect at, Probe* parent = nullptr, Rgb colour = Rgb{200, 200, 200}) {
+        auto made = std::make_unique<P>(name, &journal, colour);
+        P* probe = made.get();
+        probes.push_back(std::move(made));
         (parent != nullptr ? parent->kids : kids).push_back(Placed{probe, at});
         return probe;
     }
@@ -136,6 +149,8 @@ public:
         journal.push_back(notify_entry("window", code, detail));
         if (code == notify::owned_closed)
             closed_info.push_back(info);
+        if (on_notify_hook)
+            on_notify_hook(code);
         return code == notify::close_requested && veto_close;
     }
 
@@ -147,6 +162,7 @@ public:
     bool veto_close = false;
     std::vector<std::intptr_t> closed_info;
     std::function<void(CommandEvent*)> on_command_hook;
+    std::function<void(NotifyCode)> on_notify_hook;
 };
 
 // Every case starts on a fresh headless backend with the toolkit's process state reset.
