@@ -35,18 +35,20 @@ void register_classes() {
 
 }  // namespace
 
-RecordingWindow::RecordingWindow(Bounds frame, IconHandle icon, std::wstring title) {
+RecordingWindow::RecordingWindow(Bounds frame, const WindowOptions& options) : background(options.background) {
     register_classes();
     // Every recording window gets a class of its own when it has an icon (the icon is the class's).
     std::wstring class_name = test_class;
-    if (icon) {
+    if (options.icon) {
         static int icon_classes = 0;
         class_name += L"Icon" + std::to_wstring(++icon_classes);
-        register_class({class_name, procedure, icon});
+        register_class({class_name, procedure, options.icon});
     }
     CreateInfo info;
     info.class_name = class_name;
-    info.title = std::move(title);
+    info.title = options.title;
+    info.style = options.style;
+    info.parent = options.parent;
     info.x = frame.left;
     info.y = frame.top;
     info.w = frame.width();
@@ -172,6 +174,7 @@ std::vector<ScreenPixel> screenshot_pixels(const std::vector<Point>& points) {
                 std::sscanf(pixel.output.c_str() + open + 7, "%d,%d,%d", &result[i].red, &result[i].green, &result[i].blue);
         }
     }
+    if (const char* keep = std::getenv("WINLET_GTK_SHOT")) std::rename(shot.c_str(), keep);
     std::remove(shot.c_str());
     rmdir(directory);
     return result;

@@ -3,6 +3,7 @@
 // records its messages, running the message loop until something happened, running the X tools
 // that act like a user (xdotool) or look like one (ImageMagick's import), and reading their output.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,12 +12,22 @@
 
 namespace Winlet::platform::gtk_test {
 
-// A shown top-level window of the test class whose procedure records every message it gets.
-// Msg::close is recorded and, unless close_destroys is set, refused. Msg::paint fills the client
-// area with `background`.
+struct WindowOptions {
+    std::uint32_t style = ws_overlapped_window;  // ws_popup for a popup
+    WindowHandle parent = nullptr;               // owner, or the window a popup belongs to
+    IconHandle icon = nullptr;
+    std::wstring title = L"Winlet display test";
+    ColorRef background = rgb(255, 255, 255);
+};
+
+// A shown window of the test class whose procedure records every message it gets. Msg::close is
+// recorded and, unless close_destroys is set, refused. Msg::paint fills the client area with
+// `background`.
 class RecordingWindow {
 public:
-    explicit RecordingWindow(Bounds frame, IconHandle icon = nullptr, std::wstring title = L"Winlet display test");
+    // frame: a top-level window's frame position and client size (left, top, left + w, top + h);
+    // a popup's client rectangle on the screen.
+    explicit RecordingWindow(Bounds frame, const WindowOptions& options = {});
     ~RecordingWindow();
     RecordingWindow(const RecordingWindow&) = delete;
     RecordingWindow& operator=(const RecordingWindow&) = delete;
@@ -29,7 +40,7 @@ public:
 
     std::vector<Message> messages;
     bool close_destroys = false;
-    ColorRef background = rgb(255, 255, 255);
+    ColorRef background;
     std::function<void(const Message&)> on_message;  // called after recording
 
     // The messages of one kind, in order.

@@ -71,7 +71,10 @@ TEST(GtkIcon, TheWindowShowsThePaintedIcon) {
     ASSERT_NE(icon, nullptr);
 
     {
-        RecordingWindow window({250, 250, 250 + 200, 250 + 100}, icon, L"Winlet icon test");
+        WindowOptions options;
+        options.icon = icon;
+        options.title = L"Winlet icon test";
+        RecordingWindow window({250, 250, 250 + 200, 250 + 100}, options);
         const std::vector<std::uint32_t> shown = window_icon(window.x11_id());
         ASSERT_EQ(shown.size(), 32u * 32u) << "no 32 x 32 icon on the window";
         int wrong = 0;
@@ -100,8 +103,13 @@ TEST(GtkTimer, AOneMillisecondTimerDrawsOnEveryTickWhileFramesKeepComing) {
     window.on_message = [&](const Message& m) {
         if (m.msg != Msg::timer || m.wparam != 7) return;
         ++ticks;
+        // Enough drawing per tick that ticks come back to back: a timer at the redraw priority or
+        // above would then leave no room for frames.
         DcHandle dc = get_dc(m.window);
-        fill(dc, {(ticks * 3) % 280, 20, (ticks * 3) % 280 + 20, 80}, ticks % 2 ? rgb(0, 0, 255) : rgb(255, 255, 0));
+        for (int i = 0; i < 500; ++i) {
+            const int x = (ticks * 3 + i * 7) % 280, y = (i * 13) % 80;
+            fill(dc, {x, y, x + 20, y + 20}, (ticks + i) % 2 ? rgb(0, 0, 255) : rgb(255, 255, 0));
+        }
         release_dc(m.window, dc);
     };
     ASSERT_TRUE(set_timer(window.handle(), 7, 1));

@@ -43,6 +43,8 @@ EditHost::EditHost(Backend& backend, NativeWindow& edit, GtkFixed* client_area)
         gtk_text_view_set_editable(view, !readonly);
         gtk_text_view_set_cursor_visible(view, !readonly);
         gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
+        gtk_text_view_set_left_margin(view, 2);
+        gtk_text_view_set_right_margin(view, 2);
         if (edit.style & es_right) gtk_text_view_set_justification(view, GTK_JUSTIFY_RIGHT);
         outer = gtk_scrolled_window_new(nullptr, nullptr);
         GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(outer);
@@ -57,7 +59,6 @@ EditHost::EditHost(Backend& backend, NativeWindow& edit, GtkFixed* client_area)
         GtkEntry* entry = GTK_ENTRY(focusable);
         // One character of width lets the size request decide the width (the theme asks ~150 px).
         gtk_entry_set_width_chars(entry, 1);
-        gtk_entry_set_has_frame(entry, FALSE);
         gtk_editable_set_editable(GTK_EDITABLE(entry), !readonly);
         if (edit.style & es_right) gtk_entry_set_alignment(entry, 1.0f);
         g_signal_connect(focusable, "insert-text", G_CALLBACK(on_insert_text), this);
@@ -91,10 +92,12 @@ EditHost::~EditHost() {
 }
 
 void EditHost::apply_style() {
-    // No minimum height, border, shadow or rounding: the box is exactly as large as asked.
-    const std::string rules = (multiline ? std::string("textview {") : std::string("entry {")) +
-                              " min-height: 0; min-width: 0; margin: 0; border: none; border-radius: 0;"
-                              " box-shadow: none; padding: 0 2px; " + font_css + " }";
+    // No minimum height, border, shadow or rounding: the box is exactly as large as asked. The text
+    // keeps 2 px from the sides (a text view's own padding would be left unpainted, so it uses
+    // margins instead).
+    const std::string rules =
+        (multiline ? std::string("textview { padding: 0; ") : std::string("entry { padding: 0 2px; ")) +
+        "min-height: 0; min-width: 0; margin: 0; border: none; border-radius: 0; box-shadow: none; " + font_css + " }";
     gtk_css_provider_load_from_data(css, rules.c_str(), -1, nullptr);
 }
 
