@@ -86,6 +86,29 @@ TEST(GtkWindow, GeometryAgreesWithTheXServer) {
     EXPECT_EQ(screen, (Size{1280, 1024}));
 }
 
+TEST(GtkWindow, ResizingByTheWindowManagerRepaintsTheNewSizeAndMayCutEditBoxes) {
+    RecordingWindow window({200, 150, 200 + 300, 150 + 200}, {.background = rgb(90, 60, 30)});
+    // An edit box reaching past the size the window will get: it must not keep the window larger.
+    WindowHandle edit = create_edit(window.handle(), {150, 20, 290, 37}, L"", 0);
+    ASSERT_NE(edit, nullptr);
+    const std::string id = std::to_string(window.x11_id());
+
+    for (const Size size : {Size{420, 260}, Size{120, 90}}) {
+        window.messages.clear();
+        ASSERT_EQ(run_command("xdotool windowsize --sync " + id + " " + std::to_string(size.w) + " " +
+                              std::to_string(size.h)).status, 0);
+        ASSERT_TRUE(run_loop_until([&] { return get_client_rect(window.handle()) == Bounds{0, 0, size.w, size.h}; }, 2000))
+            << size.w << " x " << size.h;
+        EXPECT_FALSE(window.of_kind(Msg::move).empty());
+        ASSERT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::paint).empty(); }, 2000));
+        run_loop_for(50);
+        // The whole new client area shows the window's own painting, its far corner included.
+        const Point corner = client_to_screen(window.handle(), {size.w - 1, size.h - 1});
+        EXPECT_EQ(screenshot_pixels({corner})[0], (ScreenPixel{90, 60, 30})) << size.w << " x " << size.h;
+    }
+    destroy_window(edit);
+}
+
 TEST(GtkWindow, TheCloseBoxSendsCloseAndDefaultProcessingDestroys) {
     RecordingWindow window({300, 200, 300 + 240, 200 + 160});
     window.activate();
