@@ -3,6 +3,8 @@
 
 #include "toolkit_fixture.h"
 
+#include <algorithm>
+
 namespace toolkit_test {
 namespace {
 
@@ -181,6 +183,16 @@ TEST_F(KeyboardFocusTest, TheFocusFrameFollowsTheFocusAndTheWindowsActivation) {
     pf::invalidate_rect(w.handle(), nullptr, false);
     backend->pump();
     EXPECT_NE(pixel(w, 71, 21), frame_grey);
+}
+
+TEST_F(KeyboardFocusTest, MovingTheFocusForgetsTheHoverTargetWithoutPointerLeft) {
+    TestWindow& w = open_tab_tree();
+    backend->move_pointer(w.handle(), pf::Point{250, 20});
+    ASSERT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, w.probe("e"));
+    w.journal.clear();
+    tab();
+    EXPECT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, nullptr);
+    EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "e notify 4"), 0);
 }
 
 TEST_F(KeyboardFocusTest, SetFocusOnAnIneligibleControlKeepsItWithoutTheFlag) {

@@ -3,6 +3,8 @@
 
 #include "toolkit_fixture.h"
 
+#include "winlet/icon.h"
+
 namespace toolkit_test {
 namespace {
 
@@ -37,6 +39,27 @@ TEST_F(WindowLifecycleTest, OpeningAMainWindowTitlesCountsShowsAndPaintsIt) {
     EXPECT_EQ(w->paints, 1);
     EXPECT_EQ(pixel(*w.get(), 150, 100), pf::rgb(240, 240, 240));
     EXPECT_EQ(w->journal, Journal{});  // no opened notification for a main window
+}
+
+// A plain square picture.
+class SquareIcon : public Icon {
+public:
+    void paint(Canvas& canvas, const Rect& area) override { canvas.fill(area, Rgb{0, 0, 200}); }
+};
+
+TEST_F(WindowLifecycleTest, TheApplicationIconBecomesTheIconOfEveryWindow) {
+    SquareIcon icon;
+    icon.realise();
+    ASSERT_NE(icon.parms->icon, nullptr);
+    DisplaySystem::instance().app_icon = &icon;
+    // Window classes outlive a test's backend, so every run of this case registers one of its own.
+    static int runs = 0;
+    _internal::OsState::instance().class_name = L"CanvasHostWithIcon" + std::to_wstring(++runs);
+    TestWindow& main = open();
+    tetherref<TestWindow> owned = main.open_owned_window<TestWindow>(L"Owned", TestWindow::Build{});
+    EXPECT_EQ(main.handle()->icon, icon.parms->icon);
+    EXPECT_EQ(owned->handle()->icon, icon.parms->icon);
+    DisplaySystem::instance().reset();  // the windows go before the icon they show
 }
 
 TEST_F(WindowLifecycleTest, AnOwnedWindowIsNotifiedOpenedAndOwnedByItsOpener) {
