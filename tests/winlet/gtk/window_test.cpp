@@ -163,17 +163,20 @@ TEST(GtkWindow, TheYesNoQuestionIsAnsweredFromTheKeyboard) {
     const std::string done = std::string(directory) + "/answered";
     for (const Case& c : {Case{"alt+y", true}, Case{"alt+n", false}}) {
         // The answer comes from outside while the question's own loop runs: once the dialog is
-        // visible and active (and has had a moment to take the keyboard), press the key. (A key
-        // chained to the search would be sent to the window as a synthetic event, which GTK ignores.)
-        const std::string answer = std::string("(xdotool search --sync --onlyvisible --name '^Display test question$' "
-                                               "windowactivate --sync; sleep 0.3; xdotool key ") + c.keys +
-                                   "; touch " + done + ") >/dev/null 2>&1 &";
+        // visible and active, press the key, again every 0.2 s while the dialog is still there (it
+        // may take a moment to take the keyboard). A key chained to xdotool's search would go to
+        // the window as a synthetic event, which GTK ignores, so the key is pressed on its own.
+        const std::string question = "--onlyvisible --name '^Display test question$'";
+        const std::string answer = "(timeout 10 xdotool search --sync " + question + " windowactivate --sync; " +
+                                   "for i in $(seq 25); do sleep 0.2; xdotool search " + question +
+                                   " >/dev/null || break; xdotool key " + c.keys +
+                                   "; done; touch " + done + ") >/dev/null 2>&1 &";
         ASSERT_EQ(std::system(answer.c_str()), 0);
         EXPECT_EQ(message_box_yes_no(owner.handle(), L"Close the display test window?", L"Display test question"),
                   c.answer)
             << c.keys;
         // No key of this round may be left over for the next question.
-        ASSERT_TRUE(run_loop_until([&] { return access(done.c_str(), F_OK) == 0; }, 3000));
+        ASSERT_TRUE(run_loop_until([&] { return access(done.c_str(), F_OK) == 0; }, 6000));
         std::remove(done.c_str());
     }
     rmdir(directory);
