@@ -23,14 +23,17 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX")
 xvfb_pid=""
 wm_pid=""
+command_pid=""
 
 cleanup() {
+  if [ -n "$command_pid" ]; then kill "$command_pid" 2>/dev/null; wait "$command_pid" 2>/dev/null; fi
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Xvfb writes the display number it chose, followed by a newline, once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
@@ -71,6 +74,11 @@ if [ -z "$wm_up" ]; then
   exit 2
 fi
 
-"$@"
+# The command runs in the background so that a signal to this script (a test timeout, say) is
+# handled at once and takes the command and the display down with it.
+"$@" &
+command_pid=$!
+wait "$command_pid"
 status=$?
+command_pid=""
 exit "$status"
