@@ -43,6 +43,30 @@ TEST(GtkEdit, ADigitsOnlyBoxTakesTypedDigitsAndRefusesALetter) {
     destroy_window(edit);
 }
 
+TEST(GtkEdit, ADisabledBoxTakesNoTypingAndASelectionIsReplacedByIt) {
+    RecordingWindow window({210, 190, 210 + 300, 190 + 120});
+    WindowHandle edit = create_edit(window.handle(), {20, 20, 140, 37}, L"500", es_number);
+    ASSERT_NE(edit, nullptr);
+    set_focus(edit);
+    window.activate(edit);
+
+    enable_window(edit, false);
+    EXPECT_FALSE(is_window_enabled(edit));
+    ASSERT_TRUE(xdotool("type --delay 30 1"));
+    run_loop_for(150);
+    EXPECT_EQ(get_window_text(edit), L"500") << "a disabled edit box took a key";
+
+    // Disabling took GTK's focus out of the entry; the core still has it there, so the next key
+    // brings GTK's focus back.
+    enable_window(edit, true);
+    EXPECT_EQ(get_focus(), edit);
+    set_edit_selection(edit, 1, -1);  // "00": from the second character to the end
+    ASSERT_TRUE(xdotool("type --delay 30 7"));
+    run_loop_until([&] { return get_window_text(edit) != L"500"; }, 2000);
+    EXPECT_EQ(get_window_text(edit), L"57");
+    destroy_window(edit);
+}
+
 TEST(GtkEdit, TabInAnEditBoxReachesItsProcedureAndHandsTheKeysBackToTheWindow) {
     RecordingWindow window({220, 180, 220 + 300, 180 + 150});
     WindowHandle edit = create_edit(window.handle(), {20, 20, 140, 37}, L"45", 0);
