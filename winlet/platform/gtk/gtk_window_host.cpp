@@ -60,14 +60,14 @@ WindowHost::WindowHost(Backend& backend, NativeWindow& window) : backend(backend
         }
         gtk_window_set_type_hint(gwin, GDK_WINDOW_TYPE_HINT_TOOLTIP);
     }
-    window.client.w = std::max(window.client.w, 1);
-    window.client.h = std::max(window.client.h, 1);
-    gtk_window_set_default_size(gwin, window.client.w, window.client.h);
+    // GTK windows are at least 1 x 1; the record keeps the size asked for.
+    const int width = std::max(window.client.w, 1), height = std::max(window.client.h, 1);
+    gtk_window_set_default_size(gwin, width, height);
 
     surface_widget = gtk_drawing_area_new();
     gtk_widget_add_events(surface_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                               GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
-    client_widget = client_area_new(surface_widget, window.client.w, window.client.h);
+    client_widget = client_area_new(surface_widget, width, height);
     gtk_container_add(GTK_CONTAINER(window_widget), client_widget);
     gtk_widget_show(surface_widget);
     gtk_widget_show(client_widget);
@@ -123,7 +123,8 @@ void WindowHost::move() {
         gtk_window_move(gwin, record.position.x, record.position.y);
     client_area_set_natural_size(client_widget, record.client.w, record.client.h);
     gtk_window_resize(gwin, std::max(record.client.w, 1), std::max(record.client.h, 1));
-    if (record.kind == WindowKind::popup) gtk_widget_set_size_request(window_widget, record.client.w, record.client.h);
+    if (record.kind == WindowKind::popup)
+        gtk_widget_set_size_request(window_widget, std::max(record.client.w, 1), std::max(record.client.h, 1));
 }
 
 void WindowHost::set_title() { gtk_window_set_title(gtk_window(), to_utf8(record.text).c_str()); }
