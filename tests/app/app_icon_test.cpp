@@ -120,7 +120,18 @@ TEST_F(AppIconTest, PaintsTheDogHeadAtItsPixels) {
     canvas.parms->dc = dc;
     canvas.full = true;
     AppIcon icon;
+    // Every pen, brush and region the paint makes is given back.
+    auto live = [] {
+        const pf::Objects& objects = pf::Objects::instance();
+        int n = 0;
+        objects.pens.for_each([&](const auto&) { ++n; });
+        objects.brushes.for_each([&](const auto&) { ++n; });
+        objects.regions.for_each([&](const auto&) { ++n; });
+        return n;
+    };
+    const int live_before = live();
     icon.paint(canvas, Winlet::Rect{0, 0, 32, 32});
+    EXPECT_EQ(live(), live_before);
 
     for (const auto& p : probes) {
         EXPECT_EQ(pf::get_pixel(dc, p.x, p.y), p.colour) << p.what << " at (" << p.x << ", " << p.y << ")";

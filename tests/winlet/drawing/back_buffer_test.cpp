@@ -93,5 +93,25 @@ TEST_F(BackBufferTest, ResizeToZeroGivesMemoryBackAndCanGrowAgain) {
     EXPECT_EQ(big.pixel(30, 19), white);
 }
 
+// Resizing replaces the context and the bitmap without leaving the old ones behind, and the
+// buffer's end gives back the last ones.
+TEST_F(BackBufferTest, ResizeAndDestructionGiveBackContextAndBitmap) {
+    const LiveObjects before = LiveObjects::now();
+    {
+        BackBuffer buffer;
+        buffer.resize(20, 10);
+        const LiveObjects one = LiveObjects::now();
+        EXPECT_EQ(one.dcs, before.dcs + 1);
+        EXPECT_GT(one.bitmaps, before.bitmaps);
+        buffer.resize(40, 30);
+        EXPECT_EQ(LiveObjects::now(), one);
+        buffer.resize(0, 0);
+        EXPECT_EQ(LiveObjects::now(), before);
+        buffer.resize(8, 8);
+        EXPECT_EQ(LiveObjects::now(), one);
+    }
+    EXPECT_EQ(LiveObjects::now(), before);
+}
+
 }  // namespace
 }  // namespace Winlet::testing

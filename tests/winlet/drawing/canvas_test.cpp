@@ -169,6 +169,30 @@ TEST_F(CanvasTest, PenScopeNeverSetLeavesContextAlone) {
     EXPECT_EQ(pf::set_text_color(s.dc, 0), red.value());
 }
 
+// Every paint runs these many times: each gives back every pen, brush and region it made.
+TEST_F(CanvasTest, DrawingGivesBackWhatItMakes) {
+    Surface s(30, 30);
+    const LiveObjects before = LiveObjects::now();
+    s.canvas.fill(Rect{1, 1, 10, 10}, red);
+    EXPECT_EQ(LiveObjects::now(), before) << "fill";
+    s.canvas.outline(Rect{1, 1, 10, 10});
+    EXPECT_EQ(LiveObjects::now(), before) << "outline";
+    s.canvas.draw_text(L"W", Rect{0, 0, 30, 30}, pf::dt_center);
+    EXPECT_EQ(LiveObjects::now(), before) << "draw_text";
+    {
+        PenScope pen(s.canvas);
+        pen.set(red, 1);
+        pen.set(blue, 2);
+        pen.set(green, 1);
+    }
+    EXPECT_EQ(LiveObjects::now(), before) << "a pen scope set three times";
+    {
+        ClipScope clip(s.canvas);
+        pf::exclude_clip_rect(s.dc, 0, 0, 5, 5);
+    }
+    EXPECT_EQ(LiveObjects::now(), before) << "clip scope";
+}
+
 struct ClipCase {
     const char* name;
     void (*clip)(pf::DcHandle);

@@ -39,6 +39,7 @@ public:
 TEST_F(IconTest, RealisePaintsColourAndMaskOnceEach) {
     RecordingIcon icon;
     EXPECT_EQ(icon.parms->icon, nullptr);
+    const LiveObjects before = LiveObjects::now();
     icon.realise();
     ASSERT_EQ(icon.calls.size(), 2u);
     for (const auto& call : icon.calls) {
@@ -48,6 +49,10 @@ TEST_F(IconTest, RealisePaintsColourAndMaskOnceEach) {
         EXPECT_EQ(call.corner_before, black.value()) << "each paint starts on a fresh 32 x 32 bitmap";
     }
     EXPECT_NE(icon.parms->icon, nullptr);
+    // Both bitmaps and the memory context are given back; only the icon remains.
+    LiveObjects expected = before;
+    ++expected.icons;
+    EXPECT_EQ(LiveObjects::now(), expected);
 
     const pf::IconHandle made = icon.parms->icon;
     icon.realise();

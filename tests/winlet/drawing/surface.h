@@ -7,6 +7,7 @@
 
 #include "winlet/drawing.h"
 #include "winlet/platform/headless/headless.h"
+#include "winlet/platform/objects.h"
 
 namespace Winlet::testing {
 
@@ -67,6 +68,35 @@ public:
     pf::BitmapHandle original = nullptr;
     Canvas canvas;
 };
+
+// How many drawing objects of each kind are alive: what a drawing step makes and does not give
+// back shows as a difference.
+struct LiveObjects {
+    int pens = 0;
+    int brushes = 0;
+    int bitmaps = 0;
+    int regions = 0;
+    int dcs = 0;
+    int icons = 0;
+    bool operator==(const LiveObjects&) const = default;
+
+    static LiveObjects now() {
+        const pf::Objects& objects = pf::Objects::instance();
+        LiveObjects live;
+        objects.pens.for_each([&](const auto&) { ++live.pens; });
+        objects.brushes.for_each([&](const auto&) { ++live.brushes; });
+        objects.bitmaps.for_each([&](const auto&) { ++live.bitmaps; });
+        objects.regions.for_each([&](const auto&) { ++live.regions; });
+        objects.dcs.for_each([&](const auto&) { ++live.dcs; });
+        objects.icons.for_each([&](const auto&) { ++live.icons; });
+        return live;
+    }
+};
+
+inline void PrintTo(const LiveObjects& l, std::ostream* os) {
+    *os << "pens " << l.pens << ", brushes " << l.brushes << ", bitmaps " << l.bitmaps << ", regions " << l.regions
+        << ", dcs " << l.dcs << ", icons " << l.icons;
+}
 
 // Every test gets a fresh headless backend and a fresh toolkit state made on it; the state is
 // dropped again while its backend is still installed.
