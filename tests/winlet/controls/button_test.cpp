@@ -82,6 +82,60 @@ INSTANTIATE_TEST_SUITE_P(
                                white, disabled_grey}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
+// With the default scheme the three face colours are the same grey and the outline is the
+// context's own black; a scheme whose six colours all differ shows which entry each part of each
+// look takes, the hover face included (which a disabled or held button does not show).
+TEST_F(ButtonTest, EachLookTakesItsColoursFromTheScheme) {
+    ColourScheme scheme;
+    scheme.foreground = Rgb{0, 0, 160};
+    scheme.foreground_disabled = Rgb{150, 90, 30};
+    scheme.face_pressed = Rgb{255, 255, 200};
+    scheme.face = Rgb{200, 240, 200};
+    scheme.face_hover = Rgb{200, 200, 250};
+    scheme.background = Rgb{230, 200, 230};
+    button->set_colours(scheme);
+
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        bool disabled;
+        bool hovered;
+        Rgb line;  // outline, and the sunken lines of the pressed look
+        Rgb face;
+    };
+    const Case cases[] = {
+        {"released", Button::released, false, false, scheme.foreground, scheme.face},
+        {"released hovered", Button::released, false, true, scheme.foreground, scheme.face_hover},
+        {"disabled", Button::released, true, false, scheme.foreground_disabled, scheme.background},
+        {"disabled hovered", Button::released, true, true, scheme.foreground_disabled, scheme.background},
+        {"pressed hovered", Button::pressed, false, true, scheme.foreground, scheme.face_pressed},
+        {"latched", Button::latched, false, false, scheme.foreground, scheme.face_pressed},
+        {"disabled pressed", Button::pressed, true, false, scheme.foreground_disabled, scheme.face_pressed},
+    };
+    const Rect& a = button_area;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->state = c.state;
+        button->set_enabled(!c.disabled);
+        DisplaySystem::instance().tooltip_popup.hover_target = c.hovered ? button : nullptr;
+        button->invalidate(true);
+        host().repaint_now();
+
+        const bool sunken = c.state != Button::released;
+        EXPECT_EQ(pixel(a.x, a.y), c.line);
+        EXPECT_EQ(pixel(a.x + a.w - 1, a.y + a.h - 1), c.line);
+        // The pressed look's second outline from (x + 1, y + 1), and its two lines: down the left
+        // at x + 2 from y + h - 1 (end point left out) and along the top at y + 2 to x + w - 1.
+        EXPECT_EQ(pixel(a.x + 1, a.y + a.h / 2), sunken ? c.line : c.face);
+        EXPECT_EQ(pixel(a.x + a.w / 2, a.y + 1), sunken ? c.line : c.face);
+        EXPECT_EQ(pixel(a.x + 2, a.y + a.h - 3), sunken ? c.line : c.face);
+        EXPECT_EQ(pixel(a.x + a.w - 2, a.y + 2), sunken ? c.line : c.face);
+        EXPECT_EQ(pixel(a.x + 3, a.y + 3), c.face);
+        EXPECT_EQ(pixel(a.x + a.w - 2, a.y + a.h - 2), c.face);
+        EXPECT_EQ(darkest(Rect{a.x + 30, a.y + 5, 40, 20}), c.line);
+    }
+}
+
 TEST_F(ButtonTest, PressedCaptionMovesOnePixelRightAndDown) {
     const Rect& a = button_area;
     auto caption_box = [&] {
