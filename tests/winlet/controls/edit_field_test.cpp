@@ -109,6 +109,17 @@ TEST_F(EditTest, DisabledFieldHasNoFrameAndADisabledEditBox) {
     }
 }
 
+// The same holds for the read-only view: disabled at its first paint, it draws no frame and starts
+// with a disabled edit box.
+TEST_F(EditTest, DisabledViewHasNoFrameAndADisabledEditBox) {
+    EditView& view = host().add<EditView>(Rect{20, 20, 300, 200});
+    view.set_enabled(false);
+    host().relayout();
+    ASSERT_NE(view.handle(), nullptr);
+    EXPECT_FALSE(edit(view.handle()).enabled);
+    expect_frame(Rect{20, 20, 300, 200}, grey);
+}
+
 struct ViewCase {
     const char* name;
     std::uint32_t edit_style;
@@ -170,6 +181,36 @@ TEST_F(EditTest, TabInAnEditBoxMovesTheToolkitFocus) {
     backend->key(pf::vk::tab, L'\t');
     EXPECT_EQ(host().focused_control, &first);
     EXPECT_EQ(pf::get_focus(), first.handle());
+}
+
+// Tab in the edit box of a control that may not take the toolkit focus (not focusable, or disabled
+// itself or through its parent) leaves the focused control as it is, but still takes the keyboard
+// out of the edit box to the window, and the Tab is not typed.
+TEST_F(EditTest, TabInAnIneligibleEditBoxOnlyGivesTheKeyboardToTheWindow) {
+    Button& button = host().add<Button>(Rect{10, 10, 100, 26});
+    EditField& not_focusable = host().add<EditField>(Rect{10, 50, 200, 30});
+    EditField& disabled = host().add<EditField>(Rect{10, 90, 200, 30});
+    Panel& panel = host().add<Panel>(Rect{10, 130, 220, 50});
+    EditField& in_disabled_panel = panel.add<EditField>(Rect{15, 140, 200, 30});
+    Button& after = host().add<Button>(Rect{10, 190, 100, 26});
+    disabled.configure(L"", L"", true, 0);
+    in_disabled_panel.configure(L"", L"", true, 0);
+    host().relayout();
+    disabled.set_enabled(false);
+    panel.set_enabled(false);
+    host().set_focus(&button);
+    ASSERT_EQ(host().focused_control, &button);
+
+    for (EditField* field : {&not_focusable, &disabled, &in_disabled_panel}) {
+        SCOPED_TRACE(field == &not_focusable ? "not focusable" : field == &disabled ? "disabled" : "disabled parent");
+        pf::set_focus(field->handle());
+        ASSERT_EQ(pf::get_focus(), field->handle());
+        pf::send_message(field->handle(), pf::Msg::character, pf::vk::tab, 0);
+        EXPECT_EQ(host().focused_control, &button);
+        EXPECT_FALSE(after.has_flag(Control::focused));
+        EXPECT_EQ(pf::get_focus(), handle());
+        EXPECT_EQ(edit(field->handle()).text, L"");
+    }
 }
 
 TEST_F(EditTest, EditBoxDestroyedWithItsWindowIsForgotten) {
