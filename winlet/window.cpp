@@ -117,7 +117,14 @@ bool Window::open_owned(Window* new_owner, std::wstring_view new_title) {
     native->window = window;
     platform::set_user_data(window, this);
     ++os.window_count;
-    on_notify(notify::opened, 0, 0, 0);
+    {
+        // The window's own handling of opened may close it again, which deletes it; then nothing
+        // here may touch it any more.
+        const DeletionWatch watch(this);
+        on_notify(notify::opened, 0, 0, 0);
+        if (watch.deleted())
+            return false;
+    }
     inherited_scheme = &display.default_scheme;
     platform::show_window(window, platform::ShowCommand::show);
     platform::update_window(window);

@@ -85,7 +85,8 @@ public:
     platform::WindowHandle handle() const { return native ? native->window : nullptr; }
 
     // Opening (window.cpp). Both return false, changing nothing else, if the native window cannot be
-    // created.
+    // created; open_owned also returns false when the window closed itself in answer to opened (it
+    // has been deleted then).
     bool open_main(std::wstring_view title);
     bool open_owned(Window* owner, std::wstring_view title);
 

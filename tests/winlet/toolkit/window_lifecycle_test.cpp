@@ -159,6 +159,28 @@ TEST_F(WindowLifecycleTest, AWindowClosedByItsOwnButtonIsDeletedSafely) {
     EXPECT_EQ(_internal::OsState::instance().window_count, 1);
 }
 
+// An owned window that gives up as soon as it is opened: its opened handling destroys its native
+// window, which deletes the object while open_owned is still running (the sanitizer build sees any
+// touch of it afterwards).
+TEST_F(WindowLifecycleTest, AnOwnedWindowThatClosesItselfWhenOpenedIsDeletedSafely) {
+    struct GivesUp : TestWindow {
+        using TestWindow::TestWindow;
+        bool on_notify(NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t extra) override {
+            const bool result = TestWindow::on_notify(code, info, detail, extra);
+            if (code == notify::opened)
+                pf::destroy_window(handle());
+            return result;
+        }
+    };
+    TestWindow& main = open();
+    tetherref<GivesUp> owned = main.open_owned_window<GivesUp>(L"Gives up", TestWindow::Build{}, Rect{400, 100, 200, 150});
+    EXPECT_EQ(owned.get(), nullptr);
+    EXPECT_TRUE(main.owned_windows.empty());
+    EXPECT_EQ(main.journal, (Journal{"window notify 2"}));
+    EXPECT_EQ(_internal::OsState::instance().window_count, 1);
+    EXPECT_EQ(backend->all_windows().size(), 1u);
+}
+
 TEST_F(WindowLifecycleTest, AWindowThatCannotBeCreatedStaysWithoutNativeWindow) {
     TestWindow& main = open();
     _internal::OsState::instance().class_name = L"NoSuchClass";
