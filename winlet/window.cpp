@@ -173,8 +173,9 @@ void Window::repaint_now() {
     // Without a native window there is nothing to draw on (a null window would mean the screen).
     if (window == nullptr)
         return;
-    if (rect.w == 0) {
-        // Never painted: leave it to the first paint message.
+    if (rect.w <= 0) {
+        // Never painted (the width is 0, or still the cw_usedefault the window was created with):
+        // leave it to the first paint message.
         const platform::Bounds none{0, 0, 0, rect.h};
         platform::invalidate_rect(window, &none, false);
         return;

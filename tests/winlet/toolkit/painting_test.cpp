@@ -173,5 +173,35 @@ TEST_F(PaintingTest, AMinimisedWindowPaintsRedAndKeepsItsFlags) {
     EXPECT_EQ(pixel(w, 5, 5), pf::rgb(240, 240, 240));
 }
 
+// A window left at the size the system chooses has not been painted before open_owned shows and
+// updates it; a repaint asked for earlier (here by its opened handling) must wait for that paint
+// instead of painting an area of width cw_usedefault.
+TEST_F(PaintingTest, RepaintNowBeforeTheFirstPaintDrawsNothing) {
+    struct RepaintsWhenOpened : TestWindow {
+        RepaintsWhenOpened() {
+            rect.set(pf::cw_usedefault, 0, pf::cw_usedefault, 0);
+            add("a", Rect{10, 10, 40, 30});
+        }
+        bool on_notify(NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t extra) override {
+            if (code == notify::opened) {
+                probe("a")->invalidate(true);
+                repaint_now();
+                paints_when_opened = paints + probe("a")->paints;
+            }
+            return TestWindow::on_notify(code, info, detail, extra);
+        }
+        int paints_when_opened = -1;
+    };
+    TestWindow& main = open();
+    tetherref<RepaintsWhenOpened> w = main.open_owned_window<RepaintsWhenOpened>(L"Owned");
+    ASSERT_NE(w.get(), nullptr);
+    EXPECT_EQ(w->paints_when_opened, 0);
+    // The update after showing paints it once, at the client size the system gave it.
+    EXPECT_EQ(w->paints, 1);
+    EXPECT_EQ(w->probe("a")->paints, 1);
+    EXPECT_FALSE(w->rect.differs(Rect{0, 0, 640, 480}));
+    EXPECT_EQ(pixel(*w.get(), 20, 20), colour_of(grey));
+}
+
 }  // namespace
 }  // namespace toolkit_test
