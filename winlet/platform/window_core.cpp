@@ -157,7 +157,7 @@ void WindowCore::show_window(WindowHandle window, ShowCommand command) {
     }
     if (!window->visible) {
         window->visible = true;
-        backend.set_visible(*window, true);
+        if (!hidden_with_owner(*window)) backend.set_visible(*window, true);
         send(window, Msg::show_window, 1, 0);
         if (alive(window)) invalidate_all(*window);
     }
@@ -166,9 +166,21 @@ void WindowCore::show_window(WindowHandle window, ShowCommand command) {
     if ((command == ShowCommand::show_normal || command == ShowCommand::minimize) && window->iconic != iconic) {
         window->iconic = iconic;
         backend.set_iconic(*window, iconic);
+        if (alive(window)) show_popups(*window, !iconic);
         if (alive(window)) send(window, Msg::move, 0, 0);
         if (alive(window) && !iconic) invalidate_all(*window);
     }
+}
+
+bool WindowCore::hidden_with_owner(const NativeWindow& window) const {
+    return window.kind == WindowKind::popup && window.parent && window.parent->iconic;
+}
+
+void WindowCore::show_popups(NativeWindow& owner, bool show) {
+    // The records stay visible: the popups are only off the screen while their owner is minimised.
+    for (auto& record : records)
+        if (record->parent == &owner && record->kind == WindowKind::popup && record->visible && !record->destroying)
+            backend.set_visible(*record, show);
 }
 
 void WindowCore::bring_to_top(WindowHandle window) {
@@ -462,6 +474,7 @@ void WindowCore::close_requested(NativeWindow* window) { send(window, Msg::close
 void WindowCore::iconic_changed(NativeWindow* window, bool iconic) {
     if (!alive(window) || window->iconic == iconic) return;
     window->iconic = iconic;
+    show_popups(*window, !iconic);
     send(window, Msg::move, 0, 0);
     if (alive(window) && !iconic) invalidate_all(*window);
 }

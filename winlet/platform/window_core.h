@@ -85,6 +85,11 @@ private:
     // Moves the core's focus and sends kill_focus / set_focus (no native focus change).
     void change_focus(NativeWindow* window);
     void resize_backing(NativeWindow& window);
+    // A popup is off the screen while the window it belongs to is minimised, as on the desktop,
+    // where it would otherwise be left standing alone (a tooltip, say).
+    bool hidden_with_owner(const NativeWindow& window) const;
+    // Takes the visible popups of owner off the screen or puts them back.
+    void show_popups(NativeWindow& owner, bool show);
     void invalidate_all(NativeWindow& window);
     void stop_timers(NativeWindow& window);
     // Takes the record out of every list and frees it (after destroy_native).

@@ -106,6 +106,40 @@ TEST_F(Windows, ShowHideAndMinimiseSendTheirMessages) {
     EXPECT_EQ(take(), (Log{"main:move", "main:set_focus 0"}));
 }
 
+TEST_F(Windows, PopupsLeaveTheScreenWhileTheirWindowIsMinimised) {
+    WindowHandle main = make(L"main");
+    WindowHandle other = make(L"other");
+    show_window(main, ShowCommand::show);
+    show_window(other, ShowCommand::show);
+    WindowHandle tip = make(L"tip", ws_popup, main, {120, 120, 180, 140});
+    WindowHandle foreign = make(L"foreign", ws_popup, other, {400, 120, 460, 140});
+    show_window(tip, ShowCommand::show);
+    show_window(foreign, ShowCommand::show);
+    auto on_screen = [&](WindowHandle window) {
+        const std::vector<WindowHandle> stack = backend->stacking();
+        return std::find(stack.begin(), stack.end(), window) != stack.end();
+    };
+    ASSERT_TRUE(on_screen(tip));
+
+    backend->minimize(main);  // by the user
+    EXPECT_FALSE(on_screen(tip)) << "a tooltip must not stand alone on the desktop";
+    EXPECT_TRUE(on_screen(foreign)) << "another window's popup stays";
+    backend->restore(main);
+    EXPECT_TRUE(on_screen(tip));
+
+    show_window(main, ShowCommand::minimize);  // by the program
+    EXPECT_FALSE(on_screen(tip));
+    // A popup shown meanwhile (a tooltip delay ending, say) waits for its window too.
+    WindowHandle late = make(L"late", ws_popup, main, {130, 130, 190, 150});
+    show_window(late, ShowCommand::show);
+    EXPECT_FALSE(on_screen(late));
+    show_window(tip, ShowCommand::hide);  // hidden for good: stays hidden on restore
+    show_window(main, ShowCommand::show_normal);
+    EXPECT_TRUE(on_screen(late));
+    EXPECT_FALSE(on_screen(tip));
+    EXPECT_TRUE(on_screen(foreign));
+}
+
 TEST_F(Windows, GeometryOfTopLevelWindowsPopupsAndEditBoxes) {
     WindowHandle main = make(L"main", ws_overlapped_window, nullptr, {100, 50, 300, 200});
     EXPECT_EQ(get_client_rect(main), (Bounds{0, 0, 200, 150}));
