@@ -100,8 +100,11 @@ struct WindowMessages {
             // The tooltip delay is over: a one-shot.
             slot->running = false;
             pf::kill_timer(handle, id);
+            // The pointer may have moved on into another window meanwhile, whose own delay then
+            // shows the tooltip there; this window's tick must not place it here.
             DisplaySystem::ToolTip& tooltip = display.tooltip_popup;
-            if (tooltip.hover_target != nullptr && !tooltip.hover_target->tooltip.empty())
+            if (tooltip.hover_target != nullptr && tooltip.hover_window == &window &&
+                !tooltip.hover_target->tooltip.empty())
                 tooltip.show(&window);
             return;
         }

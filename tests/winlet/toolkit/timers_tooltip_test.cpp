@@ -150,6 +150,32 @@ TEST_F(TooltipTest, MovingBetweenControlsWithoutTooltipsOnlyTellsThem) {
     EXPECT_TRUE(popups(w).empty());
 }
 
+// The pointer rests on a tooltip control in one window, then moves into a second window and onto
+// a control with a tooltip there before the first delay is over. The first window's delay must not
+// show the second window's tooltip in the first window; the second one's delay shows it.
+TEST_F(TooltipTest, ADelayStartedInAnotherWindowDoesNotShowTheTooltipThere) {
+    TestWindow& first = open([](TestWindow& w) { w.add("first tip", Rect{20, 20, 60, 30})->tooltip = L"First"; });
+    tetherref<TestWindow> second = DisplaySystem::open_main_window<TestWindow>(
+        L"Second", [](TestWindow& w) { w.add("second tip", Rect{20, 20, 60, 30})->tooltip = L"Second"; },
+        Rect{500, 300, 300, 200});
+    hover(first, 30, 30);
+    backend->advance(100);
+    backend->click(second->handle(), pf::Point{5, 5});
+    hover(*second.get(), 30, 30);
+    ASSERT_EQ(tooltip().hover_target, second->probe("second tip"));
+    ASSERT_TRUE(first.tooltip_timer.running);
+
+    backend->advance(260);  // the first window's delay is over
+    EXPECT_FALSE(first.tooltip_timer.running);
+    EXPECT_TRUE(popups(first).empty());
+    EXPECT_EQ(tooltip().native->window, nullptr);
+    EXPECT_EQ(tooltip().hover_target, second->probe("second tip"));
+
+    backend->advance(100);  // and the second's
+    EXPECT_EQ(popups(*second.get()).size(), 1u);
+    EXPECT_EQ(tooltip().owner, second.get());
+}
+
 TEST_F(TooltipTest, ClosingTheTargetsWindowDismissesItsTooltip) {
     TestWindow& main = open();
     tetherref<TestWindow> owned = main.open_owned_window<TestWindow>(
