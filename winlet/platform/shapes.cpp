@@ -77,22 +77,28 @@ bool draw_shape(DcHandle dc, int left, int top, int right, int bottom, Path path
     normalise(left, top, right, bottom);
     const DcState& s = dc->state;
     bool pen = has_pen(s);
+    // Any int is a valid coordinate (a caller may pass a placeholder such as cw_usedefault). The
+    // arithmetic is done in double, where no difference of two ints overflows, and far-off edges are
+    // brought in to where Cairo's fixed-point coordinates still hold them; no surface reaches there.
+    constexpr double far = 1 << 22;
+    const double l = std::clamp<double>(left, -far, far), t = std::clamp<double>(top, -far, far);
+    const double r = std::clamp<double>(right, -far, far), b = std::clamp<double>(bottom, -far, far);
     if (has_brush(s)) {
         set_source(cr, s.brush->colour);
-        path(cr, double(left), double(top), double(pen ? right : right - 1), double(bottom - (pen ? 0 : 1)));
+        path(cr, l, t, pen ? r : r - 1, pen ? b : b - 1);
         cairo_fill(cr);
     }
     if (pen) {
         double half = s.pen->width / 2.0;
-        if (s.pen->width == 1 && (right - left <= 1 || bottom - top <= 1)) {
+        if (s.pen->width == 1 && (r - l <= 1 || b - t <= 1)) {
             // A stroke of a degenerate path draws nothing; the outline is the shape itself.
             set_source(cr, s.pen->colour);
-            cairo_rectangle(cr, left, top, right - left, bottom - top);
+            cairo_rectangle(cr, l, t, r - l, b - t);
             cairo_fill(cr);
             return true;
         }
         prepare_stroke(cr, *s.pen);
-        path(cr, left + half, top + half, right - half, bottom - half);
+        path(cr, l + half, t + half, r - half, b - half);
         cairo_stroke(cr);
     }
     return true;

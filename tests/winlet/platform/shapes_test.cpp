@@ -1,6 +1,7 @@
 // Rectangles, rounded rectangles, ellipses and lines draw the pixels GDI draws.
 
 #include <cstdlib>
+#include <limits>
 
 #include "picture.h"
 #include "tools/png-dump/png_dump.h"
@@ -33,6 +34,33 @@ TEST_F(Shapes, RectangleWithSwappedCornersIsTheSameRectangle) {
     EXPECT_EQ(pixels()[1], ".#####.");
     EXPECT_EQ(pixels()[4], ".#####.");
     EXPECT_EQ(pixels()[2], ".#rrr#.");
+}
+
+TEST_F(Shapes, ShapesReachingTheEndsOfTheIntRangeDrawTheirVisiblePart) {
+    constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    make(6, 5);
+    select_object(dc, pen(1, black));
+    select_object(dc, brush(red));
+    rectangle(dc, lowest, lowest, 4, 3);  // only the right and bottom edges are on the surface
+    EXPECT_EQ(pixels(), (std::vector<std::string>{
+                            "rrr#..",
+                            "rrr#..",
+                            "####..",
+                            "......",
+                            "......",
+                        }));
+    rectangle(dc, lowest, lowest, highest, highest);  // covers everything; its outline is far away
+    round_rect(dc, lowest, 2, 3, highest, 4, 4);
+    std::vector<std::string> all = pixels();
+    EXPECT_EQ(all[0], "rrrrrr");
+    EXPECT_EQ(all[1], "rrrrrr");
+    EXPECT_EQ(all[2], "###rrr") << "the rounded rectangle's top edge, up to its right edge at x 2";
+    EXPECT_EQ(all[4], "rr#rrr") << "its right edge at x 2";
+    select_object(dc, brush(blue));
+    ellipse(dc, lowest, lowest, highest, highest);  // the surface lies in the middle of it
+    all = pixels();
+    EXPECT_EQ(all[0], "bbbbbb");
+    EXPECT_EQ(all[4], "bbbbbb");
 }
 
 TEST_F(Shapes, HollowBrushDrawsOnlyTheOutlineAndNullPenFillsOnePixelShort) {
