@@ -134,15 +134,13 @@ public:
     void set_enabled(bool enable);
     // False if a parent is disabled or the control itself is.
     bool is_enabled() const;
+    // Focusable, not disabled, and in an enabled parent chain: may take the focus.
+    bool eligible_for_focus() const;
 
 protected:
     // Paints the children in list order, each keeping a change of the canvas's full flag within its
     // own subtree (the children are not being laid out again).
     void paint_children(Canvas& canvas);
-
-private:
-    // Focusable, not disabled, and in an enabled parent chain.
-    bool eligible_for_focus() const;
 };
 
 }  // namespace Winlet

@@ -173,16 +173,14 @@ void ToolTip::dismiss() {
 void ToolTip::dismiss_for(const Window* window) {
     if (hover_target != nullptr && hover_window == window) {
         dismiss();
-        hover_target = nullptr;
-        hover_window = nullptr;
+        forget_target();
     }
 }
 
 void ToolTip::reset() {
     dismiss();
     pointer_over = nullptr;
-    hover_target = nullptr;
-    hover_window = nullptr;
+    forget_target();
     owner = nullptr;
     rect = Rect{};
     canvas.area = Rect{};

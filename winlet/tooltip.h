@@ -71,6 +71,12 @@ public:
     // If the hover target belongs to window: dismisses the popup and forgets the target (without
     // pointer_left).
     void dismiss_for(const Window* window);
+    // The hover target and the window it belongs to change together.
+    void set_target(Control* target, Window* window) {
+        hover_target = target;
+        hover_window = target != nullptr ? window : nullptr;
+    }
+    void forget_target() { set_target(nullptr, nullptr); }
     // Forgets everything (tests start every case from a fresh process state).
     void reset();
 };

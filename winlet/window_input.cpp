@@ -10,9 +10,7 @@ void Window::set_focus(Control* control) {
     if (previous != nullptr && control != nullptr && previous != control) {
         previous->flags &= ~focused;
         previous->invalidate(true);
-        DisplaySystem::ToolTip& tooltip = DisplaySystem::instance().tooltip_popup;
-        tooltip.hover_target = nullptr;
-        tooltip.hover_window = nullptr;
+        DisplaySystem::instance().tooltip_popup.forget_target();
         focused_control = control;
     } else {
         focused_control = control;
@@ -20,8 +18,7 @@ void Window::set_focus(Control* control) {
             return;
     }
     // An ineligible control stays the focused control without the focused flag.
-    if (!control->has_flag(focusable) || (control->parent != nullptr && !control->parent->is_enabled()) ||
-        control->has_flag(disabled))
+    if (!control->eligible_for_focus())
         return;
     control->flags |= focused;
     control->invalidate(true);
@@ -84,8 +81,7 @@ void Window::hover_changed(Control* target) {
     }
     if (target == previous)
         return;
-    tooltip.hover_target = target;
-    tooltip.hover_window = target != nullptr ? this : nullptr;
+    tooltip.set_target(target, this);
     if (!relevant)
         return;
     if (target != nullptr && !target->tooltip.empty())

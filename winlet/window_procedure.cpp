@@ -145,8 +145,7 @@ struct WindowMessages {
                     target->on_notify(notify::pointer_left, 0, 0, 0);
                     if (watch.deleted())
                         return;
-                    tooltip.hover_target = nullptr;
-                    tooltip.hover_window = nullptr;
+                    tooltip.forget_target();
                     tooltip.dismiss();
                 }
             }
