@@ -128,12 +128,18 @@ Control* Control::next_focus_after() {
         if (Control* found = next_sibling->next_focus_after())
             return found;
     }
-    if (parent != nullptr && parent->next_sibling != nullptr) {
-        Control* uncle = parent->next_sibling;
-        if (uncle->eligible_for_focus())
-            return uncle;
-        if (Control* found = uncle->next_focus_after())
+    // After the last control of a group comes whatever follows the group: the parent's next
+    // sibling, or, when the parent is the last of its own group, the next sibling of the nearest
+    // ancestor that has one (stopping at the parent would leave the rest of the window unreachable).
+    for (Control* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent) {
+        Control* following = ancestor->next_sibling;
+        if (following == nullptr)
+            continue;
+        if (following->eligible_for_focus())
+            return following;
+        if (Control* found = following->next_focus_after())
             return found;
+        break;
     }
     // Wrap around to the first eligible control of the window.
     if (parent == nullptr)

@@ -61,6 +61,26 @@ TEST_F(KeyboardFocusTest, TabCharacterWalksThePreOrderAndWrapsAround) {
     EXPECT_EQ(flagged, 1);
 }
 
+// b and c sit in a group that is the last child of another group: after c the Tab goes on to what
+// follows the outer group, not back to the start of the window.
+TEST_F(KeyboardFocusTest, TabLeavesNestedGroupsThatEndTogether) {
+    TestWindow& w = open([](TestWindow& w) {
+        w.add("a", Rect{10, 10, 40, 30})->flags |= Control::focusable;
+        Probe* outer = w.add("outer", Rect{60, 10, 120, 80});
+        Probe* inner = w.add("inner", Rect{65, 15, 110, 70}, outer);
+        w.add("b", Rect{70, 20, 40, 30}, inner)->flags |= Control::focusable;
+        w.add("c", Rect{120, 20, 40, 30}, inner)->flags |= Control::focusable;
+        w.add("d", Rect{190, 10, 40, 30})->flags |= Control::focusable;
+    });
+    ASSERT_EQ(focused_name(w), "a");
+    std::vector<std::string> visited;
+    for (int i = 0; i < 5; ++i) {
+        tab();
+        visited.push_back(focused_name(w));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"b", "c", "d", "a", "b"}));
+}
+
 TEST_F(KeyboardFocusTest, TabSkipsDisabledControlsAndControlsInDisabledParents) {
     TestWindow& w = open_tab_tree();
     w.probe("c")->set_enabled(false);
