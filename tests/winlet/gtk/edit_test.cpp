@@ -43,6 +43,46 @@ TEST(GtkEdit, ADigitsOnlyBoxTakesTypedDigitsAndRefusesALetter) {
     destroy_window(edit);
 }
 
+// The toolkit keeps the capture while the pointer hovers over its window; a click into an edit box
+// must reach the window then (ending the hover and a tooltip waiting to show), and the edit box must
+// still take the focus and the typing that follows.
+TEST(GtkEdit, TheCaptureWindowSeesThePointerAndAClickOverAnEditBoxThatStillTakesTheFocus) {
+    RecordingWindow window({220, 210, 220 + 300, 210 + 120});
+    WindowHandle edit = create_edit(window.handle(), {20, 20, 140, 37}, L"", es_number);
+    ASSERT_NE(edit, nullptr);
+    window.activate();
+    const std::string id = std::to_string(window.x11_id());
+    ASSERT_TRUE(xdotool("mousemove --window " + id + " 60 60"));
+    run_loop_for(50);
+    set_capture(window.handle());
+    window.messages.clear();
+
+    ASSERT_TRUE(xdotool("mousemove --window " + id + " 40 28"));
+    ASSERT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::mouse_move).empty(); }, 2000))
+        << "a move over the edit box did not reach the capture window";
+    const LParam over = window.of_kind(Msg::mouse_move).back().lparam;
+    EXPECT_EQ(point_x(over), 40);
+    EXPECT_EQ(point_y(over), 28);
+
+    ASSERT_TRUE(xdotool("click 1"));
+    ASSERT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::lbutton_up).empty(); }, 2000));
+    ASSERT_EQ(window.of_kind(Msg::lbutton_down).size(), 1u);
+    EXPECT_EQ(point_x(window.of_kind(Msg::lbutton_down)[0].lparam), 40);
+    ASSERT_TRUE(run_loop_until([&] { return get_focus() == edit; }, 2000)) << "the click did not focus the edit box";
+    release_capture();
+    ASSERT_TRUE(xdotool("type --delay 20 42"));
+    run_loop_until([&] { return get_window_text(edit) == L"42"; }, 2000);
+    EXPECT_EQ(get_window_text(edit), L"42");
+
+    // Without a capture the edit box's mouse messages go to no window.
+    window.messages.clear();
+    ASSERT_TRUE(xdotool("mousemove --window " + id + " 50 29 click 1"));
+    run_loop_for(150);
+    EXPECT_TRUE(window.of_kind(Msg::lbutton_down).empty());
+    EXPECT_TRUE(window.of_kind(Msg::mouse_move).empty());
+    destroy_window(edit);
+}
+
 TEST(GtkEdit, ADisabledBoxTakesNoTypingAndASelectionIsReplacedByIt) {
     RecordingWindow window({210, 190, 210 + 300, 190 + 120});
     WindowHandle edit = create_edit(window.handle(), {20, 20, 140, 37}, L"500", es_number);

@@ -69,6 +69,16 @@ EditHost::EditHost(Backend& backend, NativeWindow& edit, GtkFixed* client_area)
     if (focusable != outer) g_object_ref(focusable);
     g_object_set_data(G_OBJECT(focusable), edit_record_key, &record);
     g_signal_connect(focusable, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    // The toolkit holds the capture while the pointer hovers over its window, to see it leave; as on
+    // the desktop, the capture window then sees the pointer over the edit boxes too, and a press
+    // there, which ends the hover (a tooltip waiting to show would otherwise take the keyboard
+    // from the edit box the click has just focused).
+    gtk_widget_add_events(focusable, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                         GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(focusable, "button-press-event", G_CALLBACK(on_button), this);
+    g_signal_connect(focusable, "button-release-event", G_CALLBACK(on_button), this);
+    g_signal_connect(focusable, "motion-notify-event", G_CALLBACK(on_motion), this);
+    g_signal_connect(focusable, "leave-notify-event", G_CALLBACK(on_leave), this);
 
     css = gtk_css_provider_new();
     gtk_style_context_add_provider(gtk_widget_get_style_context(focusable), GTK_STYLE_PROVIDER(css),
@@ -169,6 +179,36 @@ void EditHost::on_insert_text(GtkEditable* editable, gchar* text, gint length, g
     if (host->setting_text || !(host->record.style & es_number) || all_digits(text, length)) return;
     g_signal_stop_emission_by_name(editable, "insert-text");
     gtk_widget_error_bell(GTK_WIDGET(editable));
+}
+
+gboolean EditHost::on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* host = static_cast<EditHost*>(self);
+    if (event->button != 1 || (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)) return FALSE;
+    NativeWindow* edit = &host->record;
+    const bool press = event->type == GDK_BUTTON_PRESS;
+    host->backend.mouse_event(edit, press ? Msg::lbutton_down : Msg::lbutton_up, press ? mk_lbutton : 0,
+                              {int(event->x_root), int(event->y_root)});
+    // A procedure may have destroyed the edit box (and this host) meanwhile.
+    return is_window(edit) ? FALSE : TRUE;
+}
+
+gboolean EditHost::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+    auto* host = static_cast<EditHost*>(self);
+    NativeWindow* edit = &host->record;
+    const WParam buttons = (event->state & GDK_BUTTON1_MASK) ? mk_lbutton : 0;
+    host->backend.mouse_event(edit, Msg::mouse_move, buttons, {int(event->x_root), int(event->y_root)});
+    return is_window(edit) ? FALSE : TRUE;
+}
+
+// Leaving the edit box for a place outside the window reaches no other widget of the window: the
+// leaving is the last move, at the first point outside (as for the window's own surface).
+gboolean EditHost::on_leave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+    auto* host = static_cast<EditHost*>(self);
+    if (event->mode != GDK_CROSSING_NORMAL || (event->state & GDK_BUTTON1_MASK)) return FALSE;
+    if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    NativeWindow* edit = &host->record;
+    host->backend.mouse_event(edit, Msg::mouse_move, 0, {int(event->x_root), int(event->y_root)});
+    return is_window(edit) ? FALSE : TRUE;
 }
 
 gboolean EditHost::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {

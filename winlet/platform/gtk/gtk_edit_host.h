@@ -35,6 +35,12 @@ public:
 private:
     static void on_insert_text(GtkEditable* editable, gchar* text, gint length, gint*, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self);
+    // The mouse over the edit box: reported to the core as the edit box's, so that a window holding
+    // the capture gets it too (without a capture an edit box's mouse messages go nowhere). The
+    // edit box then handles the event itself.
+    static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean on_leave(GtkWidget*, GdkEventCrossing* event, gpointer self);
     void apply_style();
 
     Backend& backend;

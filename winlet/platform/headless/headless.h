@@ -72,7 +72,8 @@ public:
     void move_pointer(WindowHandle window, Point client);
     // Presses / releases the left button where the pointer is. A press activates the top-level
     // window under the pointer (focus messages first) and starts the implicit grab; a press on an
-    // edit box focuses it (edit boxes handle the mouse themselves and get no mouse messages).
+    // edit box focuses it (edit boxes handle the mouse themselves and get no mouse messages; a
+    // window holding the capture gets the press first).
     void press();
     void release();
     // move_pointer, press, release at a point of a window.

@@ -53,7 +53,10 @@ void HeadlessBackend::press() {
     }
     if (!alive(under)) return;
     if (under->kind == WindowKind::edit) {
-        if (under->enabled) edit_focused(under);
+        // A window holding the capture gets the press too (as on the desktop); the edit box
+        // then takes the focus.
+        mouse_event(under, Msg::lbutton_down, mk_lbutton, pointer_at);
+        if (alive(under) && under->enabled) edit_focused(under);
         return;
     }
     mouse_event(under, Msg::lbutton_down, mk_lbutton, pointer_at);
