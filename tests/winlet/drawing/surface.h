@@ -69,7 +69,7 @@ public:
     Canvas canvas;
 };
 
-// How many drawing objects of each kind are alive: what a drawing step makes and does not give
+// How many drawing objects of each kind are alive, stock objects left out: what a drawing step makes and does not give
 // back shows as a difference.
 struct LiveObjects {
     int pens = 0;
@@ -83,8 +83,10 @@ struct LiveObjects {
     static LiveObjects now() {
         const pf::Objects& objects = pf::Objects::instance();
         LiveObjects live;
-        objects.pens.for_each([&](const auto&) { ++live.pens; });
-        objects.brushes.for_each([&](const auto&) { ++live.brushes; });
+        // Stock objects are made on first use and live for the process, so whichever test asks
+        // for one first must not see it as a leak.
+        objects.pens.for_each([&](const auto& pen) { live.pens += pen.stock ? 0 : 1; });
+        objects.brushes.for_each([&](const auto& brush) { live.brushes += brush.stock ? 0 : 1; });
         objects.bitmaps.for_each([&](const auto&) { ++live.bitmaps; });
         objects.regions.for_each([&](const auto&) { ++live.regions; });
         objects.dcs.for_each([&](const auto&) { ++live.dcs; });
