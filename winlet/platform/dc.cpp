@@ -295,18 +295,26 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     if (right <= left || bottom <= top) return true;
     int dx = x + (left - src_x), dy = y + (top - src_y);
     int cw = right - left, ch = bottom - top;
-    // Through a temporary surface, so that copying a surface onto itself at a shift is correct.
     cairo_surface_flush(from);
-    SurfacePtr temp(cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch));
-    {
+    // A surface copied onto itself at a shift goes through a temporary copy, or the copy would
+    // read pixels it has already overwritten; any other source is copied directly.
+    SurfacePtr temp;
+    cairo_surface_t* source = from;
+    int source_x = dx - left;
+    int source_y = dy - top;
+    if (from == cairo_get_target(cr)) {
+        temp.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch));
         std::unique_ptr<cairo_t, CairoDeleter> tcr(cairo_create(temp.get()));
         cairo_set_operator(tcr.get(), CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(tcr.get(), from, -left, -top);
         cairo_paint(tcr.get());
+        source = temp.get();
+        source_x = dx;
+        source_y = dy;
     }
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, temp.get(), dx, dy);
+    cairo_set_source_surface(cr, source, source_x, source_y);
     cairo_rectangle(cr, dx, dy, cw, ch);
     cairo_fill(cr);
     cairo_restore(cr);
