@@ -35,6 +35,18 @@ void register_classes() {
 
 }  // namespace
 
+void fill(DcHandle dc, Bounds box, ColorRef colour) {
+    BrushHandle brush = create_solid_brush(colour);
+    PenHandle pen = create_pen(PenStyle::solid, 1, colour);
+    BrushHandle old_brush = select_object(dc, brush);
+    PenHandle old_pen = select_object(dc, pen);
+    rectangle(dc, box.left, box.top, box.right, box.bottom);
+    select_object(dc, old_brush);
+    select_object(dc, old_pen);
+    delete_object(brush);
+    delete_object(pen);
+}
+
 RecordingWindow::RecordingWindow(Bounds frame, const WindowOptions& options) : background(options.background) {
     register_classes();
     // Every recording window gets a class of its own when it has an icon (the icon is the class's).
@@ -93,16 +105,7 @@ LResult RecordingWindow::procedure(WindowHandle window, Msg msg, WParam wparam, 
     case Msg::paint: {
         PaintInfo info;
         DcHandle dc = begin_paint(window, info);
-        BrushHandle brush = create_solid_brush(self->background);
-        PenHandle pen = create_pen(PenStyle::solid, 1, self->background);
-        BrushHandle old_brush = select_object(dc, brush);
-        PenHandle old_pen = select_object(dc, pen);
-        const Bounds client = get_client_rect(window);
-        rectangle(dc, client.left, client.top, client.right, client.bottom);
-        select_object(dc, old_brush);
-        select_object(dc, old_pen);
-        delete_object(brush);
-        delete_object(pen);
+        fill(dc, get_client_rect(window), self->background);
         end_paint(window, info);
         return 0;
     }

@@ -51,6 +51,9 @@ private:
     WindowHandle window = nullptr;
 };
 
+// Paints box solid in colour (outline included) on dc, with a pen and brush made for it.
+void fill(DcHandle dc, Bounds box, ColorRef colour);
+
 // Runs the real message loop (get_message / dispatch_message) until `done` returns true or
 // timeout_ms have passed; true if `done` became true. `done` is checked every few milliseconds.
 bool run_loop_until(const std::function<bool()>& done, unsigned timeout_ms);

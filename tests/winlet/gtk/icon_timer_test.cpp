@@ -13,18 +13,6 @@
 namespace Winlet::platform::gtk_test {
 namespace {
 
-void fill(DcHandle dc, Bounds box, ColorRef colour) {
-    BrushHandle brush = create_solid_brush(colour);
-    PenHandle pen = create_pen(PenStyle::solid, 1, colour);
-    BrushHandle old_brush = select_object(dc, brush);
-    PenHandle old_pen = select_object(dc, pen);
-    rectangle(dc, box.left, box.top, box.right, box.bottom);
-    select_object(dc, old_brush);
-    select_object(dc, old_pen);
-    delete_object(brush);
-    delete_object(pen);
-}
-
 // The first 32 x 32 image of a window's _NET_WM_ICON, as ARGB values; empty if there is none.
 std::vector<std::uint32_t> window_icon(unsigned long x11_id) {
     const CommandResult result =

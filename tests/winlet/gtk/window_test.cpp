@@ -16,15 +16,7 @@ namespace {
 // Fills a rectangle through a window DC, outside any paint message.
 void fill_through_window_dc(WindowHandle window, Bounds box, ColorRef colour) {
     DcHandle dc = get_dc(window);
-    BrushHandle brush = create_solid_brush(colour);
-    PenHandle pen = create_pen(PenStyle::solid, 1, colour);
-    BrushHandle old_brush = select_object(dc, brush);
-    PenHandle old_pen = select_object(dc, pen);
-    rectangle(dc, box.left, box.top, box.right, box.bottom);
-    select_object(dc, old_brush);
-    select_object(dc, old_pen);
-    delete_object(brush);
-    delete_object(pen);
+    fill(dc, box, colour);
     release_dc(window, dc);
 }
 
