@@ -123,11 +123,7 @@ TEST_F(AppIconTest, PaintsTheDogHeadAtItsPixels) {
     // Every pen, brush and region the paint makes is given back.
     auto live = [] {
         const pf::Objects& objects = pf::Objects::instance();
-        int n = 0;
-        objects.pens.for_each([&](const auto&) { ++n; });
-        objects.brushes.for_each([&](const auto&) { ++n; });
-        objects.regions.for_each([&](const auto&) { ++n; });
-        return n;
+        return objects.pens.owned_count() + objects.brushes.owned_count() + objects.regions.owned_count();
     };
     const int live_before = live();
     icon.paint(canvas, Winlet::Rect{0, 0, 32, 32});

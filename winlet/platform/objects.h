@@ -67,6 +67,18 @@ public:
     void for_each(F&& f) const {
         for (const auto& [key, value] : items) f(*value);
     }
+    // How many objects a program made and must give back: stock objects, made on first use and
+    // kept for the process, are not counted.
+    int owned_count() const {
+        int n = 0;
+        for (const auto& [key, value] : items) {
+            if constexpr (requires { value->stock; })
+                n += value->stock ? 0 : 1;
+            else
+                ++n;
+        }
+        return n;
+    }
 
 private:
     std::unordered_map<const T*, std::unique_ptr<T>> items;

@@ -69,8 +69,8 @@ public:
     Canvas canvas;
 };
 
-// How many drawing objects of each kind are alive, stock objects left out: what a drawing step makes and does not give
-// back shows as a difference.
+// How many drawing objects of each kind are alive, stock objects left out: what a drawing step
+// makes and does not give back shows as a difference.
 struct LiveObjects {
     int pens = 0;
     int brushes = 0;
@@ -83,14 +83,12 @@ struct LiveObjects {
     static LiveObjects now() {
         const pf::Objects& objects = pf::Objects::instance();
         LiveObjects live;
-        // Stock objects are made on first use and live for the process, so whichever test asks
-        // for one first must not see it as a leak.
-        objects.pens.for_each([&](const auto& pen) { live.pens += pen.stock ? 0 : 1; });
-        objects.brushes.for_each([&](const auto& brush) { live.brushes += brush.stock ? 0 : 1; });
-        objects.bitmaps.for_each([&](const auto&) { ++live.bitmaps; });
-        objects.regions.for_each([&](const auto&) { ++live.regions; });
-        objects.dcs.for_each([&](const auto&) { ++live.dcs; });
-        objects.icons.for_each([&](const auto&) { ++live.icons; });
+        live.pens = objects.pens.owned_count();
+        live.brushes = objects.brushes.owned_count();
+        live.bitmaps = objects.bitmaps.owned_count();
+        live.regions = objects.regions.owned_count();
+        live.dcs = objects.dcs.owned_count();
+        live.icons = objects.icons.owned_count();
         return live;
     }
 };
