@@ -1,0 +1,46 @@
+#pragma once
+// The large control in the middle of the Dog Action window: every dog as a square on one of two
+// guide lines, raised or lowered by its strength, with lines to the bosses, rings around the dogs
+// of the current encounter and a halo around the followed dog. It also owns the animation timer,
+// the encounter filters and the speed, and runs the model forward on each tick.
+
+#include <cstdint>
+
+#include "dog_action/dog_info_win.h"
+#include "model/dog_model.h"
+#include "model/tether.h"
+#include "winlet/control.h"
+#include "winlet/timer_slot.h"
+
+namespace Packlead::DogAction {
+
+class DogActionDiagram final : public Winlet::Control {
+public:
+    explicit DogActionDiagram(DogModel* model);
+    // Releases info_window (the window itself belongs to the window that opened it).
+    ~DogActionDiagram() override;
+
+    DogModel* model;
+    // The DogInfoWin opened by the last click on a dog.
+    tetherref<DogInfoWin> info_window;
+    // Show only encounters that change a boss (outcome not no_change).
+    bool boss_changes_only = false;
+    // Show only births and deaths (outcome neither no_change nor boss_change).
+    bool births_deaths_only = false;
+    // Encounters still to run before one may be shown.
+    std::int32_t skip_count = 0;
+    // The animation timer's interval in milliseconds.
+    std::int32_t delay_ms = 500;
+    Winlet::TimerSlot timer;
+
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+    // A press runs the click handling: the dog under the point is followed in a new DogInfoWin.
+    void on_mouse(Winlet::MouseAction action, std::int32_t x, std::int32_t y) override;
+    // The animation timer's tick; returns false.
+    bool on_timer(Winlet::TimerEvent* event) override;
+
+    // Runs encounters until one is to be shown; returns the outcome of the last one run.
+    Outcome advance();
+};
+
+}  // namespace Packlead::DogAction

@@ -1,0 +1,28 @@
+#pragma once
+// The owned window that explains the model and the purpose of the application, in a read-only
+// scrolling text view. The A key brings the Dog Action window back to the front.
+
+#include <cstdint>
+#include <string>
+
+#include "winlet/edit_view.h"
+#include "winlet/window.h"
+
+namespace Packlead::DogAction {
+
+// The narrative, with its CR LF line breaks.
+const std::wstring& narrative_text();
+
+class NarrativeWin final : public Winlet::Window {
+public:
+    NarrativeWin();
+    ~NarrativeWin() override;
+
+    Winlet::EditView text_view;
+
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+    // opened: the owner's shortcuts are copied; an unhandled A key raises the owner.
+    bool on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t extra) override;
+};
+
+}  // namespace Packlead::DogAction
