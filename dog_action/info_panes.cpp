@@ -31,7 +31,10 @@ std::int32_t draw_colour_key(Winlet::Canvas& canvas, std::int32_t x, std::int32_
     pf::rectangle(dc, x + 5, y + 5, x + 25, y + 25);
     pf::select_object(dc, previous_brush);
     pf::delete_object(brush);
-    draw_caption(canvas, caption, {x + 30, y + 3, x + 180, y + 48});
+    // Three lines of the desktop font may need more than the 45 px the key was laid out for; the
+    // box grows to its text, so that the last line is not cut off (the panes are taller than that).
+    const std::int32_t text_height = pf::text_extent(dc, caption).h;
+    draw_caption(canvas, caption, {x + 30, y + 3, x + 180, y + 3 + std::max(45, text_height)});
     return x + 180;
 }
 

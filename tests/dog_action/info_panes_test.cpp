@@ -17,10 +17,6 @@
 namespace dog_action_test {
 namespace {
 
-// A fresh headless backend and toolkit state per case, as the other Dog Action view tests have. The
-// shared view fixture also resets the model's encounter state, which needs the model library; the
-// keys know nothing of the model, so their tests set up the toolkit alone.
-
 using namespace Packlead::DogAction;
 using Winlet::Rect;
 using Winlet::Rgb;
@@ -76,6 +72,17 @@ protected:
 
     tetherref<PaneWindow> window;
 };
+
+// Three lines of the desktop font are taller than the 45 px the colour keys were laid out for: the
+// last line must still show in full inside the 60 px pane.
+TEST_F(InfoPanesTest, ThreeLineCaptionsOfTheColourKeysAreNotCutOff) {
+    const Rect top{20, 30, 600, 60};
+    open([&](Winlet::Canvas& canvas) { paint_top_info(canvas, top); });
+    for (const int key : {0, 180}) {
+        const std::pair<int, int> below = text_columns(Rect{top.x + key + 30, top.y + 48, 150, 12});
+        EXPECT_GE(below.first, 0) << "no text below the old caption box of the key at " << key;
+    }
+}
 
 struct ColourKeyCase {
     const char* name;
