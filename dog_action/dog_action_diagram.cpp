@@ -1,0 +1,268 @@
+// DogActionDiagram: the population drawn as squares on two guide lines, the click that follows a dog,
+// and the timer tick that runs the model forward.
+
+#include "dog_action/dog_action_diagram.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "winlet/drawing.h"
+#include "winlet/window.h"
+
+namespace Packlead::DogAction {
+
+namespace pf = Winlet::platform;
+using Winlet::Rgb;
+
+namespace {
+
+constexpr Rgb background{255, 255, 220};
+constexpr Rgb guide_line{220, 220, 220};
+constexpr Rgb olive{120, 120, 0};
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb newborn_ring{255, 255, 255};
+constexpr Rgb victor_ring{0, 0, 255};
+constexpr Rgb defeated_ring{255, 0, 0};
+constexpr Rgb speaker_ring{0, 255, 0};
+constexpr Rgb died_of_age_ring{125, 0, 80};
+constexpr Rgb newbie_packlead{250, 250, 250};
+constexpr Rgb plain_trooper{200, 200, 200};
+constexpr Rgb seasoned_trooper{250, 250, 100};
+constexpr Rgb super_trooper{255, 180, 100};
+
+constexpr std::int32_t max_slot = 25;
+
+// The width of one dog's slot: the width shared out among the dogs, but never more than 25 px.
+std::int32_t slot_size(std::int32_t width, std::size_t dogs) {
+    const std::size_t shared = static_cast<std::size_t>(static_cast<std::uint32_t>(width)) / dogs;
+    return static_cast<std::int32_t>(std::min<std::size_t>(shared, max_slot));
+}
+
+// How far a dog sits above (negative) or below its guide line: quarter / 100 px per point of
+// strength away from 50. Strengths are unbounded in principle; the offset is held to a range in
+// which the coordinates built from it cannot overflow, which no real strength comes near.
+std::int32_t strength_offset(double strength, std::int32_t quarter) {
+    const double offset = (strength - 50.0) * quarter / -100.0;
+    constexpr double limit = 1 << 28;
+    return static_cast<std::int32_t>(std::clamp(offset, -limit, limit));
+}
+
+// A disc of colour over the box (left, top)-(right, bottom), outlined by the selected pen.
+void disc(pf::DcHandle dc, Rgb colour, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    const pf::BrushHandle brush = pf::create_solid_brush(colour.value());
+    const pf::BrushHandle previous = pf::select_object(dc, brush);
+    pf::ellipse(dc, left, top, right, bottom);
+    pf::select_object(dc, previous);
+    pf::delete_object(brush);
+}
+
+// The disc over the square (sx, sy, sq) grown by grow px on every side.
+void disc_around(pf::DcHandle dc, Rgb colour, std::int32_t sx, std::int32_t sy, std::int32_t sq, std::int32_t grow) {
+    disc(dc, colour, sx - grow, sy - grow, sx + sq + grow, sy + sq + grow);
+}
+
+// The ring that marks a dog's part in the current encounter, or its birth or death of old age; the
+// first that applies wins. None when the dog has no part in any of these.
+std::optional<Rgb> ring_colour(const Dog* dog) {
+    const EncounterState& encounter = current_encounter;
+    if (dog->newborn)
+        return newborn_ring;
+    if (encounter.victor.get() == dog)
+        return victor_ring;
+    if (encounter.defeated.get() == dog)
+        return defeated_ring;
+    if (encounter.proposer.get() == dog || encounter.replier.get() == dog)
+        return speaker_ring;
+    if (dog->died_of_age)
+        return died_of_age_ring;
+    return std::nullopt;
+}
+
+// The square's colour: packleads by their packlead strokes, every other dog by its trooper strokes.
+Rgb square_colour(const Dog* dog, bool upper) {
+    if (upper) {
+        if (dog->packlead_strokes >= 4) {
+            // Darkens towards each count that ends in 9, pale again after it.
+            const auto c = static_cast<std::uint8_t>(221 - 23 * (dog->packlead_strokes % 10));
+            return Rgb{255, c, c};
+        }
+        return newbie_packlead;
+    }
+    if (dog->trooper_strokes > 18)
+        return super_trooper;
+    if (dog->trooper_strokes > 8)
+        return seasoned_trooper;
+    return plain_trooper;
+}
+
+void line(pf::DcHandle dc, const Dog* from, const Dog* to) {
+    pf::move_to(dc, from->diagram_x, from->diagram_y);
+    pf::line_to(dc, to->diagram_x, to->diagram_y);
+}
+
+}  // namespace
+
+DogActionDiagram::DogActionDiagram(DogModel* model) : model(model), timer(this) {
+    enable_buffer();
+}
+
+DogActionDiagram::~DogActionDiagram() {
+    info_window.reset();
+}
+
+void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
+    const pf::DcHandle dc = canvas.dc();
+    canvas.fill(area, background);
+
+    const std::int32_t mid = area.y + area.h / 2;
+    const std::int32_t quarter = area.h / 4;
+    Winlet::PenScope pen(canvas);
+    pen.set(guide_line, 1);
+    // The guide lines start at x = 0 whatever the area's left edge.
+    pf::move_to(dc, 0, mid - quarter);
+    pf::line_to(dc, area.x + area.w, mid - quarter);
+    pf::move_to(dc, 0, mid + quarter);
+    pf::line_to(dc, area.x + area.w, mid + quarter);
+
+    // Squares, discs, boss lines and letters are olive, to the end of the paint.
+    pen.set(olive, 1);
+
+    const std::vector<anchor_ptr<Dog>>& dogs = model->dogs;
+    const std::size_t n = dogs.size();
+    if (n > 0) {
+        const std::int32_t size = slot_size(area.w, n);
+        const auto inner = static_cast<std::int32_t>(size * 0.2);
+        const std::int32_t sq = size - inner;
+        const Dog* followed = model->followed_dog.get();
+
+        for (std::size_t i = 0; i < n; ++i) {
+            Dog* dog = dogs[i].get();
+            const auto slot_x = static_cast<std::int32_t>(i) * size;
+            const bool has_boss = dog->boss.get() != nullptr;
+            const bool upper = !has_boss && dog->packlead_strokes != 0;
+            const std::int32_t base = upper ? mid - size / 2 - quarter : mid + quarter - size / 2;
+            const std::int32_t y = base + strength_offset(dog->strength, quarter);
+            const std::int32_t sx = slot_x + inner;
+
+            // The decals lie under the square: the halo of the followed dog, then its ring.
+            if (dog == followed) {
+                disc_around(dc, black, sx, y, sq, 15);
+                disc_around(dc, background, sx, y, sq, 12);
+            }
+            if (const std::optional<Rgb> ring = ring_colour(dog))
+                disc_around(dc, *ring, sx, y, sq, 10);
+
+            const pf::BrushHandle brush = pf::create_solid_brush(square_colour(dog, upper).value());
+            const pf::BrushHandle previous = pf::select_object(dc, brush);
+            pf::rectangle(dc, sx, y, sx + sq, y + sq);
+            pf::select_object(dc, previous);
+            pf::delete_object(brush);
+
+            const Winlet::Rect square{sx, y, sq, sq};
+            if (current_encounter.proposer.get() == dog)
+                canvas.draw_text(L"P", square, pf::dt_center);
+            if (current_encounter.replier.get() == dog)
+                canvas.draw_text(L"R", square, pf::dt_center);
+
+            // The point the boss lines and the click use; for a full slot it lies 2 px right of and
+            // 2 px above the square's centre.
+            dog->diagram_x = sx + size / 2;
+            dog->diagram_y = y + sq - size / 2;
+        }
+
+        for (const anchor_ptr<Dog>& dog : dogs)
+            if (const Dog* boss = dog->boss.get())
+                line(dc, dog.get(), boss);
+
+        if (followed != nullptr)
+            if (const Dog* boss = followed->boss.get()) {
+                Winlet::PenScope thick(canvas);
+                thick.set(black, 2);
+                line(dc, followed, boss);
+            }
+    }
+
+    if (n < 2)
+        canvas.draw_text(L"Dogs are extinct.", area, 0);
+}
+
+void DogActionDiagram::on_mouse(Winlet::MouseAction action, std::int32_t x, std::int32_t y) {
+    if (action != Winlet::MouseAction::press)
+        return;
+    const std::vector<anchor_ptr<Dog>>& dogs = model->dogs;
+    if (dogs.empty())
+        return;
+    const std::int32_t size = slot_size(rect.w, dogs.size());
+    const std::int32_t half = size / 2;
+
+    // The first dog in drawing order whose box around its anchor point strictly holds the point.
+    std::size_t hit = dogs.size();
+    for (std::size_t i = 0; i < dogs.size(); ++i) {
+        const std::int32_t left = dogs[i]->diagram_x - half;
+        const std::int32_t top = dogs[i]->diagram_y - half;
+        if (left < x && x < left + size && top < y && y < top + size) {
+            hit = i;
+            break;
+        }
+    }
+    if (hit == dogs.size())
+        return;
+    Winlet::Window* top_window = root();
+    if (top_window == nullptr)
+        return;
+
+    const std::wstring status = dogs[hit]->status_text();
+
+    // A dog information window is never reused: the old one goes first (its closing also stops the
+    // following of the old dog).
+    if (DogInfoWin* old = info_window.get())
+        pf::destroy_window(old->handle());
+
+    // 140 x 140 px, centred on the middle of the diagram and shifted up and left by half a slot.
+    const pf::Point corner = pf::client_to_screen(
+        top_window->handle(), pf::Point{rect.w / 2 - half - 70, rect.h / 2 - half - 70});
+    const Winlet::Rect placement{corner.x + rect.x, corner.y + rect.y, 140, 140};
+    info_window = top_window->open_owned_window<DogInfoWin>(placement, L"Dog info.");
+    if (DogInfoWin* info = info_window.get()) {
+        info->status_text = status;
+        info->invalidate(true);
+        const pf::WindowHandle handle = info->handle();
+        const pf::Bounds client = pf::get_client_rect(handle);
+        pf::invalidate_rect(handle, &client, false);
+        pf::update_window(handle);
+    }
+
+    model->followed_dog.watch(dogs[hit]);
+    // The halo shows at once.
+    invalidate(true);
+}
+
+bool DogActionDiagram::on_timer(Winlet::TimerEvent* event) {
+    if (event == nullptr || event->timer != &timer)
+        return false;
+    // Below 12 ms a tick runs several encounters instead of waiting for shorter intervals.
+    if (delay_ms < 12)
+        skip_count = 12 - delay_ms;
+    advance();
+    return false;
+}
+
+Outcome DogActionDiagram::advance() {
+    for (;;) {
+        const Outcome r = model->step();
+        if (skip_count > 0)
+            --skip_count;
+        if (r == Outcome::too_few_dogs)
+            return r;
+        const bool hidden = (boss_changes_only && r == Outcome::no_change) ||
+                            (births_deaths_only && (r == Outcome::no_change || r == Outcome::boss_change)) ||
+                            skip_count > 0;
+        if (!hidden)
+            return r;
+    }
+}
+
+}  // namespace Packlead::DogAction
