@@ -134,6 +134,8 @@ public:
     virtual Size screen_size() = 0;
     // A modal yes/no question; true for yes.
     virtual bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) = 0;
+    // A modal notice with one OK button; returns once the user has closed it.
+    virtual void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) = 0;
     // Blocks until something may have happened (native events, timers): get_message calls it while
     // the posted-message queue is empty. A backend that can never get an event must abort.
     virtual void wait_events() = 0;

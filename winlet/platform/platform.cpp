@@ -208,6 +208,10 @@ bool message_box_yes_no(WindowHandle owner, std::wstring_view text, std::wstring
     return backend().message_box_yes_no(is_window(owner) ? owner : nullptr, text, caption);
 }
 
+void message_box_ok(WindowHandle owner, std::wstring_view text, std::wstring_view caption) {
+    backend().message_box_ok(is_window(owner) ? owner : nullptr, text, caption);
+}
+
 void post_quit_message(int exit_code) { backend().core().post_quit(exit_code); }
 bool get_message(Message& message) { return backend().core().get_message(message); }
 void dispatch_message(const Message& message) {

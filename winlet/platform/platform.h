@@ -280,6 +280,9 @@ int screen_height();
 
 // A modal yes/no question owned by a window. Returns true for yes.
 bool message_box_yes_no(WindowHandle owner, std::wstring_view text, std::wstring_view caption);
+// A modal notice with a single OK button, for something the user must acknowledge. Returns once it
+// has been closed.
+void message_box_ok(WindowHandle owner, std::wstring_view text, std::wstring_view caption);
 
 // Ends the message loop: get_message returns false with a Msg::quit message carrying the code.
 void post_quit_message(int exit_code);

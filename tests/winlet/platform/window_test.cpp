@@ -242,5 +242,23 @@ TEST_F(Windows, MessageBoxAnswersAndRecordsTheQuestion) {
     EXPECT_EQ(backend->find_by_title(L"main"), main);
 }
 
+TEST_F(Windows, OkNoticesAreRecordedApartFromQuestions) {
+    WindowHandle main = make(L"main");
+    WindowHandle gone = make(L"gone");
+    destroy_window(gone);
+    message_box_ok(main, L"That cannot be done.", L"Packlead : Dog Action");
+    message_box_ok(gone, L"Nobody owns this one.", L"Packlead");
+    ASSERT_EQ(backend->notices().size(), 2u);
+    EXPECT_EQ(backend->notices()[0].owner, main);
+    EXPECT_EQ(backend->notices()[0].text, L"That cannot be done.");
+    EXPECT_EQ(backend->notices()[0].caption, L"Packlead : Dog Action");
+    // A notice for a window that no longer exists has no owner.
+    EXPECT_EQ(backend->notices()[1].owner, nullptr);
+    EXPECT_EQ(backend->notices()[1].text, L"Nobody owns this one.");
+    EXPECT_TRUE(backend->questions().empty());
+    message_box_yes_no(main, L"Really?", L"Packlead");
+    EXPECT_EQ(backend->notices().size(), 2u);
+}
+
 }  // namespace
 }  // namespace Winlet::platform::testing

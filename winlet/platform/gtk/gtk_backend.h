@@ -1,8 +1,12 @@
 #pragma once
 // The GTK 3 backend of the platform layer (X11 only). Includes nothing of GTK: the application's
-// start-up calls install(), and display tests use the two look-ups below.
+// start-up calls install(), and display tests use the look-ups below.
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "winlet/platform/platform.h"
 
@@ -18,5 +22,16 @@ unsigned long x11_window_id(WindowHandle window);
 
 // How many times the window has copied its backing store to the screen so far (0 for edit boxes).
 std::uint64_t presented_frames(WindowHandle window);
+
+// A message box (yes/no or OK) as the user sees it on the screen.
+struct MessageBoxView {
+    std::wstring text;
+    // It is the active window (keys go to it).
+    bool active = false;
+    // Its buttons by caption without the mnemonic mark ("OK", "Yes", "No"): screen rectangles.
+    std::map<std::wstring, Bounds> buttons;
+};
+// The shown message box whose title is caption; none when no such box is on the screen.
+std::optional<MessageBoxView> message_box_view(std::wstring_view caption);
 
 }  // namespace Winlet::platform::gtk

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "winlet/platform/gtk/gtk_backend.h"
 #include "winlet/platform/gtk/gtk_edit_host.h"
@@ -152,15 +153,31 @@ Size GtkDisplayBackend::screen_size() {
     return {geometry.width, geometry.height};
 }
 
-bool GtkDisplayBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+// A modal message dialog over the owner's window, run in its own nested loop until the user answers
+// or closes it; returns the response.
+gint GtkDisplayBackend::run_message_dialog(NativeWindow* owner, GtkMessageType type, GtkButtonsType buttons,
+                                           gint default_response, std::wstring_view text, std::wstring_view caption) {
     WindowHost* owner_host = owner ? window_host(*owner) : nullptr;
     const std::string message = to_utf8(text);
     GtkWidget* dialog = gtk_message_dialog_new(owner_host ? owner_host->gtk_window() : nullptr, GTK_DIALOG_MODAL,
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", message.c_str());
+                                               type, buttons, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), to_utf8(caption).c_str());
+    if (default_response != GTK_RESPONSE_NONE)
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
-    return response == GTK_RESPONSE_YES;
+    return response;
+}
+
+bool GtkDisplayBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+    return run_message_dialog(owner, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, GTK_RESPONSE_NONE, text, caption) ==
+           GTK_RESPONSE_YES;
+}
+
+// OK is the dialog's default response, so Return closes it as well as a click on the button; the
+// close box and Escape close it too, and every way out ends the call.
+void GtkDisplayBackend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+    run_message_dialog(owner, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, GTK_RESPONSE_OK, text, caption);
 }
 
 void GtkDisplayBackend::wait_events() { g_main_context_iteration(nullptr, TRUE); }
@@ -215,6 +232,39 @@ std::uint64_t presented_frames(WindowHandle window) {
     if (!is_window(window) || window->kind == WindowKind::edit) return 0;
     WindowHost* host = window_host(*window);
     return host ? host->frames() : 0;
+}
+
+std::optional<MessageBoxView> message_box_view(std::wstring_view caption) {
+    const std::string title = to_utf8(caption);
+    std::optional<MessageBoxView> view;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr && !view; item = item->next) {
+        GtkWidget* widget = GTK_WIDGET(item->data);
+        if (!GTK_IS_MESSAGE_DIALOG(widget) || !gtk_widget_get_mapped(widget)) continue;
+        const gchar* shown_title = gtk_window_get_title(GTK_WINDOW(widget));
+        if (shown_title == nullptr || title != shown_title) continue;
+        view.emplace();
+        gchar* text = nullptr;
+        g_object_get(widget, "text", &text, nullptr);
+        view->text = from_utf8(text != nullptr ? text : "");
+        g_free(text);
+        view->active = gtk_window_is_active(GTK_WINDOW(widget));
+        gint origin_x = 0, origin_y = 0;
+        if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_get_origin(window, &origin_x, &origin_y);
+        for (const gint response : {GTK_RESPONSE_OK, GTK_RESPONSE_YES, GTK_RESPONSE_NO}) {
+            GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(widget), response);
+            if (button == nullptr || !GTK_IS_BUTTON(button) || !gtk_widget_get_mapped(button)) continue;
+            std::string label = gtk_button_get_label(GTK_BUTTON(button)) ? gtk_button_get_label(GTK_BUTTON(button)) : "";
+            std::erase(label, '_');
+            gint x = 0, y = 0;
+            gtk_widget_translate_coordinates(button, widget, 0, 0, &x, &y);
+            const int left = origin_x + x, top = origin_y + y;
+            view->buttons[from_utf8(label)] = Bounds{left, top, left + gtk_widget_get_allocated_width(button),
+                                                     top + gtk_widget_get_allocated_height(button)};
+        }
+    }
+    g_list_free(toplevels);
+    return view;
 }
 
 }  // namespace Winlet::platform::gtk

@@ -7,7 +7,7 @@
 //   frames that present it.
 // - Waiting: one blocking iteration of the GLib main loop; GTK events reach the window procedures
 //   through the core's event entry points while it runs.
-// - The message box: a modal GtkMessageDialog (a nested loop).
+// - The message boxes (yes/no, OK): a modal GtkMessageDialog each (a nested loop).
 
 #include <gtk/gtk.h>
 
@@ -42,6 +42,7 @@ public:
     std::uint32_t tick_count() override;
     Size screen_size() override;
     bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
+    void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
     void wait_events() override;
 
     void edit_set_text(NativeWindow& edit, std::wstring_view text) override;
@@ -59,6 +60,10 @@ private:
         auto operator<=>(const TimerKey&) const = default;
     };
     static gboolean on_timer(gpointer data);
+    // Runs a modal message dialog in its own nested loop; default_response (GTK_RESPONSE_NONE: none)
+    // is what Return answers.
+    static gint run_message_dialog(NativeWindow* owner, GtkMessageType type, GtkButtonsType buttons,
+                                   gint default_response, std::wstring_view text, std::wstring_view caption);
 
     // The GLib source of every running timer.
     std::map<TimerKey, guint> timers;

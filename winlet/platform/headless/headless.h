@@ -62,6 +62,8 @@ public:
     // The answer every yes/no question gets from now on (default: yes).
     void set_answer(bool yes) { answer = yes; }
     const std::vector<Question>& questions() const { return asked; }
+    // Every OK-only notice shown, in order; each returns at once, as if acknowledged.
+    const std::vector<Question>& notices() const { return noticed; }
 
     // --- Pointer (screen coordinates) --------------------------------------------------------
     // Moves the pointer: Msg::mouse_move (with mk_lbutton while the left button is down) to the
@@ -143,6 +145,7 @@ public:
     std::uint32_t tick_count() override { return clock; }
     Size screen_size() override { return screen; }
     bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
+    void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
     void wait_events() override;
     void edit_set_text(NativeWindow& edit, std::wstring_view text) override;
     std::wstring edit_text(const NativeWindow& edit) override;
@@ -168,6 +171,7 @@ private:
     Size screen{1920, 1080};
     bool answer = true;
     std::vector<Question> asked;
+    std::vector<Question> noticed;
     std::vector<NativeWindow*> stack;  // top-level windows and popups, bottom first
     std::map<const NativeWindow*, int> presents;
     int default_placements = 0;

@@ -166,6 +166,10 @@ bool HeadlessBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view 
     return answer;
 }
 
+void HeadlessBackend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+    noticed.push_back({owner, std::wstring(text), std::wstring(caption)});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edit boxes
 
