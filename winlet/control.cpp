@@ -92,23 +92,26 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
         flags |= dirty;
         parent = new_parent;
         first_child = nullptr;
-        next_sibling = nullptr;
         inherited_scheme = new_parent != nullptr ? new_parent->effective_scheme() : nullptr;
-        if (new_parent != nullptr) {
-            if (new_parent->first_child == nullptr) {
-                new_parent->first_child = this;
-                new_parent->last_child = this;
-            } else if (new_parent->last_child != this) {
-                new_parent->last_child->next_sibling = this;
-                new_parent->last_child = this;
-            }
-        }
+        link_into(new_parent);
     } else if (!has_flag(subtree_dirty) && !has_flag(dirty)) {
         return;
     }
 
+    // A control that paints itself paints over its whole area, so it must paint its children
+    // again too, clean or not: its subtree is painted as on a full pass. Its own list is emptied
+    // first, as a full pass from above would have done, so that the children link themselves in
+    // afresh in paint order; its place in its parent's list stays as it is.
+    const bool was_full = canvas.full;
+    if (has_flag(dirty) && !canvas.full) {
+        first_child = nullptr;
+        last_child = nullptr;
+        canvas.full = true;
+    }
+
     if (buffer) {
         Canvas local_canvas;
+        local_canvas.full = has_flag(dirty);
         if (buffer->w != area.w || buffer->h != area.h) {
             buffer->resize(area.w, area.h);
             local_canvas.full = true;
@@ -127,6 +130,7 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
     } else if (has_flag(subtree_dirty)) {
         paint_children(canvas);
     }
+    canvas.full = was_full;
 
     if (has_flag(focused)) {
         Window* window = root();
@@ -134,6 +138,32 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
             draw_focus_frame(canvas);
     }
     flags &= ~(subtree_dirty | dirty);
+}
+
+void Control::link_into(Control* new_parent) {
+    if (new_parent == nullptr) {
+        next_sibling = nullptr;
+        return;
+    }
+    // A control that is already in the list (its parent painted it twice, or its parent's list
+    // was not emptied before its paint) is taken out first: every control is linked once, at the
+    // place of its latest paint, and no link can lead back into the list.
+    Control* previous = nullptr;
+    for (Control* child = new_parent->first_child; child != nullptr; child = child->next_sibling) {
+        if (child == this) {
+            (previous != nullptr ? previous->next_sibling : new_parent->first_child) = next_sibling;
+            if (new_parent->last_child == this)
+                new_parent->last_child = previous;
+            break;
+        }
+        previous = child;
+    }
+    next_sibling = nullptr;
+    if (new_parent->first_child == nullptr)
+        new_parent->first_child = this;
+    else
+        new_parent->last_child->next_sibling = this;
+    new_parent->last_child = this;
 }
 
 void Control::draw_focus_frame(Canvas& canvas) const {

@@ -141,6 +141,11 @@ protected:
     // Paints the children in list order, each keeping a change of the canvas's full flag within its
     // own subtree (the children are not being laid out again).
     void paint_children(Canvas& canvas);
+
+private:
+    // Links this control at the end of new_parent's child list (taking it out of its earlier
+    // place there first, if it has one); the last step of a full pass over it.
+    void link_into(Control* new_parent);
 };
 
 }  // namespace Winlet

@@ -154,6 +154,13 @@ void Window::paint_window(Canvas& canvas, const Rect& area) {
     }
     if (canvas.full)
         flags |= dirty;
+    // A window that paints itself paints over all of its controls, so it paints them all again,
+    // as for a paint message, and they link themselves into its emptied list in paint order.
+    if (has_flag(dirty)) {
+        canvas.full = true;
+        first_child = nullptr;
+        last_child = nullptr;
+    }
     canvas.area = area;
     if (has_flag(dirty))
         paint(canvas, area);

@@ -1,7 +1,9 @@
 // The window procedure shared by every toolkit window: painting, closing and destruction, focus,
-// keys, timers and the mouse, each followed by the repaint of what the handling made dirty.
+// keys, timers and the mouse, each followed by the repaint of what the handling made dirty, in
+// this window and in any other toolkit window.
 
 #include <algorithm>
+#include <vector>
 
 #include "winlet/display_system.h"
 #include "winlet/window.h"
@@ -13,10 +15,45 @@ namespace pf = platform;
 
 // The handlers of the messages that need more than a line; a friend of Window.
 struct WindowMessages {
-    // After a handled message: repaint at once what is dirty.
+    static bool needs_repaint(const Window& window) {
+        return window.has_flag(Control::subtree_dirty) || window.has_flag(Control::dirty);
+    }
+
+    // Collects the dirty windows among windows and the windows they own, depth first.
+    static void collect_dirty(std::vector<anchor_ptr<Window>>& windows, std::vector<tetherref<Window>>& dirty) {
+        for (anchor_ptr<Window>& entry : windows) {
+            Window* window = entry.get();
+            if (window == nullptr)
+                continue;
+            if (needs_repaint(*window) && window->handle() != nullptr && !pf::is_iconic(window->handle()))
+                dirty.emplace_back(entry);
+            collect_dirty(window->owned_windows, dirty);
+        }
+    }
+
+    // Repaints every other toolkit window that is dirty. A message to one window can change the
+    // controls of another (a shortcut copied from the owner into an owned window presses the
+    // owner's button; a command handled by the owner changes its texts), and that window may get
+    // no message of its own for a long time. Minimised windows are left alone: their flags stay,
+    // and they are painted in full when restored. Without anything dirty this is a walk over a
+    // handful of windows.
+    static void repaint_dirty_windows(const Window* done) {
+        std::vector<tetherref<Window>> dirty;
+        collect_dirty(DisplaySystem::instance().top_windows, dirty);
+        // Through watching references: a paint may close a window on the way.
+        for (const tetherref<Window>& reference : dirty) {
+            Window* window = reference.get();
+            if (window != nullptr && window != done && needs_repaint(*window))
+                window->repaint_now();
+        }
+    }
+
+    // After a handled message: repaint at once what is dirty, in this window first, then in every
+    // other toolkit window.
     static void repaint_check(Window& window) {
-        if (window.has_flag(Control::subtree_dirty) || window.has_flag(Control::dirty))
+        if (needs_repaint(window))
             window.repaint_now();
+        repaint_dirty_windows(&window);
     }
 
     static pf::LResult destroy(Window& window, pf::WindowHandle handle, pf::WParam wparam, pf::LParam lparam) {
@@ -160,8 +197,18 @@ struct WindowMessages {
         window.dispatch_mouse(dragging ? MouseAction::drag : MouseAction::hover, x, y);
         if (watch.deleted())
             return;
-        if (hovering_inside)
+        if (hovering_inside) {
             window.hover_changed(tooltip.pointer_over);
+            if (watch.deleted())
+                return;
+        }
+        // The move onto a new target starts the delay only now, after the store above (which it
+        // skipped when no delay was running, as when a tooltip is shown): the popup goes next to
+        // the pointer that came to rest here, not where an earlier delay last saw it.
+        if (window.tooltip_timer.running) {
+            display.pointer_x = x;
+            display.pointer_y = y;
+        }
     }
 
     static void lbutton_down(Window& window, pf::WindowHandle handle, std::int32_t x, std::int32_t y,
@@ -204,10 +251,17 @@ pf::LResult Window::window_procedure(pf::WindowHandle handle, pf::Msg msg, pf::W
     case pf::Msg::paint:
         WindowMessages::paint(*window, handle, watch);
         return 0;
-    case pf::Msg::close:
-        if (window->on_notify(notify::close_requested, 0, 0, 0))
+    case pf::Msg::close: {
+        if (window->on_notify(notify::close_requested, 0, 0, 0)) {
+            if (!watch.deleted())
+                WindowMessages::repaint_check(*window);
             return 0;
-        return pf::default_window_proc(handle, msg, wparam, lparam);
+        }
+        const pf::LResult result = pf::default_window_proc(handle, msg, wparam, lparam);
+        // Closing tells the owner (owned_closed), which may change its controls.
+        WindowMessages::repaint_dirty_windows(nullptr);
+        return result;
+    }
     case pf::Msg::key_down:
         window->route_key(notify::key_down, std::int32_t(wparam));
         break;
@@ -236,9 +290,11 @@ pf::LResult Window::window_procedure(pf::WindowHandle handle, pf::Msg msg, pf::W
     default:
         return pf::default_window_proc(handle, msg, wparam, lparam);
     }
-    // A handler may have closed the window; then there is nothing left to repaint.
+    // A handler may have closed the window; then only the other windows are left to repaint.
     if (!watch.deleted())
         WindowMessages::repaint_check(*window);
+    else
+        WindowMessages::repaint_dirty_windows(nullptr);
     return 0;
 }
 

@@ -83,6 +83,33 @@ TEST_F(ControlsTest, ControlBarFillsItsBackgroundAndPaintsItems) {
     EXPECT_EQ(pixel(111, 103), (Rgb{0, 0, 0}));       // the second item's outline
 }
 
+// The bar alone is invalidated (as when its own look changes): it fills its background over the
+// clean buttons, so it must paint them again, and they stay its children, once each.
+TEST_F(ControlsTest, ControlBarInvalidatedAloneStillShowsItsButtons) {
+    ColourScheme scheme;
+    scheme.background = Rgb{210, 210, 250};
+    ProbeBar& bar = host().add<ProbeBar>(Rect{0, 100, 400, 30});
+    bar.set_colours(scheme);
+    bar.add_items(3);
+    host().relayout();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        bar.invalidate(true);
+        host().repaint_now();
+        EXPECT_FALSE(bar.probes[1]->has_flag(Control::dirty));
+        EXPECT_EQ(pixel(111, 103), (Rgb{0, 0, 0}));           // the second button's outline
+        EXPECT_EQ(pixel(150, 124), (Rgb{240, 240, 240}));     // its face
+        EXPECT_EQ(pixel(107, 115), scheme.background);        // the gap between the cells
+        std::vector<Control*> children;
+        for (Control* child = bar.first_child; child != nullptr && children.size() < 10;
+             child = child->next_sibling)
+            children.push_back(child);
+        EXPECT_EQ(children, (std::vector<Control*>{bar.probes[0].get(), bar.probes[1].get(), bar.probes[2].get()}));
+    }
+    backend->click(handle(), pf::Point{150, 115});
+    EXPECT_EQ(host().commands, std::vector<Control*>{bar.probes[1].get()});
+}
+
 TEST_F(ControlsTest, ControlBarPassesTheMouseOnlyToTheItemUnderIt) {
     ProbeBar& bar = host().add<ProbeBar>(Rect{0, 0, 500, 30});
     bar.add_items(3);

@@ -1,7 +1,9 @@
-// Painting: incremental repaints of dirty controls only, back buffers, the rebuilt child lists,
-// inherited colour schemes and the red picture of a minimised window.
+// Painting: incremental repaints of dirty controls only, a dirty container's subtree, the repaint
+// of every dirty window after a message, back buffers, the rebuilt child lists, inherited colour
+// schemes and the red picture of a minimised window.
 
 #include "toolkit_fixture.h"
+#include "winlet/button.h"
 
 namespace toolkit_test {
 namespace {
@@ -20,6 +22,14 @@ protected:
             Probe* panel = w.add("panel", Rect{110, 10, 120, 80});
             w.add("c", Rect{120, 20, 40, 30}, panel);
         });
+    }
+    // The child list of a control, in order; a cycle shows as a list longer than any test builds.
+    static std::vector<Control*> children_of(const Control* control) {
+        std::vector<Control*> children;
+        for (Control* child = control->first_child; child != nullptr && children.size() < 50;
+             child = child->next_sibling)
+            children.push_back(child);
+        return children;
     }
     std::vector<int> paint_counts(const TestWindow& w) const {
         std::vector<int> counts{w.paints};
@@ -51,6 +61,127 @@ TEST_F(PaintingTest, OnlyDirtyControlsRepaint) {
     w.probe("b")->invalidate(true);
     backend->move_pointer(w.handle(), pf::Point{5, 150});
     EXPECT_EQ(paint_counts(w), (std::vector<int>{1, 1, 2, 1, 2}));
+}
+
+// A main window with a real button and a lamp that the button's command lights, and an owned
+// window whose shortcuts are copies of the main window's: its keys press the main window's button.
+TEST_F(PaintingTest, AMessageToAnOwnedWindowRepaintsTheOwnerItChanged) {
+    struct OwnerWindow : TestWindow {
+        OwnerWindow() : TestWindow([](TestWindow& w) { w.add("lamp", Rect{150, 40, 40, 30}); }) {
+            run.text = L"Run";
+            kids.insert(kids.begin(), Placed{&run, Rect{20, 40, 100, 30}});
+        }
+        Button run;
+    };
+    tetherref<OwnerWindow> owner = DisplaySystem::open_main_window<OwnerWindow>(L"Main");
+    ASSERT_NE(owner.get(), nullptr);
+    Probe* lamp = owner->probe("lamp");
+    owner->on_command_hook = [lamp](CommandEvent*) {
+        lamp->colour = blue;
+        lamp->invalidate(true);
+    };
+    owner->shortcuts.push_back(Window::make_shortcut(&owner->run, L"spacebar"));
+    const Rect owned_at{500, 100, 200, 150};
+    tetherref<TestWindow> owned =
+        owner->open_owned_window<TestWindow>(owned_at, L"Owned", TestWindow::Build{}, owned_at);
+    ASSERT_NE(owned.get(), nullptr);
+    owned->shortcuts = owner->shortcuts;
+    backend->activate(owned->handle());
+    backend->pump();
+    const pf::ColorRef face = pixel(*owner.get(), 117, 67);  // inside the button, off its caption
+    ASSERT_EQ(face, pf::rgb(240, 240, 240));
+    ASSERT_EQ(pixel(*owner.get(), 160, 50), colour_of(grey));
+
+    // A clean window is left alone by the messages of another.
+    const int presents = backend->present_count(owner->handle());
+    backend->move_pointer(owned->handle(), pf::Point{50, 50});
+    EXPECT_EQ(backend->present_count(owner->handle()), presents);
+
+    // No message reaches the owner and nothing is pumped: the owned window's handling repaints it.
+    backend->key_down(pf::vk::space);
+    EXPECT_EQ(owner->run.state, Button::pressed);
+    EXPECT_EQ(pixel(*owner.get(), 117, 67), pf::rgb(255, 255, 255));  // the pressed face
+    backend->key_up(pf::vk::space);
+    EXPECT_EQ(pixel(*owner.get(), 117, 67), face);
+    EXPECT_EQ(pixel(*owner.get(), 160, 50), colour_of(blue));
+    EXPECT_FALSE(owner->has_flag(Control::subtree_dirty));
+
+    // Closing the owned window tells the owner, whose answer shows at once too.
+    owner->on_notify_hook = [lamp](NotifyCode code) {
+        if (code == notify::owned_closed) {
+            lamp->colour = green;
+            lamp->invalidate(true);
+        }
+    };
+    backend->request_close(owned->handle());
+    EXPECT_EQ(owned.get(), nullptr);
+    EXPECT_EQ(pixel(*owner.get(), 160, 50), colour_of(green));
+}
+
+// A container that paints itself paints its background over its children, so it paints them again
+// too; its siblings, and its place among them, are left alone.
+TEST_F(PaintingTest, AContainerInvalidatedAloneRepaintsItsChildrenAndNotItsSiblings) {
+    TestWindow& w = open([](TestWindow& w) {
+        w.add("a", Rect{10, 10, 40, 30});
+        Probe* panel = w.add("panel", Rect{60, 10, 150, 80}, nullptr, blue);
+        w.add("c", Rect{70, 20, 40, 30}, panel);
+        w.add("d", Rect{120, 20, 40, 30}, panel);
+        w.add("b", Rect{220, 10, 40, 30});
+    });
+    Probe* panel = w.probe("panel");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        panel->invalidate(true);
+        w.repaint_now();
+        // window, a, panel, c, d, b
+        EXPECT_EQ(paint_counts(w), (std::vector<int>{1, 1, 1 + round, 1 + round, 1 + round, 1}));
+        EXPECT_EQ(pixel(w, 80, 30), colour_of(grey));  // c, painted over the panel's blue
+        EXPECT_EQ(pixel(w, 130, 30), colour_of(grey));
+        EXPECT_EQ(pixel(w, 65, 80), colour_of(blue));
+        EXPECT_EQ(children_of(&w), (std::vector<Control*>{w.probe("a"), panel, w.probe("b")}));
+        EXPECT_EQ(children_of(panel), (std::vector<Control*>{w.probe("c"), w.probe("d")}));
+        EXPECT_EQ(w.probe("c")->parent, panel);
+    }
+    backend->click(w.handle(), pf::Point{230, 20});
+    EXPECT_EQ(without_hover(w.journal).front(), "b press 230,20");
+    w.journal.clear();
+    backend->click(w.handle(), pf::Point{130, 30});
+    EXPECT_EQ(without_hover(w.journal).front(), "d press 130,30");
+}
+
+// A window that paints itself repaints every control, and its own list follows the order of its
+// paint, whatever it was before: no child is lost, none is linked twice.
+TEST_F(PaintingTest, AWindowInvalidatedItselfRepaintsEveryControlAndRelinksThemInPaintOrder) {
+    TestWindow& w = open_three();
+    Probe* a = w.probe("a");
+    Probe* b = w.probe("b");
+    Probe* panel = w.probe("panel");
+    w.invalidate(true);
+    w.repaint_now();
+    EXPECT_EQ(paint_counts(w), (std::vector<int>{2, 2, 2, 2, 2}));
+    EXPECT_EQ(pixel(w, 20, 20), colour_of(grey));
+    EXPECT_EQ(pixel(w, 130, 30), colour_of(grey));  // c inside the panel
+
+    // The window paints its children in another order, and a twice.
+    std::swap(w.kids[0], w.kids[2]);  // panel, b, a
+    w.kids.push_back(w.kids[2]);      // panel, b, a, a
+    w.invalidate(true);
+    w.repaint_now();
+    EXPECT_EQ(children_of(&w), (std::vector<Control*>{panel, b, a}));
+    EXPECT_EQ(w.last_child, a);
+    EXPECT_EQ(children_of(panel), (std::vector<Control*>{w.probe("c")}));
+    struct Hit {
+        pf::Point at;
+        std::string first_entry;
+    };
+    for (const Hit& hit : {Hit{{20, 20}, "a press 20,20"}, Hit{{70, 20}, "b press 70,20"},
+                           Hit{{200, 60}, "panel press 200,60"}}) {
+        w.journal.clear();
+        backend->click(w.handle(), hit.at);
+        const Journal entries = without_hover(w.journal);
+        ASSERT_FALSE(entries.empty()) << hit.first_entry;
+        EXPECT_EQ(entries.front(), hit.first_entry);
+    }
 }
 
 TEST_F(PaintingTest, PaintMessagesRepaintEverything) {

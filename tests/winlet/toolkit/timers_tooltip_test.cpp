@@ -197,10 +197,10 @@ protected:
     // with a 300 x 200 client area, the pointer resting at pointer (client coordinates).
     pf::Bounds popup_for(Rect target, pf::Point pointer, const wchar_t* text) {
         TestWindow& w = open([&](TestWindow& w) { w.add("tip", target)->tooltip = text; });
-        // The pointer enters the target (which starts the delay), then comes to rest: only moves
-        // while the delay runs record the position.
+        // The pointer enters the target (which starts the delay and records where it entered),
+        // then comes to rest: moves while the delay runs record the position.
         hover(w, target.x + 1, target.y + 1);
-        EXPECT_EQ(DisplaySystem::instance().pointer_x, 0);
+        EXPECT_EQ(DisplaySystem::instance().pointer_x, target.x + 1);
         hover(w, pointer.x, pointer.y);
         EXPECT_EQ(DisplaySystem::instance().pointer_x, pointer.x);
         backend->advance(350);
@@ -241,6 +241,32 @@ TEST_F(TooltipPlacementTest, AboveTheTargetsBottomWhenItWouldLeaveTheWindow) {
     const int h = text_size(L"Hello").h + 2;
     const int bottom = origin.y + 190;
     EXPECT_EQ(popup.top, bottom - 2 * h - h / 3);
+}
+
+// From a shown tooltip straight onto another control in one move: no delay runs while the first
+// popup is up, so the only move the new popup can be placed by is the one that changed the target.
+TEST_F(TooltipPlacementTest, AReplacementPopupGoesNextToThePointerThatBroughtIt) {
+    TestWindow& w = open_tips();
+    const pf::Point client = pf::client_to_screen(w.handle(), pf::Point{0, 0});
+    const int h_first = text_size(L"Hello").h + 2;
+    hover(w, 30, 30);
+    backend->advance(350);
+    ASSERT_EQ(popups(w).size(), 1u);
+    EXPECT_EQ(pf::get_window_rect(popups(w).front()).left, client.x + 30 + h_first);
+
+    hover(w, 190, 25);  // onto "second" (180, 20, 60, 30)
+    backend->advance(350);
+    ASSERT_EQ(popups(w).size(), 1u);
+    const pf::Bounds popup = pf::get_window_rect(popups(w).front());
+    const pf::Size text = text_size(L"Second tooltip");
+    const int h = text.h + 2;
+    EXPECT_EQ(popup.left, client.x + 190 + h);
+    EXPECT_EQ(popup.top, client.y + 50 + h / 3);
+    EXPECT_EQ(popup.width(), text.w + 4);
+    // The pointer is left of the popup by its height, on the row of the target above it.
+    const pf::Point pointer = backend->pointer();
+    EXPECT_EQ(popup.left - pointer.x, h);
+    EXPECT_LT(pointer.y, popup.top);
 }
 
 TEST_F(TooltipPlacementTest, NoTargetMeansAnEmptyPlacement) {
