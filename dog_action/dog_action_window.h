@@ -64,6 +64,7 @@ public:
     void history_restart();
 
 private:
+    void choose_default_size();
     void stop_animation();
     void start_animation();
     void change_speed(bool slower);

@@ -1,0 +1,564 @@
+// The Dog Action window on the headless backend: the states of its controls through a run, the
+// speeds, the filters, which encounters are shown, reset with its refused entries, the owned
+// windows and the close question.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dog_action/dog_action_window.h"
+#include "view_fixture.h"
+
+namespace dog_action_test {
+namespace {
+
+using Packlead::DogModel;
+using Packlead::DogAction::DogActionWindow;
+using Packlead::DogAction::DogInfoWin;
+using Packlead::DogAction::NarrativeWin;
+using Winlet::Button;
+using Winlet::Control;
+using Winlet::DisplaySystem;
+using Winlet::Rect;
+
+class WindowTest : public ViewTest {
+protected:
+    void open(std::int32_t population = 39, std::uint32_t seed = 7) {
+        model = std::make_unique<DogModel>(seed);
+        if (population != model->initial_population) {
+            model->initial_population = population;
+            model->reset();
+        }
+        window = DisplaySystem::open_main_window<DogActionWindow>(L"Action view", model.get());
+        ASSERT_TRUE(window);
+        backend->activate(window->handle());
+        backend->pump();
+    }
+    DogActionWindow& w() { return *window.get(); }
+
+    // A key pressed and released while the main window has the keyboard focus.
+    void key(int vk, wchar_t ch = 0) {
+        backend->key(vk, ch);
+        backend->pump();
+    }
+    void click(const Control& control) {
+        backend->click(w().handle(), {control.rect.x + control.rect.w / 2, control.rect.y + control.rect.h / 2});
+        backend->pump();
+    }
+    // A command as its button sends it, without the key or mouse traffic around it.
+    void command(Control& source) {
+        Winlet::CommandEvent event{&source};
+        w().on_command(&event);
+    }
+    void click_ok() { click(w().bottom_bar.ok_cancel.first_button); }
+    void click_cancel() { click(w().bottom_bar.ok_cancel.second_button); }
+
+    pf::WindowHandle edit_box() { return w().bottom_bar.initial_edit.edit.handle(); }
+    // Starts a reset, types text over the selected number and confirms it.
+    void reset_to(const std::wstring& text) {
+        key('R');
+        backend->type(text);
+        click_ok();
+    }
+
+    static std::string look(const Control& control) {
+        std::string s = control.has_flag(Control::disabled) ? "D" : "E";
+        if (const auto* button = dynamic_cast<const Button*>(&control); button != nullptr && button->state == Button::latched)
+            s += "L";
+        return s;
+    }
+    // The state of the controls that the state table names.
+    std::string states() {
+        auto& top = w().top_bar;
+        auto& bottom = w().bottom_bar;
+        const bool edit_on = !bottom.initial_edit.edit.has_flag(Control::disabled);
+        const bool box_on = backend->edit_state(edit_box()).enabled;
+        return std::string("timer ") + (w().diagram.timer.running ? "on" : "off") + ", stop " + look(top.stop_button) +
+               ", step " + look(top.step_button) + ", run " + look(top.run_button) + ", jump " + look(top.jump_button) +
+               ", reset " + look(bottom.reset_button) + ", ok " + look(bottom.ok_cancel.first_button) + ", cancel " +
+               look(bottom.ok_cancel.second_button) + ", edit " + (edit_on ? "E" : "D") + (box_on == edit_on ? "" : "?");
+    }
+
+    std::unique_ptr<DogModel> model;
+    tetherref<DogActionWindow> window;
+};
+
+TEST_F(WindowTest, OpensTitledWithEveryShortcutInTableOrder) {
+    open();
+    EXPECT_EQ(pf::get_window_text(w().handle()), L"Packlead>* : Action view");
+    EXPECT_EQ(model->listener, &w());
+    EXPECT_EQ(w().bottom_bar.initial_edit.edit.text, L"39");
+
+    auto& top = w().top_bar;
+    auto& bottom = w().bottom_bar;
+    const std::vector<std::pair<const Control*, int>> expected = {
+        {&top.stop_button, 32},  {&top.step_button, 'S'}, {&top.run_button, 32},
+        {&top.speed_buttons.first_button, 37}, {&top.speed_buttons.second_button, 39},
+        {&top.boss_changes_button, 'B'}, {&top.births_deaths_button, 'D'}, {&top.jump_button, 'J'},
+        {&bottom.reset_button, 'R'}, {&bottom.keys_button, 'K'}, {&bottom.history_button, 'H'},
+        {&w().narrative_button, 'N'}};
+    ASSERT_EQ(w().shortcuts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(w().shortcuts[i].target, expected[i].first) << i;
+        EXPECT_EQ(w().shortcuts[i].key, expected[i].second) << i;
+    }
+    EXPECT_EQ(top.stop_button.tooltip, L"Stop animation (press spacebar) ");
+    EXPECT_EQ(w().narrative_button.tooltip, L"View the Packlead narrative (press N key) ");
+    EXPECT_EQ(look(bottom.keys_button), "EL");
+}
+
+// One row per state of the animation, reached the way a user reaches it.
+TEST_F(WindowTest, ControlsFollowTheStateTable) {
+    open();
+    struct Row {
+        const char* state;
+        std::function<void()> reach;
+        const char* expected;
+    };
+    const std::vector<Row> rows = {
+        {"after opening", [] {},
+         "timer off, stop DL, step E, run E, jump E, reset D, ok D, cancel D, edit D"},
+        {"running", [this] { key(' ', L' '); },
+         "timer on, stop E, step D, run DL, jump E, reset D, ok D, cancel D, edit D"},
+        {"stopped", [this] { key(' ', L' '); },
+         "timer off, stop DL, step E, run E, jump E, reset E, ok D, cancel D, edit D"},
+        {"reset pending", [this] { key('R'); },
+         "timer off, stop DL, step E, run E, jump E, reset DL, ok E, cancel E, edit E"},
+        {"after OK", [this] { click_ok(); },
+         "timer off, stop EL, step E, run E, jump E, reset E, ok D, cancel D, edit D"},
+        {"extinct", [this] { reset_to(L"1"); key('S'); },
+         "timer off, stop DL, step D, run D, jump D, reset E, ok D, cancel D, edit D"},
+        {"after OK from extinct", [this] { reset_to(L"5"); },
+         "timer off, stop EL, step E, run E, jump E, reset E, ok D, cancel D, edit D"},
+    };
+    for (const Row& row : rows) {
+        row.reach();
+        EXPECT_EQ(states(), row.expected) << row.state;
+    }
+}
+
+TEST_F(WindowTest, SingleStepEnablesResetAndRunAbandonsAPendingReset) {
+    open();
+    key('S');
+    EXPECT_EQ(look(w().bottom_bar.reset_button), "E");
+    EXPECT_EQ(model->encounter_count, 1);
+
+    key('R');
+    backend->type(L"77");
+    EXPECT_EQ(backend->edit_state(edit_box()).text, L"77");
+    // The edit box has the keys now; Run is clicked.
+    click(w().top_bar.run_button);
+    EXPECT_EQ(states(), "timer on, stop E, step D, run DL, jump E, reset D, ok D, cancel D, edit D");
+    EXPECT_EQ(backend->edit_state(edit_box()).text, L"39");
+    EXPECT_EQ(model->initial_population, 39);
+}
+
+TEST_F(WindowTest, SpeedButtonsReachTheDelaysAndShowThemOnlyOnceChanged) {
+    open();
+    auto& top = w().top_bar;
+    EXPECT_EQ(top.delay_text.text, L"---");
+    std::vector<int> faster;
+    for (int i = 0; i < 10; ++i) {
+        key(pf::vk::right);
+        faster.push_back(w().diagram.delay_ms);
+    }
+    EXPECT_EQ(faster, (std::vector<int>{250, 125, 62, 31, 15, 7, 3, 1, 1, 1}));
+    EXPECT_EQ(top.delay_text.text, L"1 ms");
+
+    w().diagram.delay_ms = 500;
+    std::vector<int> slower;
+    for (int i = 0; i < 6; ++i) {
+        key(pf::vk::left);
+        slower.push_back(w().diagram.delay_ms);
+    }
+    EXPECT_EQ(slower, (std::vector<int>{1000, 2000, 4000, 8000, 8000, 8000}));
+    EXPECT_EQ(top.delay_text.text, L"8000 ms");
+    w().diagram.delay_ms = 2;
+    key(pf::vk::right);
+    EXPECT_EQ(w().diagram.delay_ms, 2);
+}
+
+TEST_F(WindowTest, RunningAtThreeMillisecondsShowsEveryNinthEncounter) {
+    open();
+    for (int i = 0; i < 7; ++i)
+        key(pf::vk::right);
+    ASSERT_EQ(w().diagram.delay_ms, 3);
+    key(' ', L' ');
+    const int presents = backend->present_count(w().handle());
+    backend->advance(3);
+    EXPECT_EQ(model->encounter_count, 9);
+    EXPECT_EQ(w().bottom_bar.encounters_text.text, L"9");
+    EXPECT_EQ(backend->present_count(w().handle()), presents + 1);
+}
+
+TEST_F(WindowTest, FilterButtonsLatchAndEnableEachOther) {
+    open();
+    auto& top = w().top_bar;
+    struct Step {
+        int key;
+        const char* boss;
+        const char* births;
+    };
+    // Births/deaths alone, then Boss changes on before Births/deaths goes on and off.
+    const std::vector<Step> steps = {
+        {'D', "DL", "EL"}, {'D', "E", "E"}, {'B', "EL", "E"}, {'D', "DL", "EL"}, {'D', "EL", "E"}, {'B', "E", "E"},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        key(steps[i].key);
+        EXPECT_EQ(look(top.boss_changes_button), steps[i].boss) << i;
+        EXPECT_EQ(look(top.births_deaths_button), steps[i].births) << i;
+    }
+    EXPECT_FALSE(w().diagram.boss_changes_only);
+    EXPECT_FALSE(w().diagram.births_deaths_only);
+    // The B key does nothing while Boss changes is disabled.
+    key('D');
+    key('B');
+    EXPECT_FALSE(w().diagram.boss_changes_only);
+    EXPECT_EQ(look(top.boss_changes_button), "DL");
+}
+
+TEST_F(WindowTest, AFilteredSingleStepShowsOnlyTheEncounterThatPassed) {
+    open();
+    key('D');  // births and deaths only
+    const int presents = backend->present_count(w().handle());
+    command(w().top_bar.step_button);
+    // The step ran until an outcome of 2 or more: exactly one repaint for all of those encounters.
+    EXPECT_GT(model->encounter_count, 1);
+    EXPECT_EQ(backend->present_count(w().handle()), presents + 1);
+    EXPECT_GE(static_cast<int>(Packlead::current_encounter.last_outcome), 2);
+    EXPECT_EQ(w().bottom_bar.encounters_text.text, std::to_wstring(model->encounter_count));
+}
+
+TEST_F(WindowTest, JumpRunsHalfAMillionEncountersAndRepaintsOnce) {
+    open(39, 218);
+    const int presents = backend->present_count(w().handle());
+    command(w().top_bar.jump_button);
+    EXPECT_EQ(model->encounter_count, 500000);
+    EXPECT_EQ(w().diagram.skip_count, 0);
+    EXPECT_EQ(backend->present_count(w().handle()), presents + 1);
+    EXPECT_EQ(w().bottom_bar.encounters_text.text, L"500000");
+}
+
+TEST_F(WindowTest, AnExtinctionStopsTheJumpAndKeepsTheRemainderUntilOk) {
+    // Seed 7 dies out after 274268 encounters.
+    open(39, 7);
+    key('J');
+    EXPECT_LT(model->dogs.size(), 2u);
+    EXPECT_EQ(model->encounter_count, 274268);
+    // What the jump did not run stays counted, until OK.
+    EXPECT_GT(w().diagram.skip_count, 0);
+    EXPECT_LT(w().diagram.skip_count, 500000 - 274268);
+    EXPECT_EQ(states(), "timer off, stop DL, step D, run D, jump D, reset E, ok D, cancel D, edit D");
+    reset_to(L"39");
+    EXPECT_EQ(w().diagram.skip_count, 0);
+    EXPECT_EQ(model->dogs.size(), 39u);
+}
+
+TEST_F(WindowTest, OkResetsToTheTypedPopulation) {
+    open();
+    key('S');
+    key('R');
+    // The number is selected, so typing replaces it.
+    const hl::EditState edit = backend->edit_state(edit_box());
+    EXPECT_TRUE(edit.focused);
+    EXPECT_EQ(edit.selection_start, 0);
+    EXPECT_EQ(edit.selection_end, 2);
+    backend->type(L"100");
+    click_ok();
+    EXPECT_EQ(model->dogs.size(), 100u);
+    EXPECT_EQ(model->initial_population, 100);
+    EXPECT_EQ(w().bottom_bar.current_text.text, L"Curr: 100");
+    EXPECT_EQ(w().bottom_bar.encounters_text.text, L"0");
+    EXPECT_EQ(w().bottom_bar.average_text.text, L"Ave: 100.000000");
+    EXPECT_EQ(w().bottom_bar.maximum_text.text, L"Max: 100");
+    EXPECT_EQ(look(w().top_bar.run_button), "E");
+    EXPECT_EQ(look(w().top_bar.stop_button), "EL");
+}
+
+TEST_F(WindowTest, RefusedInitialPopulationsLeaveTheResetPending) {
+    open();
+    key('S');
+    const std::int32_t encounters = model->encounter_count;
+    for (const std::wstring text : {L"", L"1000001", L"99999999999999999999"}) {
+        key('R');
+        backend->type(L"\b\b");
+        backend->type(text);
+        click_ok();
+        ASSERT_FALSE(backend->notices().empty()) << "entry '" << std::string(text.begin(), text.end()) << "'";
+        EXPECT_EQ(backend->notices().back().text, L"The initial population must be a whole number from 0 to 1000000.");
+        EXPECT_EQ(backend->notices().back().owner, w().handle());
+        EXPECT_EQ(model->encounter_count, encounters);
+        EXPECT_EQ(model->initial_population, 39);
+        EXPECT_EQ(states(), "timer off, stop DL, step E, run E, jump E, reset DL, ok E, cancel E, edit E");
+        const hl::EditState edit = backend->edit_state(edit_box());
+        EXPECT_TRUE(edit.focused);
+        EXPECT_EQ(edit.text, text);
+        EXPECT_EQ(edit.selection_start, 0);
+        EXPECT_EQ(edit.selection_end, static_cast<int>(text.size()));
+        click_cancel();
+        EXPECT_EQ(backend->edit_state(edit_box()).text, L"39");
+    }
+    EXPECT_EQ(backend->notices().size(), 3u);
+
+    // Non-digits pasted past the edit box's own filter are refused the same way.
+    key('R');
+    pf::set_window_text(edit_box(), L"12a");
+    click_ok();
+    EXPECT_EQ(backend->notices().size(), 4u);
+    EXPECT_EQ(model->initial_population, 39);
+
+    // Zero is accepted; the next step reports extinction.
+    pf::set_window_text(edit_box(), L"0");
+    click_ok();
+    EXPECT_EQ(model->initial_population, 0);
+    key('S');
+    EXPECT_EQ(look(w().top_bar.step_button), "D");
+}
+
+TEST_F(WindowTest, KeysToggleChangesTheLayout) {
+    open();
+    pf::DcHandle dc = pf::get_dc(w().handle());
+    Winlet::Canvas canvas;
+    canvas.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
+    canvas.parms->dc = dc;
+    const std::int32_t bar = Winlet::bar_height(canvas);
+    pf::release_dc(w().handle(), dc);
+
+    const pf::Bounds client = pf::get_client_rect(w().handle());
+    const int W = client.width();
+    const int H = client.height();
+    const Rect& diagram = w().diagram.rect;
+    EXPECT_FALSE(diagram.differs(Rect{0, 3 * bar, W - 160, H - 6 * bar}));
+    EXPECT_FALSE(w().narrative_button.rect.differs(Rect{W - 148, H - 3 * bar + 2 * bar / 4 + 2, 96, bar - 4}));
+    EXPECT_FALSE(w().rightInfoPane.rect.differs(Rect{W - 160, bar, 160, H - 2 * bar}));
+    EXPECT_FALSE(w().topInfoPane.rect.differs(Rect{0, bar, W - 160, 2 * bar}));
+    EXPECT_FALSE(w().bottomInfoPane.rect.differs(Rect{0, H - 3 * bar, W - 160, 2 * bar}));
+    // The right pane's background shows at its corner.
+    EXPECT_EQ(pixel(w(), W - 1, bar + 1), colour({240, 240, 205}));
+
+    key('K');
+    EXPECT_FALSE(w().show_keys);
+    EXPECT_EQ(look(w().bottom_bar.keys_button), "E");
+    EXPECT_FALSE(diagram.differs(Rect{0, bar, W, H - 2 * bar}));
+    EXPECT_FALSE(w().narrative_button.rect.differs(Rect{0, 0, 0, 0}));
+    // The diagram's background now covers where the right pane was.
+    EXPECT_EQ(pixel(w(), W - 1, bar + 1), colour({255, 255, 220}));
+
+    key('K');
+    EXPECT_TRUE(w().show_keys);
+    EXPECT_EQ(look(w().bottom_bar.keys_button), "EL");
+    EXPECT_EQ(pixel(w(), W - 1, bar + 1), colour({240, 240, 205}));
+}
+
+TEST_F(WindowTest, OpensWideEnoughForEveryCellOfItsBars) {
+    for (const pf::Size screen : {pf::Size{1920, 1080}, pf::Size{1280, 1024}, pf::Size{800, 600}}) {
+        // Each screen on a fresh backend and toolkit.
+        TearDown();
+        SetUp();
+        backend->set_screen_size(screen);
+        open();
+        const pf::Bounds client = pf::get_client_rect(w().handle());
+        const Control* last = w().bottom_bar.items.back();
+        EXPECT_LE(client.width(), screen.w);
+        EXPECT_EQ(client.height(), screen.h * 3 / 4);
+        if (screen.w >= 1280)
+            EXPECT_LE(last->rect.x + last->rect.w, client.width()) << screen.w;
+        else
+            EXPECT_EQ(client.width(), screen.w - 16);
+    }
+}
+
+TEST_F(WindowTest, AWindowTooSmallForItsBarsStillPaints) {
+    open();
+    for (const pf::Size size : {pf::Size{100, 40}, pf::Size{1, 1}, pf::Size{300, 90}}) {
+        backend->user_move(w().handle(), {50, 50}, size);
+        backend->pump();
+        EXPECT_GE(w().diagram.rect.w, 0);
+        EXPECT_GE(w().diagram.rect.h, 0);
+        key('S');
+        key('K');
+    }
+}
+
+TEST_F(WindowTest, UpdateStatusTextsShowsThePhrasesAndStatistics) {
+    open();
+    EXPECT_EQ(w().bottom_bar.maximum_text.text, L"Max. ---");
+    model->current_population = 40;
+    model->mean_population = 38.75;
+    model->min_population = 3;
+    model->max_population = 41;
+    model->encounter_count = 12;
+    Packlead::current_encounter.proposal = Packlead::Phrase::me;
+    Packlead::current_encounter.reply = Packlead::Phrase::fight;
+    w().update_status_texts();
+    EXPECT_EQ(w().bottom_bar.current_text.text, L"Curr: 40");
+    EXPECT_EQ(w().bottom_bar.average_text.text, L"Ave: 38.750000");
+    EXPECT_EQ(w().bottom_bar.minimum_text.text, L"Min: 3");
+    EXPECT_EQ(w().bottom_bar.maximum_text.text, L"Max: 41");
+    EXPECT_EQ(w().bottom_bar.encounters_text.text, L"12");
+    EXPECT_EQ(w().top_bar.proposal_text.text, Packlead::Dog::phrase_text(Packlead::Phrase::me));
+    EXPECT_EQ(w().top_bar.response_text.text, Packlead::Dog::phrase_text(Packlead::Phrase::fight));
+}
+
+// The followed dog's window: opened by a click, kept up to date, closed when the dog is gone, and
+// the followed dog cleared when it is closed by hand.
+class FollowTest : public WindowTest {
+protected:
+    // Clicks the first dog and returns it.
+    Packlead::Dog* click_dog(std::size_t index) {
+        Packlead::Dog* dog = model->dogs[index].get();
+        const Rect& diagram = w().diagram.rect;
+        backend->click(w().handle(), {diagram.x + dog->diagram_x, diagram.y + dog->diagram_y});
+        backend->pump();
+        return dog;
+    }
+    DogInfoWin* info() { return w().diagram.info_window.get(); }
+};
+
+TEST_F(FollowTest, ClickFollowsADogUntilItIsGone) {
+    open(10);
+    key('S');
+    Packlead::Dog* dog = click_dog(3);
+    ASSERT_NE(info(), nullptr);
+    EXPECT_EQ(model->followed_dog.get(), dog);
+    EXPECT_EQ(info()->status_text, dog->status_text());
+    EXPECT_EQ(pf::get_window_text(info()->handle()), L"Dog info.");
+
+    // The dog disappears from the population: the next applied outcome closes its window.
+    auto entry = model->dogs.begin() + 3;
+    model->dogs.erase(entry);
+    key('S');
+    EXPECT_EQ(info(), nullptr);
+    EXPECT_EQ(w().owned_windows.size(), 0u);
+}
+
+TEST_F(FollowTest, ClosingTheInfoWindowByHandClearsTheFollowedDog) {
+    open(10);
+    key('S');
+    click_dog(2);
+    ASSERT_NE(info(), nullptr);
+    backend->request_close(info()->handle());
+    backend->pump();
+    EXPECT_EQ(info(), nullptr);
+    EXPECT_EQ(model->followed_dog.get(), nullptr);
+}
+
+TEST_F(FollowTest, AResetClosesTheInfoWindowOfAnOldDog) {
+    open(10);
+    key('S');
+    click_dog(1);
+    ASSERT_NE(info(), nullptr);
+    reset_to(L"12");
+    EXPECT_EQ(info(), nullptr);
+    EXPECT_EQ(model->followed_dog.get(), nullptr);
+}
+
+TEST_F(FollowTest, TheMainWindowsKeysWorkInTheOwnedWindows) {
+    open(10);
+    key('S');
+    click_dog(0);
+    ASSERT_NE(info(), nullptr);
+    backend->activate(info()->handle());
+    backend->pump();
+    const int presents = backend->present_count(w().handle());
+    backend->key(' ', L' ');  // Run, from the info window
+    EXPECT_TRUE(w().diagram.timer.running);
+    // The main window shows the change before anything else happens.
+    EXPECT_GT(backend->present_count(w().handle()), presents);
+    EXPECT_EQ(look(w().top_bar.run_button), "DL");
+    backend->key(' ', L' ');
+    EXPECT_FALSE(w().diagram.timer.running);
+
+    // The A key does nothing in the info window ...
+    backend->key('A', L'a');
+    EXPECT_EQ(backend->active_window(), info()->handle());
+    // ... but the narrative window brings the main window back with it.
+    backend->activate(w().handle());
+    key('N');
+    NarrativeWin* narrative = w().narrative_window.get();
+    ASSERT_NE(narrative, nullptr);
+    backend->activate(narrative->handle());
+    backend->key('S', L's');
+    EXPECT_GT(model->encounter_count, 1);
+    backend->key('A', L'a');
+    EXPECT_EQ(backend->active_window(), w().handle());
+}
+
+TEST_F(WindowTest, NarrativeCoversTheRightHalfAndIsRaisedWhenOpenAgain) {
+    open();
+    backend->set_screen_size({2000, 800});
+    backend->user_move(w().handle(), {100, 50}, {640, 480});
+    backend->pump();
+    const pf::Bounds frame = pf::get_window_rect(w().handle());
+    click(w().narrative_button);
+    NarrativeWin* narrative = w().narrative_window.get();
+    ASSERT_NE(narrative, nullptr);
+    const pf::Bounds placed = pf::get_window_rect(narrative->handle());
+    const int half = frame.width() / 2;
+    EXPECT_EQ(placed.left, frame.left + frame.width() - half);
+    EXPECT_EQ(placed.top, frame.top);
+    EXPECT_EQ(pf::get_window_text(narrative->handle()), L"Packlead>* : Narrative");
+
+    // With less than half of its width left between it and the screen's right edge, the new
+    // window ends at that edge.
+    backend->request_close(narrative->handle());
+    backend->pump();
+    backend->user_move(w().handle(), {1500, 50}, {640, 480});
+    backend->pump();
+    const pf::Bounds moved = pf::get_window_rect(w().handle());
+    key('N');
+    narrative = w().narrative_window.get();
+    ASSERT_NE(narrative, nullptr);
+    EXPECT_EQ(pf::get_window_rect(narrative->handle()).left, 2000 - moved.width() / 2);
+
+    // Asked for again, the same window comes back to the top.
+    backend->activate(w().handle());
+    backend->minimize(narrative->handle());
+    key('N');
+    EXPECT_EQ(w().narrative_window.get(), narrative);
+    EXPECT_FALSE(pf::is_iconic(narrative->handle()));
+    EXPECT_EQ(w().owned_windows.size(), 1u);
+}
+
+TEST_F(WindowTest, ClosingAsksAndOnlyYesEndsTheProgram) {
+    open();
+    backend->set_answer(false);
+    backend->request_close(w().handle());
+    backend->pump();
+    ASSERT_EQ(backend->questions().size(), 1u);
+    EXPECT_EQ(backend->questions()[0].text,
+              L"Closing the application will destroy the information you have generated. Proceed?");
+    EXPECT_EQ(backend->questions()[0].caption, L"Packlead>* : Action view");
+    EXPECT_EQ(backend->questions()[0].owner, w().handle());
+    EXPECT_NE(w().handle(), nullptr);
+
+    backend->set_answer(true);
+    backend->request_close(w().handle());
+    backend->pump();
+    EXPECT_EQ(w().handle(), nullptr);
+    pf::Message message;
+    EXPECT_FALSE(pf::get_message(message));
+    EXPECT_EQ(message.msg, pf::Msg::quit);
+    EXPECT_EQ(message.wparam, 0u);
+}
+
+TEST_F(WindowTest, TheSameSeedGivesTheSameRunAsTheModelAlone) {
+    open(39, 218);
+    key('J');
+    for (int i = 0; i < 5; ++i)
+        key('S');
+    DogModel alone(218);
+    for (std::int32_t i = 0; i < model->encounter_count; ++i)
+        alone.step();
+    EXPECT_EQ(alone.current_population, model->current_population);
+    EXPECT_EQ(alone.history.records, model->history.records);
+    ASSERT_EQ(alone.dogs.size(), model->dogs.size());
+    for (std::size_t i = 0; i < alone.dogs.size(); ++i)
+        EXPECT_EQ(alone.dogs[i]->strength, model->dogs[i]->strength) << i;
+}
+
+}  // namespace
+}  // namespace dog_action_test
