@@ -1,0 +1,503 @@
+#!/usr/bin/env bash
+# End-to-end tests of the packlead program on a real display (run inside tools/with-xvfb.sh, which
+# gives a private Xvfb with openbox). The program prints nothing while it runs, so the script watches
+# it as a user would: window titles and properties, screenshots and the colours of their pixels, and
+# the exit code. It drives it with xdotool.
+#
+#   packlead_test.sh PACKLEAD [FAILURE_DIR]
+#
+# FAILURE_DIR (default: the temporary folder) receives the screenshot of a failed check.
+# Exit code 0 on success, 1 on failure, 77 when a tool is missing (CTest counts that as skipped).
+#
+# Layout facts the checks rely on (the bar height H and the cell width are measured from the first
+# screenshot): both bars are H tall; a bar's items sit in cells `cell` px wide, each inset by H / 8;
+# with the keys shown the right info pane is 160 px wide and the diagram is (0, 3H, w - 160, h - 6H),
+# without them (0, H, w, h - 2H); dogs sit in slots of 25 px from the diagram's left edge while they
+# are few, each a 20 x 20 square 5 px into its slot.
+set -u
+
+packlead=${1:?usage: packlead_test.sh PACKLEAD [FAILURE_DIR]}
+failure_dir=${2:-${TMPDIR:-/tmp}}
+
+for tool in xdotool xwininfo xprop import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "packlead_test: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/packlead-test.XXXXXX")
+shot="$work/shot.ppm"  # uncompressed: quicker to take and to read than PNG
+pid=""
+step="start"
+started=$EPOCHREALTIME
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($step): $*" >&2
+  if [ -f "$shot" ]; then
+    local kept="$failure_dir/packlead_test_failure.png"
+    convert "$shot" "$kept" 2>/dev/null && echo "last screenshot: $kept" >&2
+  fi
+  [ -s "$work/err" ] && { echo "--- packlead standard error:" >&2; cat "$work/err" >&2; }
+  exit 1
+}
+
+# --- Screen helpers ----------------------------------------------------------------------------
+# Coordinates given to these helpers are client coordinates of the main window (origin main_x, main_y).
+
+take_shot() { import -window root "$shot" || fail "no screenshot"; }
+
+# The colour of a pixel of the last screenshot, as #RRGGBB.
+pixel() {
+  convert "$shot" -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'
+}
+
+# Copies a rectangle of the last screenshot to a raw RGB file, for exact comparisons with cmp.
+crop() {
+  convert "$shot" -crop "$3x$4+$((main_x + $1))+$((main_y + $2))" +repage -depth 8 "rgb:$5"
+}
+
+# How many pixels of the colour (#RRGGBB) a rectangle of the last screenshot holds.
+count_colour() {
+  convert "$shot" -crop "$3x$4+$((main_x + $1))+$((main_y + $2))" +repage -depth 8 -format %c histogram:info:- |
+    awk -v c="$5" 'index(toupper($0), toupper(c)) {n += $1} END {print n + 0}'
+}
+
+# The colours along a client rectangle of the last screenshot, row by row, one #RRGGBB a line.
+colours_in() {
+  convert "$shot" -crop "$3x$4+$((main_x + $1))+$((main_y + $2))" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'
+}
+
+# How many pixels of a raw crop W x H differ from the colour.
+ink_in() {
+  convert -size "$2x$3" -depth 8 "rgb:$1" -format %c histogram:info:- |
+    awk -v c="$4" '{total += $1} index(toupper($0), toupper(c)) {same += $1} END {print total - same}'
+}
+
+# Waits (up to LIMIT s, default 3) until the pixel has the colour; leaves that screenshot behind.
+wait_pixel() {
+  local x=$1 y=$2 colour=$3 what=$4 limit=$((SECONDS + ${5:-3})) seen=""
+  while :; do
+    take_shot
+    seen=$(pixel "$x" "$y")
+    [ "$seen" = "$colour" ] && return 0
+    [ "$SECONDS" -ge "$limit" ] && fail "$what: pixel ($x, $y) is $seen, not $colour"
+    alive
+    sleep 0.05
+  done
+}
+
+# Waits (up to LIMIT s, default 3) until a client rectangle differs from the raw crop BEFORE; the new
+# crop is written to AFTER.
+wait_change() {
+  local x=$1 y=$2 w=$3 h=$4 before=$5 after=$6 what=$7 limit=$((SECONDS + ${8:-3}))
+  while :; do
+    take_shot
+    crop "$x" "$y" "$w" "$h" "$after"
+    cmp -s "$before" "$after" || return 0
+    [ "$SECONDS" -ge "$limit" ] && fail "$what did not change"
+    alive
+    sleep 0.05
+  done
+}
+
+# Takes screenshots until the rectangle looks the same in two of them in a row, and writes it to
+# AFTER: the picture that exact comparisons use is a finished one.
+settle() {
+  local x=$1 y=$2 w=$3 h=$4 after=$5 limit=$((SECONDS + 3))
+  take_shot
+  crop "$x" "$y" "$w" "$h" "$after"
+  while :; do
+    cp "$after" "$work/settling"
+    take_shot
+    crop "$x" "$y" "$w" "$h" "$after"
+    cmp -s "$work/settling" "$after" && return 0
+    [ "$SECONDS" -ge "$limit" ] && fail "the picture did not settle"
+    sleep 0.05
+  done
+}
+
+# Names the part of the test that runs now, for the log and for the failure message.
+begin() {
+  step=$1
+  printf '%6.1f s  %s\n' "$(awk -v now="$EPOCHREALTIME" -v t0="$started" 'BEGIN {print now - t0}')" "$step"
+}
+
+alive() { kill -0 "$pid" 2>/dev/null || fail "packlead ended"; }
+
+# Moves the pointer to a client point in two steps (a synchronous move to where the pointer already
+# is waits for a motion that never comes), clicks, and takes the pointer off the window so that no
+# tooltip covers what the next screenshot shows.
+click_at() {
+  xdotool mousemove $((main_x + $1 + 1)) $((main_y + $2))
+  xdotool mousemove --sync $((main_x + $1)) $((main_y + $2))
+  xdotool click 1
+  park_pointer
+}
+park_pointer() { xdotool mousemove "$((screen_w - 2))" "$((screen_h - 2))"; }
+
+# Windows whose whole title is the text.
+windows_named() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[].*^$[]/\\&/g')\$" 2>/dev/null; }
+
+# Waits (up to 5 s) for a viewable window with the title; prints its id.
+wait_window() {
+  local limit=$((SECONDS + 5)) id
+  while :; do
+    for id in $(windows_named "$1"); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then echo "$id"; return 0; fi
+    done
+    [ "$SECONDS" -ge "$limit" ] && return 1
+    sleep 0.05
+  done
+}
+
+# Gives a window the keyboard focus and waits until it has it.
+focus_window() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  local limit=$((SECONDS + 3))
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
+    [ "$SECONDS" -ge "$limit" ] && fail "window $1 did not get the focus"
+    xdotool windowactivate "$1" >/dev/null 2>&1 || true
+    sleep 0.05
+  done
+}
+
+# A button of a bar: the client point of its face (clear of the outline, the sunken lines and the
+# caption) and of its left outline. Cells are counted from 0; the bottom bar is "bottom".
+face_of() { echo $((margin + $1 * cell + 4)) $((${2:-0} + margin + 4)); }
+outline_of() { echo $((margin + $1 * cell)) $((${2:-0} + margin + H / 2 - 4)); }
+
+# --- Starting and ending -----------------------------------------------------------------------
+
+# Starts packlead with the seed, waits for its main window, gives it a size at which both bars fit,
+# and waits until the first paint of that size is on the screen.
+start_packlead() {
+  park_pointer
+  "$packlead" --seed "$1" >"$work/out" 2>"$work/err" &
+  pid=$!
+  main_window=$(wait_window "$main_title") || fail "no window titled '$main_title'"
+  xdotool windowmove --sync "$main_window" 0 0 >/dev/null 2>&1
+  xdotool windowsize --sync "$main_window" "$client_w" "$client_h" >/dev/null 2>&1
+  focus_window "$main_window"
+  local limit=$((SECONDS + 5)) geometry
+  while :; do
+    geometry=$(xwininfo -id "$main_window")
+    main_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+    main_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+    w=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
+    h=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
+    if [ "$w" = "$client_w" ] && [ "$h" = "$client_h" ]; then
+      take_shot
+      # The bottom bar's background at the lower right corner shows the new size is painted.
+      [ "$(pixel $((w - 2)) $((h - 2)))" = "$bar_colour" ] && break
+    fi
+    [ "$SECONDS" -ge "$limit" ] && fail "the main window did not take the size ${client_w} x ${client_h}"
+    alive
+    sleep 0.05
+  done
+  park_pointer
+}
+
+# Closes the main window with the window manager's close key and waits for the question.
+ask_close() {
+  focus_window "$main_window"
+  xdotool key --clearmodifiers alt+F4
+  local limit=$((SECONDS + 5))
+  until [ "$(windows_named "$main_title" | wc -l)" -ge 2 ]; do
+    [ "$SECONDS" -ge "$limit" ] && { take_shot; fail "closing the main window asked no question"; }
+    alive
+    sleep 0.05
+  done
+  sleep 0.2  # the question must have the keyboard before its mnemonic is typed
+}
+
+# Answers Yes and checks that the process ends by itself with exit code 0.
+close_with_yes() {
+  ask_close
+  xdotool key alt+y
+  local limit=$((SECONDS + 10))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -ge "$limit" ] && fail "packlead did not end after Yes"
+    sleep 0.05
+  done
+  wait "$pid"
+  local status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "packlead ended with exit code $status after Yes"
+  # It prints nothing: a toolkit warning or a sanitizer's report would show up here.
+  [ -s "$work/err" ] && fail "packlead wrote to standard error"
+  return 0
+}
+
+# J, then S twice, from the start: each changes the diagram. Writes the final diagram to
+# $work/diagram-after-SUFFIX and the statistics after J and after the steps to $work/stats-*-SUFFIX.
+jump_and_two_steps() {
+  local suffix=$1 area=("$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h")
+  crop "${area[@]}" "$work/diagram-start-$suffix"
+  xdotool key j
+  wait_change "${area[@]}" "$work/diagram-start-$suffix" "$work/diagram-jump-$suffix" "the diagram after J" 60
+  settle "${area[@]}" "$work/diagram-jump-$suffix"
+  crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-jump-$suffix"
+  xdotool key s
+  wait_change "${area[@]}" "$work/diagram-jump-$suffix" "$work/diagram-step-$suffix" "the diagram after the first S"
+  settle "${area[@]}" "$work/diagram-step-$suffix"
+  xdotool key s
+  wait_change "${area[@]}" "$work/diagram-step-$suffix" "$work/diagram-after-$suffix" "the diagram after the second S"
+  settle "${area[@]}" "$work/diagram-after-$suffix"
+  crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-steps-$suffix"
+}
+
+# --- The command line --------------------------------------------------------------------------
+begin "command line"
+timeout 10 "$packlead" --help >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "--help exited with $status"
+grep -q "^Usage: packlead" "$work/out" && grep -q -- "--seed N" "$work/out" || fail "--help printed no usage"
+[ -s "$work/err" ] && fail "--help wrote to standard error"
+
+# Each bad argument gives exit code 2 and one line on standard error that names it.
+while IFS='|' read -r arguments named; do
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  timeout 10 "$packlead" $arguments >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "'packlead $arguments' exited with $status, not 2"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'packlead $arguments' wrote $(wc -l <"$work/err") lines, not 1"
+  grep -qF -- "$named" "$work/err" || fail "'packlead $arguments' did not name '$named': $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "'packlead $arguments' wrote to standard output"
+done <<'EOF'
+--seed x|'x'
+--seed 4294967296|'4294967296'
+--seed|--seed
+--bogus|'--bogus'
+--seed 5 extra|'extra'
+EOF
+
+# Without a display it says so in one line and exits with 1.
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$packlead" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "without a display packlead exited with $status, not 1"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "without a display packlead wrote $(wc -l <"$work/err") lines, not 1"
+: >"$work/err"
+
+# --- Fixed facts -------------------------------------------------------------------------------
+main_title='Packlead>* : Action view'
+narrative_title='Packlead>* : Narrative'
+read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w, h}')"
+client_w=1240
+client_h=900
+[ "$screen_w" -ge $((client_w + 20)) ] && [ "$screen_h" -ge $((client_h + 60)) ] ||
+  { echo "packlead_test: the screen ${screen_w} x ${screen_h} is too small" >&2; exit 77; }
+
+bar_colour='#DCDCFF'        # the window scheme's background, behind the bars' cells
+face='#DCE6FF'              # a button's face
+face_pressed='#FFFFFF'      # a pressed or latched button's face
+outline_enabled='#000000'   # a button's outline and caption
+outline_disabled='#B4B4B4'
+pane_colour='#F0F0CD'       # the info panes
+diagram_colour='#FFFFDC'    # the diagram's background
+guide_colour='#DCDCDC'      # its two guide lines
+olive='#787800'             # the dogs' outlines
+fresh_dog='#C8C8C8'         # a dog without strokes
+halo='#000000'              # the ring around the followed dog
+
+# --- First run: start-up, keys, owned windows, reset, a click on a dog, closing ------------------
+begin "start-up"
+start_packlead 5
+
+# The title (checked by start_packlead) and the drawn 32 x 32 icon, with its two yellows.
+icon=$(xprop -id "$main_window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON)
+grep -q "^_NET_WM_ICON = 32, 32," <<<"$icon" || fail "no 32 x 32 icon: $(head -c 80 <<<"$icon")"
+[ "$(tr ',' '\n' <<<"$icon" | wc -l)" -eq $((2 + 32 * 32)) ] || fail "the icon property holds more than one 32 x 32 image"
+grep -q "4293644800" <<<"$icon" && grep -q "4294960640" <<<"$icon" ||
+  fail "the icon lacks its body (235, 210, 0) or its snout (255, 230, 0)"
+
+# The bar height: the top bar's background reaches down to the right info pane.
+H=$(colours_in $((client_w - 2)) 0 1 80 | awk -v c="$pane_colour" '$0 == c {print NR - 1; exit}')
+[ -n "$H" ] && [ "$H" -gt 8 ] || fail "no bar above the right info pane"
+margin=$((H / 8))
+# The cell width: the second button's outline starts one cell to the right of the first's.
+cell=$(colours_in 0 $((margin + 4)) 300 1 |
+  awk -v c="$bar_colour" -v from=$((margin + 20)) -v m="$margin" \
+    'NR - 1 > from && $0 != c && previous == c {print NR - 1 - m; exit} {previous = $0}')
+[ -n "$cell" ] && [ "$cell" -gt 20 ] || fail "no second button in the top bar"
+[ $((11 * cell + margin)) -le "$client_w" ] || fail "the bars' 11 cells of $cell px do not fit in $client_w px"
+echo "layout: bar height $H, cell $cell, margin $margin"
+
+bottom=$((client_h - H))
+diagram_x=0; diagram_y=$((3 * H)); diagram_w=$((client_w - 160)); diagram_h=$((client_h - 6 * H))
+stats_x=$((3 * cell)); stats_w=$((6 * cell))   # the bottom bar's statistics, cells 3 to 8
+delay_x=$((4 * cell))                          # the top bar's delay text, cell 4
+
+# Stopped at start: Stop is latched and disabled, Run is up.
+read -r x y <<<"$(face_of 0)"; [ "$(pixel "$x" "$y")" = "$face_pressed" ] || fail "Stop is not latched at start"
+read -r x y <<<"$(outline_of 0)"; [ "$(pixel "$x" "$y")" = "$outline_disabled" ] || fail "Stop is not disabled at start"
+read -r run_x run_y <<<"$(face_of 2)"; [ "$(pixel "$run_x" "$run_y")" = "$face" ] || fail "Run is not up at start"
+crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-start"
+crop "$delay_x" 0 "$cell" "$H" "$work/delay-start"
+
+begin "J, S, S"
+# J runs 500000 encounters and shows the last, each S one more: the diagram changes every time, the
+# statistics leave their "---" and the encounter count goes on.
+jump_and_two_steps 1
+cmp -s "$work/stats-start" "$work/stats-jump-1" && fail "the statistics did not change after J"
+cmp -s "$work/stats-jump-1" "$work/stats-steps-1" && fail "the encounter count did not change after S"
+
+begin "arrow keys"
+# Slower (left) then Faster (right): the delay text leaves "---" and changes again.
+xdotool key Left
+wait_change "$delay_x" 0 "$cell" "$H" "$work/delay-start" "$work/delay-slower" "the delay text after Left"
+[ "$(ink_in "$work/delay-slower" "$cell" "$H" "$bar_colour")" -gt "$(ink_in "$work/delay-start" "$cell" "$H" "$bar_colour")" ] ||
+  fail "the delay text did not grow from '---'"
+xdotool key Right
+wait_change "$delay_x" 0 "$cell" "$H" "$work/delay-slower" "$work/delay-back" "the delay text after Right"
+
+begin "space bar"
+# The space bar runs: Run latches and the diagram moves on by itself; it stops again.
+xdotool key space
+wait_pixel "$run_x" "$run_y" "$face_pressed" "Run did not latch after the space bar" 2
+read -r x y <<<"$(face_of 0)"; [ "$(pixel "$x" "$y")" = "$face" ] || fail "Stop stayed latched while running"
+crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-running"
+wait_change "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-running" "$work/diagram-ran" \
+  "the running diagram" 3
+xdotool key space
+wait_pixel "$run_x" "$run_y" "$face" "Run stayed latched after the second space bar" 2
+read -r x y <<<"$(face_of 0)"; [ "$(pixel "$x" "$y")" = "$face_pressed" ] || fail "Stop is not latched after stopping"
+# Stopped means still: nothing moves over two timer intervals of 500 ms.
+crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-stopped"
+sleep 1.1
+take_shot
+crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-still"
+cmp -s "$work/diagram-stopped" "$work/diagram-still" || fail "the diagram moved after the animation was stopped"
+
+begin "B and D"
+read -r boss_x boss_y <<<"$(face_of 8)"
+read -r births_x births_y <<<"$(face_of 9)"
+read -r boss_line_x boss_line_y <<<"$(outline_of 8)"
+xdotool key b
+wait_pixel "$boss_x" "$boss_y" "$face_pressed" "B did not latch Boss changes"
+xdotool key b
+wait_pixel "$boss_x" "$boss_y" "$face" "the second B did not release Boss changes"
+# Births/deaths also latches Boss changes and disables it; off again, both are up and enabled.
+xdotool key d
+wait_pixel "$births_x" "$births_y" "$face_pressed" "D did not latch Births/deaths"
+[ "$(pixel "$boss_x" "$boss_y")" = "$face_pressed" ] || fail "D did not latch Boss changes"
+[ "$(pixel "$boss_line_x" "$boss_line_y")" = "$outline_disabled" ] || fail "D did not disable Boss changes"
+xdotool key d
+wait_pixel "$births_x" "$births_y" "$face" "the second D did not release Births/deaths"
+[ "$(pixel "$boss_x" "$boss_y")" = "$face" ] || fail "Boss changes stayed latched after the second D"
+[ "$(pixel "$boss_line_x" "$boss_line_y")" = "$outline_enabled" ] || fail "Boss changes stayed disabled"
+
+begin "K"
+# K hides the panes: the diagram's background and its upper guide line reach the right edge.
+pane_x=$((client_w - 5)); pane_y=$((client_h / 2))
+[ "$(pixel "$pane_x" "$pane_y")" = "$pane_colour" ] || fail "no right info pane at start"
+xdotool key k
+wait_pixel "$pane_x" "$pane_y" "$diagram_colour" "K did not hide the right info pane"
+wide_h=$((client_h - 2 * H))
+upper_guide=$((H + wide_h / 2 - wide_h / 4))
+[ "$(pixel "$pane_x" "$upper_guide")" = "$guide_colour" ] || fail "the upper guide line does not reach the right edge"
+[ "$(pixel $((client_w / 2)) $((H + 5)))" = "$diagram_colour" ] || fail "the top info pane stayed"
+xdotool key k
+wait_pixel "$pane_x" "$pane_y" "$pane_colour" "the second K did not bring the right info pane back"
+[ "$(pixel $((diagram_w - 5)) $((diagram_y + diagram_h / 2 - diagram_h / 4)))" = "$guide_colour" ] ||
+  fail "the diagram did not go back beside the right pane"
+
+begin "N and A"
+xdotool key n
+narrative=$(wait_window "$narrative_title") || { take_shot; fail "N opened no window titled '$narrative_title'"; }
+# The narrative covers the right half of the main window, over the right pane.
+focus_window "$narrative"
+limit=$((SECONDS + 3))
+until take_shot; [ "$(pixel "$pane_x" "$pane_y")" != "$pane_colour" ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "the narrative window does not cover the right pane"
+  sleep 0.05
+done
+xdotool key a
+wait_pixel "$pane_x" "$pane_y" "$pane_colour" "A in the narrative window did not bring the main window to the top"
+[ "$(xdotool getactivewindow)" = "$main_window" ] || fail "A did not make the main window the active one"
+
+begin "space in the narrative window"
+focus_window "$narrative"
+xdotool key space
+wait_pixel "$run_x" "$run_y" "$face_pressed" "the space bar in the narrative window did not run" 2
+xdotool key space
+wait_pixel "$run_x" "$run_y" "$face" "the space bar in the narrative window did not stop" 2
+
+begin "R, 5, OK"
+focus_window "$main_window"
+read -r ok_x ok_y <<<"$(face_of 2 "$bottom")"
+read -r ok_line_x ok_line_y <<<"$(outline_of 2 "$bottom")"
+take_shot
+[ "$(pixel "$ok_line_x" "$ok_line_y")" = "$outline_disabled" ] || fail "OK is enabled before R"
+xdotool key r
+wait_pixel "$ok_line_x" "$ok_line_y" "$outline_enabled" "R did not enable OK"
+xdotool type --delay 40 "5"
+click_at "$((ok_x + 8))" "$((ok_y + 6))"
+wait_pixel "$ok_line_x" "$ok_line_y" "$outline_disabled" "the click on OK did not end the reset"
+# Five dogs: each of the first five 25-px slots holds one fresh square (18 x 18 inside its outline),
+# and nothing is drawn right of them.
+take_shot
+for i in 0 1 2 3 4; do
+  n=$(count_colour $((diagram_x + 25 * i)) "$diagram_y" 25 "$diagram_h" "$fresh_dog")
+  [ "$n" -eq 324 ] || fail "slot $i holds $n pixels of a fresh dog, not one square's 324"
+done
+rest_x=$((diagram_x + 125)); rest_w=$((diagram_w - 125))
+[ "$(count_colour "$rest_x" "$diagram_y" "$rest_w" "$diagram_h" "$olive")" -eq 0 ] || fail "more than 5 dogs are drawn"
+[ "$(count_colour "$rest_x" "$diagram_y" "$rest_w" "$diagram_h" "$fresh_dog")" -eq 0 ] || fail "more than 5 dogs are drawn"
+
+begin "a click on a dog"
+# The first dog's square: its top row in the middle of slot 0.
+column=$(convert "$shot" -crop "1x${diagram_h}+$((main_x + diagram_x + 15))+$((main_y + diagram_y))" +repage \
+  -depth 8 txt:- | awk -v c="$fresh_dog" 'index($0, c) {split($1, p, /[,:]/); print p[2]; exit}')
+[ -n "$column" ] || fail "no square in the first slot"
+[ "$(count_colour 0 "$diagram_y" 60 "$diagram_h" "$halo")" -eq 0 ] || fail "a halo before any click"
+click_at $((diagram_x + 15)) $((diagram_y + column + 10))
+info=$(wait_window 'Dog info.') || { take_shot; fail "the click on a dog opened no window titled 'Dog info.'"; }
+# The followed dog gets its black halo.
+limit=$((SECONDS + 3))
+until take_shot; [ "$(count_colour 0 "$diagram_y" 60 "$diagram_h" "$halo")" -gt 0 ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "no halo around the clicked dog"
+  sleep 0.05
+done
+
+# The main window's keys work in the dog information window too: S steps (the count leaves 0).
+focus_window "$info"
+crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-reset"
+xdotool key s
+wait_change "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-reset" "$work/stats-info-step" \
+  "the statistics after S in the dog information window"
+
+begin "closing"
+# No keeps the window; Yes ends the program with exit code 0, the owned windows still open.
+ask_close
+xdotool key alt+n
+limit=$((SECONDS + 5))
+until [ "$(windows_named "$main_title" | wc -l)" -eq 1 ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "the question stayed after No"
+  sleep 0.05
+done
+sleep 0.3
+alive
+xwininfo -id "$main_window" | grep -q IsViewable || fail "No did not keep the main window"
+close_with_yes
+
+# --- Second and third run: the seed makes the pixels repeatable ----------------------------------
+begin "the same seed again"
+start_packlead 5
+jump_and_two_steps 2
+cmp -s "$work/diagram-start-1" "$work/diagram-start-2" || fail "seed 5 started with another picture"
+cmp -s "$work/diagram-after-1" "$work/diagram-after-2" || fail "J, S, S with seed 5 gave another picture the second time"
+close_with_yes
+
+begin "another seed"
+start_packlead 6
+crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-start-3"
+cmp -s "$work/diagram-start-1" "$work/diagram-start-3" && fail "seeds 5 and 6 started with the same picture"
+close_with_yes
+
+echo "ok (packlead, ${SECONDS} s)"
