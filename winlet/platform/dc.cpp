@@ -47,6 +47,13 @@ CairoRegionPtr DeviceContext::surface_region() const {
     return CairoRegionPtr(cairo_region_create_rectangle(&r));
 }
 
+CairoRegionPtr DeviceContext::drawable_region() const {
+    CairoRegionPtr region = surface_region();
+    if (system_clip) cairo_region_intersect(region.get(), system_clip.get());
+    if (state.clip) cairo_region_intersect(region.get(), state.clip.get());
+    return region;
+}
+
 cairo_t* DeviceContext::context() {
     cairo_surface_t* s = surface();
     if (!s) return nullptr;

@@ -73,6 +73,9 @@ struct DeviceContext {
     cairo_t* context();
     // The surface's extent as a region (for exclude_clip_rect on an unclipped DC).
     CairoRegionPtr surface_region() const;
+    // Where drawing reaches: the surface's extent, cut to the paint's invalid region and to the
+    // DC's own clip, as context() applies them.
+    CairoRegionPtr drawable_region() const;
 };
 
 // Live DC check (also false for null).

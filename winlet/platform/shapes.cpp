@@ -1,9 +1,11 @@
 // Rectangles, rounded rectangles, ellipses and lines, drawn like GDI (see dc.h for the rules).
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "winlet/platform/dc.h"
 
@@ -17,6 +19,36 @@ void normalise(int& left, int& top, int& right, int& bottom) {
 }
 
 bool has_pen(const DcState& s) { return s.pen && s.pen->style != PenStyle::null; }
+
+// Sets the pixels of the rectangles, cut to where the DC draws, straight in the surface's image: a
+// thin line is many tiny rectangles, which a Cairo fill would tessellate one by one. The surfaces
+// are RGB24 images and an opaque colour drawn OVER its target replaces it, so the pixels are the
+// ones a fill would give.
+void set_pixels(DeviceContext& dc, const std::vector<cairo_rectangle_int_t>& rects, ColorRef colour) {
+    cairo_surface_t* surface = dc.surface();
+    if (!surface || rects.empty()) return;
+    CairoRegionPtr region(cairo_region_create_rectangles(rects.data(), int(rects.size())));
+    const CairoRegionPtr drawable = dc.drawable_region();
+    cairo_region_intersect(region.get(), drawable.get());
+    const int count = cairo_region_num_rectangles(region.get());
+    if (count == 0) return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::uint32_t pixel = 0xFF000000u | (std::uint32_t(red_of(colour)) << 16) | (std::uint32_t(green_of(colour)) << 8) |
+                                std::uint32_t(blue_of(colour));
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region.get(), i, &r);
+        for (int row = r.y; row < r.y + r.height; ++row) {
+            auto* line = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(row) * stride);
+            std::fill(line + r.x, line + r.x + r.width, pixel);
+        }
+    }
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region.get(), &extents);
+    cairo_surface_mark_dirty_rectangle(surface, extents.x, extents.y, extents.width, extents.height);
+}
 bool has_brush(const DcState& s) { return s.brush && !s.brush->hollow; }
 
 void prepare_stroke(cairo_t* cr, const PenObject& pen) {
@@ -142,13 +174,28 @@ bool line_to(DcHandle dc, int x, int y) {
         cairo_stroke(cr);
         return true;
     }
-    // Bresenham from the start point up to, but not including, the end point.
+    // Bresenham from the start point up to, but not including, the end point. Consecutive pixels
+    // in one row or one column are joined into one rectangle: a horizontal or vertical line is a
+    // single rectangle, and a shallow or steep one has one rectangle per step of its minor axis.
     int dx = std::abs(x - from.x), sx = from.x < x ? 1 : -1;
     int dy = -std::abs(y - from.y), sy = from.y < y ? 1 : -1;
     int err = dx + dy;
     int px = from.x, py = from.y;
+    std::vector<cairo_rectangle_int_t> runs;
+    cairo_rectangle_int_t run{px, py, 0, 0};
     while (px != x || py != y) {
-        cairo_rectangle(cr, px, py, 1, 1);
+        if (run.width == 0) {
+            run = {px, py, 1, 1};
+        } else if (run.height == 1 && py == run.y && (px == run.x - 1 || px == run.x + run.width)) {
+            run.x = std::min(run.x, px);
+            ++run.width;
+        } else if (run.width == 1 && px == run.x && (py == run.y - 1 || py == run.y + run.height)) {
+            run.y = std::min(run.y, py);
+            ++run.height;
+        } else {
+            runs.push_back(run);
+            run = {px, py, 1, 1};
+        }
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -159,8 +206,8 @@ bool line_to(DcHandle dc, int x, int y) {
             py += sy;
         }
     }
-    set_source(cr, s.pen->colour);
-    cairo_fill(cr);
+    if (run.width > 0) runs.push_back(run);
+    set_pixels(*dc, runs, s.pen->colour);
     return true;
 }
 
