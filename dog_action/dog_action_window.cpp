@@ -69,6 +69,12 @@ std::optional<std::int32_t> parse_population(std::wstring_view text) {
 
 std::wstring decimal(std::int32_t value) { return std::to_wstring(value); }
 
+// A text that did not change is not repainted: most encounters change only the mean and the count.
+void show(Winlet::StaticText& control, std::wstring_view text) {
+    if (control.text != text)
+        control.set_text(text);
+}
+
 }  // namespace
 
 const Winlet::ColourScheme DogActionWindow::window_scheme{
@@ -399,15 +405,15 @@ void DogActionWindow::on_encounter(Outcome outcome) {
 void DogActionWindow::update_status_texts() {
     GuiBits::TopBar& top = top_bar;
     GuiBits::BottomBar& bottom = bottom_bar;
-    top.proposal_text.set_text(Dog::phrase_text(current_encounter.proposal));
-    top.response_text.set_text(Dog::phrase_text(current_encounter.reply));
-    bottom.current_text.set_text(L"Curr: " + decimal(model->current_population));
+    show(top.proposal_text, Dog::phrase_text(current_encounter.proposal));
+    show(top.response_text, Dog::phrase_text(current_encounter.reply));
+    show(bottom.current_text, L"Curr: " + decimal(model->current_population));
     wchar_t mean[64];
     std::swprintf(mean, sizeof mean / sizeof mean[0], L"%f", model->mean_population);
-    bottom.average_text.set_text(L"Ave: " + std::wstring(mean));
-    bottom.minimum_text.set_text(L"Min: " + decimal(model->min_population));
-    bottom.maximum_text.set_text(L"Max: " + decimal(model->max_population));
-    bottom.encounters_text.set_text(decimal(model->encounter_count));
+    show(bottom.average_text, L"Ave: " + std::wstring(mean));
+    show(bottom.minimum_text, L"Min: " + decimal(model->min_population));
+    show(bottom.maximum_text, L"Max: " + decimal(model->max_population));
+    show(bottom.encounters_text, decimal(model->encounter_count));
 }
 
 void DogActionWindow::relay_followed_status(const std::wstring& text) {

@@ -22,7 +22,8 @@ using Packlead::DogAction::DogActionWindow;
 // A fresh toolkit on a fresh headless backend, and the main window over a model of `population`
 // dogs, painted once.
 struct Setup {
-    explicit Setup(std::int32_t population, std::uint32_t seed = 218) : model(std::make_unique<DogModel>(seed)) {
+    explicit Setup(std::int32_t population, pf::Size client = {0, 0}, std::uint32_t seed = 218)
+        : model(std::make_unique<DogModel>(seed)) {
         pf::headless::install();
         Winlet::DisplaySystem::instance().reset();
         Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
@@ -32,8 +33,13 @@ struct Setup {
             model->reset();
         }
         window = Winlet::DisplaySystem::open_main_window<DogActionWindow>(L"Action view", model.get());
-        pf::headless::current().activate(window->handle());
-        pf::headless::current().pump();
+        pf::headless::HeadlessBackend& backend = pf::headless::current();
+        // Without a size the window keeps the one it chose itself (three quarters of the
+        // headless backend's 1920 x 1080 screen).
+        if (client.w > 0)
+            backend.user_move(window->handle(), {40, 40}, client);
+        backend.activate(window->handle());
+        backend.pump();
     }
     ~Setup() { Winlet::DisplaySystem::instance().reset(); }
 
@@ -43,9 +49,10 @@ struct Setup {
 
 // One step with the window listening: the step, the window's decision and the repaint of what the
 // encounter changed. The population is put back now and then so that it stays near its start.
+// Arguments: the population, then the client width and height (0: the window's own choice).
 void BM_ShownEncounter(benchmark::State& state) {
     const auto population = static_cast<std::int32_t>(state.range(0));
-    Setup setup(population);
+    Setup setup(population, pf::Size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))});
     DogModel& model = *setup.model;
     for (auto _ : state) {
         if (model.dogs.size() < 2 || model.current_population > 2 * population + 10) {
@@ -57,7 +64,15 @@ void BM_ShownEncounter(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ShownEncounter)->Arg(39)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownEncounter)
+    ->ArgNames({"dogs", "w", "h"})
+    ->Args({39, 640, 480})
+    ->Args({1000, 640, 480})
+    ->Args({100000, 640, 480})
+    ->Args({39, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Args({100000, 0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // A listener that ignores everything: the bare cost of the model.
 class IgnoreAll final : public Packlead::DogModelListener {
