@@ -98,6 +98,8 @@ void BM_JumpThroughWindow(benchmark::State& state) {
         benchmark::DoNotOptimize(window.diagram.advance());
         window.history_refresh(false);
     }
+    state.counters["dogs"] = double(model.dogs.size());
+    state.counters["records"] = double(model.history.records.size());
     state.SetItemsProcessed(state.iterations() * jump_length);
 }
 BENCHMARK(BM_JumpThroughWindow)->Unit(benchmark::kMillisecond);
@@ -115,6 +117,8 @@ void BM_JumpBareModel(benchmark::State& state) {
         for (std::int32_t i = 0; i < jump_length; ++i)
             benchmark::DoNotOptimize(model.step());
     }
+    state.counters["dogs"] = double(model.dogs.size());
+    state.counters["records"] = double(model.history.records.size());
     state.SetItemsProcessed(state.iterations() * jump_length);
 }
 BENCHMARK(BM_JumpBareModel)->Unit(benchmark::kMillisecond);
