@@ -348,7 +348,14 @@ void DogActionWindow::open_narrative() {
     const std::int32_t screen = pf::screen_width();
     const std::int32_t half = width / 2;
     const std::int32_t left = screen - frame.left - width < half ? screen - half : frame.left + width - half;
-    narrative_window = open_owned_window<NarrativeWin>(Rect{left, frame.top, half, frame.height()}, L"Narrative");
+    // A window is opened with the size of its client area; the frame around it (the same kind of
+    // frame as this window's) is taken off, so that the new window is as tall as this one on the
+    // screen and half as wide.
+    const pf::Bounds client = pf::get_client_rect(handle());
+    const std::int32_t frame_width = width - client.width();
+    const std::int32_t frame_height = frame.height() - client.height();
+    narrative_window = open_owned_window<NarrativeWin>(
+        Rect{left, frame.top, std::max(half - frame_width, 1), std::max(frame.height() - frame_height, 1)}, L"Narrative");
 }
 
 bool DogActionWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t) {

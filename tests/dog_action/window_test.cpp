@@ -500,6 +500,9 @@ TEST_F(WindowTest, NarrativeCoversTheRightHalfAndIsRaisedWhenOpenAgain) {
     const int half = frame.width() / 2;
     EXPECT_EQ(placed.left, frame.left + frame.width() - half);
     EXPECT_EQ(placed.top, frame.top);
+    // As tall as the main window on the screen, and half as wide, frames included.
+    EXPECT_EQ(placed.height(), frame.height());
+    EXPECT_EQ(placed.width(), half);
     EXPECT_EQ(pf::get_window_text(narrative->handle()), L"Packlead>* : Narrative");
 
     // With less than half of its width left between it and the screen's right edge, the new
