@@ -1,0 +1,132 @@
+// packlead-animation-rate: runs the Dog Action window's animation on the real display for a while and
+// reports how many encounters it showed per second and where the time went.
+//
+//   packlead-animation-rate [SECONDS] [DELAY_MS]     (defaults: 10 seconds at 1 ms)
+//
+// The window is opened as the program opens it (seeded, so that runs compare), the speed is set
+// with the Faster and Slower buttons' commands and the animation is started with Run. Every shown
+// encounter is one repaint of the window; at delays below 12 ms each timer tick runs 12 - delay
+// encounters and shows the last.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/app_icon.h"
+#include "dog_action/dog_action_window.h"
+#include "model/dog_model.h"
+#include "winlet/display_system.h"
+#include "winlet/platform/gtk/gtk_backend.h"
+#include "winlet/platform/platform.h"
+
+namespace {
+
+namespace pf = Winlet::platform;
+using Clock = std::chrono::steady_clock;
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Ends the measurement: a control of the main window with a one-shot timer of its own, because the
+// message loop does not return between timer ticks while the animation runs.
+class Stopwatch final : public Winlet::Control {
+public:
+    Stopwatch(Winlet::Window& window, std::function<void()> on_end) : timer(this), on_end(std::move(on_end)) {
+        parent = &window;
+    }
+    ~Stopwatch() override { parent = nullptr; }
+
+    void paint(Winlet::Canvas&, const Winlet::Rect&) override {}
+    bool on_timer(Winlet::TimerEvent* event) override {
+        if (event->timer != &timer)
+            return false;
+        timer.stop();
+        on_end();
+        if (Winlet::Window* window = root())
+            pf::destroy_window(window->handle());
+        return true;
+    }
+
+    Winlet::TimerSlot timer;
+    std::function<void()> on_end;
+};
+
+void send(Packlead::DogAction::DogActionWindow& window, Winlet::Control& source) {
+    Winlet::CommandEvent event{&source};
+    window.on_command(&event);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const int delay = argc > 2 ? std::atoi(argv[2]) : 1;
+    if (seconds <= 0 || delay < 1) {
+        std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS]\n");
+        return 2;
+    }
+    if (!pf::gtk::install()) {
+        std::fprintf(stderr, "packlead-animation-rate: cannot open a display (is DISPLAY set?)\n");
+        return 1;
+    }
+    Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
+    Winlet::DisplaySystem& display = Winlet::DisplaySystem::instance();
+    Packlead::AppIcon icon;
+    display.app_name = L"Packlead>*";
+    display.app_icon = &icon;
+    icon.realise();
+
+    Packlead::DogModel model(218);
+    auto window = Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", &model);
+    if (!window || window->handle() == nullptr) {
+        std::fprintf(stderr, "packlead-animation-rate: cannot create the main window\n");
+        return 1;
+    }
+    Packlead::DogAction::DogActionWindow& main_window = *window.get();
+    // The controls join the window's tree with its first paint; the timer ticks on the window the
+    // diagram is part of.
+    pf::Message message;
+    while (main_window.diagram.root() == nullptr && pf::get_message(message))
+        pf::dispatch_message(message);
+
+    while (main_window.diagram.delay_ms > delay)
+        send(main_window, main_window.top_bar.speed_buttons.second_button);
+    while (main_window.diagram.delay_ms < delay)
+        send(main_window, main_window.top_bar.speed_buttons.first_button);
+    send(main_window, main_window.top_bar.run_button);
+
+    const std::int32_t encounters_before = model.encounter_count;
+    const std::uint64_t frames_before = pf::gtk::presented_frames(main_window.handle());
+    const double cpu_before = cpu_seconds();
+    std::uint64_t frames = 0;
+    std::int32_t encounters = 0;
+    double cpu = 0;
+    double wall = 0;
+    const Clock::time_point start = Clock::now();
+    Stopwatch stopwatch(main_window, [&] {
+        wall = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu = cpu_seconds() - cpu_before;
+        frames = pf::gtk::presented_frames(main_window.handle()) - frames_before;
+        encounters = model.encounter_count - encounters_before;
+    });
+    stopwatch.timer.start(static_cast<std::uint32_t>(seconds * 1000));
+    while (pf::get_message(message))
+        pf::dispatch_message(message);
+    const int per_tick = delay < 12 ? 12 - delay : 1;
+    const double shown = double(encounters) / per_tick;
+
+    std::printf("delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
+                "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
+                delay, wall, encounters, shown, shown / wall, static_cast<unsigned long long>(frames), double(frames) / wall, 100.0 * cpu / wall, shown > 0 ? 1000.0 * cpu / shown : 0.0);
+    return 0;
+}
