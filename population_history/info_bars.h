@@ -1,0 +1,68 @@
+#pragma once
+// The top and bottom lines of the history view and the small panes they are made of.
+
+#include <string>
+#include <utility>
+
+#include "winlet/button.h"
+#include "winlet/control.h"
+#include "winlet/drawing.h"
+#include "winlet/pane.h"
+
+namespace Packlead::PopulationHistory::GuiBits {
+
+// A filled pane showing one text, centred.
+class CentredTextPane final : public Winlet::Pane {
+public:
+    std::wstring text;
+
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+};
+
+// A filled pane with nothing in it.
+class EmptyPane final : public Winlet::Pane {
+public:
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+};
+
+// The top line: the description of the compressed view. The fixed start of the text is repainted
+// only on full redraws.
+class TopInfoBar final : public Winlet::Control {
+public:
+    TopInfoBar();
+    ~TopInfoBar() override;
+
+    CentredTextPane caption;
+
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+};
+
+// The bottom line, laid out from right to left: the "Back to Action" button, the three colour keys
+// of the reasons for a change, "Reason for last change:" and the scroll scale text.
+class BottomInfoBar final : public Winlet::Control {
+public:
+    // One colour swatch with its label.
+    class ColorKeyPane final : public Winlet::Pane {
+    public:
+        ColorKeyPane(Winlet::Rgb colour, std::wstring label) : colour(colour), label(std::move(label)) {}
+
+        Winlet::Rgb colour;
+        std::wstring label;
+
+        void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+    };
+
+    BottomInfoBar();
+    ~BottomInfoBar() override;
+
+    Winlet::Button back_button;
+    CentredTextPane scroll_label;
+    CentredTextPane reason_label;
+    ColorKeyPane newborn_key;
+    ColorKeyPane fight_key;
+    ColorKeyPane old_age_key;
+
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+};
+
+}  // namespace Packlead::PopulationHistory::GuiBits

@@ -1,0 +1,42 @@
+#pragma once
+// What the Population History view tests share: a fresh headless backend and toolkit state per case, and
+// small helpers for reading pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "model/dog_model.h"
+#include "winlet/display_system.h"
+#include "winlet/drawing.h"
+#include "winlet/platform/headless/headless.h"
+#include "winlet/window.h"
+
+namespace history_test {
+
+namespace pf = Winlet::platform;
+namespace hl = Winlet::platform::headless;
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = &hl::install();
+        Winlet::DisplaySystem::instance().reset();
+        Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
+        Winlet::DisplaySystem::instance().app_name = L"Packlead>*";
+        Packlead::current_encounter = Packlead::EncounterState{};
+    }
+    void TearDown() override {
+        Winlet::DisplaySystem::instance().reset();
+        Packlead::current_encounter = Packlead::EncounterState{};
+    }
+
+    static pf::ColorRef colour(Winlet::Rgb rgb) { return rgb.value(); }
+    pf::ColorRef pixel(const Winlet::Window& window, int x, int y) const {
+        return backend->pixel(window.handle(), x, y);
+    }
+
+    hl::HeadlessBackend* backend = nullptr;
+};
+
+}  // namespace history_test
