@@ -99,19 +99,16 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
     }
 
     // A control that paints itself paints over its whole area, so it must paint its children
-    // again too, clean or not: its subtree is painted as on a full pass. Its own list is emptied
-    // first, as a full pass from above would have done, so that the children link themselves in
-    // afresh in paint order; its place in its parent's list stays as it is.
-    const bool was_full = canvas.full;
+    // again too, clean or not: they are marked dirty, and each of them does the same for its own.
+    // The canvas's full flag is left as it is: the control's own paint may use it to draw only
+    // what changed, and the child list stays as the last full pass linked it.
     if (has_flag(dirty) && !canvas.full) {
-        first_child = nullptr;
-        last_child = nullptr;
-        canvas.full = true;
+        for (Control* child = first_child; child != nullptr; child = child->next_sibling)
+            child->flags |= dirty;
     }
 
     if (buffer) {
         Canvas local_canvas;
-        local_canvas.full = has_flag(dirty);
         if (buffer->w != area.w || buffer->h != area.h) {
             buffer->resize(area.w, area.h);
             local_canvas.full = true;
@@ -130,7 +127,6 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
     } else if (has_flag(subtree_dirty)) {
         paint_children(canvas);
     }
-    canvas.full = was_full;
 
     if (has_flag(focused)) {
         Window* window = root();
