@@ -1,0 +1,303 @@
+// The information bars of the history view: the bottom bar's right-to-left layout, its texts and
+// colour swatches, a bottom bar narrower than its fixed parts, the top bar's fixed left strip on
+// full and partial repaints, and panes given no room.
+
+#include "population_history/info_bars.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "view_fixture.h"
+#include "winlet/display_system.h"
+#include "winlet/platform/platform.h"
+#include "winlet/window.h"
+
+namespace history_test {
+namespace {
+
+using Packlead::PopulationHistory::GuiBits::BottomInfoBar;
+using Packlead::PopulationHistory::GuiBits::CentredTextPane;
+using Packlead::PopulationHistory::GuiBits::EmptyPane;
+using Packlead::PopulationHistory::GuiBits::TopInfoBar;
+using Winlet::Rect;
+using Winlet::Rgb;
+
+// The window around the bars, unlike anything they draw.
+constexpr Rgb window_background{70, 140, 190};
+constexpr Rgb pane_background{240, 240, 205};
+constexpr Rgb marker{200, 0, 200};
+constexpr Rgb black{0, 0, 0};
+
+// A window that fills its client area and runs the drawing a test gives it.
+class HostWindow final : public Winlet::Window {
+public:
+    using Painter = std::function<void(Winlet::Canvas&, HostWindow&)>;
+    explicit HostWindow(Rect at) { rect = at; }
+
+    void paint(Winlet::Canvas& canvas, const Rect& area) override {
+        canvas.fill(area, window_background);
+        if (painter)
+            painter(canvas, *this);
+    }
+    bool on_command(Winlet::CommandEvent*) override { return true; }
+
+    Painter painter;
+};
+
+// A text's width in the toolkit font on a screen device context: how the bar sizes its parts.
+std::int32_t measured(std::wstring_view text) {
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    const pf::FontHandle previous = pf::select_object(screen, Winlet::_internal::toolkit_font());
+    const std::int32_t width = pf::text_extent(screen, text).w;
+    pf::select_object(screen, previous);
+    pf::release_dc(nullptr, screen);
+    return width;
+}
+
+std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+class InfoBarsTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Bars", Rect{0, 0, 1100, 200});
+        ASSERT_TRUE(window);
+        backend->activate(window->handle());
+        backend->pump();
+    }
+    void show(HostWindow::Painter painter) {
+        window->painter = std::move(painter);
+        window->invalidate(true);
+        window->repaint_now();
+    }
+    Rgb at(int x, int y) const {
+        const pf::ColorRef c = pixel(*window.get(), x, y);
+        return Rgb{pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
+    }
+    bool inked(int x, int y) const {
+        const Rgb p = at(x, y);
+        return p != pane_background;
+    }
+    // The leftmost and rightmost columns of a rectangle holding text; (-1, -1) when there is none.
+    std::pair<int, int> ink_columns(const Rect& r) const {
+        std::pair<int, int> found{-1, -1};
+        for (int x = r.x; x < r.x + r.w; ++x)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                if (inked(x, y)) {
+                    if (found.first < 0)
+                        found.first = x;
+                    found.second = x;
+                    break;
+                }
+        return found;
+    }
+    // Every pixel of the window outside r still shows the window's background.
+    int pixels_outside(const Rect& r) const {
+        int count = 0;
+        for (int y = 0; y < window->rect.h; ++y)
+            for (int x = 0; x < window->rect.w; ++x)
+                if (!(r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h) && at(x, y) != window_background)
+                    ++count;
+        return count;
+    }
+
+    // A piece the window paints as its child. It outlives the window, which keeps its links to
+    // the children it painted last until it is deleted in TearDown.
+    template <class T, class... Args>
+    T& make(Args&&... args) {
+        auto piece = std::make_shared<T>(std::forward<Args>(args)...);
+        kept.push_back(piece);
+        return *piece;
+    }
+
+    tetherref<HostWindow> window;
+    std::vector<std::shared_ptr<void>> kept;
+};
+
+TEST_F(InfoBarsTest, BottomBarTextsAndKeysAreTheSystemsOwn) {
+    BottomInfoBar bar;
+    EXPECT_EQ(bar.back_button.text, L"Back to Action");
+    EXPECT_EQ(bar.back_button.tooltip, L"Show Dog Action Window");
+    EXPECT_FALSE(bar.back_button.has_flag(Winlet::Control::focusable));
+    // The scroll label ends with a blank.
+    EXPECT_EQ(bar.scroll_label.text, L"<--- Scrollable view @ 1 pixel = 1 encounter ---> ");
+    EXPECT_EQ(bar.reason_label.text, L"Reason for last change:");
+    const std::pair<const BottomInfoBar::ColorKeyPane*, std::pair<Rgb, std::wstring>> keys[] = {
+        {&bar.newborn_key, {Rgb{0, 255, 0}, L"newborn dogs"}},
+        {&bar.fight_key, {Rgb{255, 0, 0}, L"killed in fight"}},
+        {&bar.old_age_key, {Rgb{125, 0, 80}, L"died of old age"}},
+    };
+    for (const auto& [key, expected] : keys) {
+        EXPECT_EQ(key->colour, expected.first);
+        EXPECT_EQ(key->label, expected.second);
+    }
+}
+
+TEST_F(InfoBarsTest, BottomBarLaysItsPartsOutFromRightToLeft) {
+    BottomInfoBar& bar = make<BottomInfoBar>();
+    const Rect area{0, 100, 1000, 30};
+    show([&](Winlet::Canvas& canvas, HostWindow& host) { bar.paint_child(canvas, area, &host); });
+
+    const std::int32_t b = Winlet::standard_label_size().w;
+    const std::int32_t h = area.h;
+    std::int32_t rest = area.w - (b + 25);
+    EXPECT_EQ(box(bar.back_button.rect), box(Rect{rest, 103, b, 24}));
+    const std::pair<const Winlet::Pane*, std::int32_t> parts[] = {
+        {&bar.old_age_key, measured(L"died of old age") + 2 * h},
+        {&bar.fight_key, measured(L"killed in fight") + 2 * h},
+        {&bar.newborn_key, measured(L"newborn dogs") + 2 * h},
+        {&bar.reason_label, measured(L"Reason for last change:") + 5},
+    };
+    for (const auto& [part, width] : parts) {
+        rest -= width;
+        EXPECT_EQ(box(part->rect), box(Rect{rest, 100, width, h}));
+    }
+    EXPECT_EQ(box(bar.scroll_label.rect), box(Rect{0, 100, rest, h}));
+    ASSERT_GT(rest, 100);
+
+    // The whole bar is filled, the 25 px right of the button included; nothing outside it changes.
+    for (const auto& [x, y] : {std::pair{0, 100}, {999, 129}, {0, 129}, {999, 100}, {990, 115}})
+        EXPECT_EQ(at(x, y), pane_background) << x << "," << y;
+    EXPECT_EQ(pixels_outside(area), 0);
+    // The scroll text is centred in what is left, the reason text inside its own part.
+    const std::pair<int, int> scroll = ink_columns(Rect{0, 100, rest, h});
+    ASSERT_GE(scroll.first, 0);
+    EXPECT_NEAR(scroll.first + scroll.second, rest, 4);
+    const std::pair<int, int> reason = ink_columns(bar.reason_label.rect);
+    EXPECT_GE(reason.first, bar.reason_label.rect.x);
+    EXPECT_LT(reason.second, bar.reason_label.rect.x + bar.reason_label.rect.w);
+}
+
+struct SwatchCase {
+    const char* name;
+    int height;
+};
+
+TEST_F(InfoBarsTest, ColourKeysShowASwatchHMinus12WideAndHMinus8HighBeforeTheirLabel) {
+    const SwatchCase cases[] = {{"30 high", 30}, {"21 high", 21}};
+    for (const SwatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BottomInfoBar& bar = make<BottomInfoBar>();
+        const Rect area{0, 60, 1000, c.height};
+        show([&](Winlet::Canvas& canvas, HostWindow& host) { bar.paint_child(canvas, area, &host); });
+        for (const BottomInfoBar::ColorKeyPane* key : {&bar.newborn_key, &bar.fight_key, &bar.old_age_key}) {
+            SCOPED_TRACE(std::string(key->label.begin(), key->label.end()));
+            const int x = key->rect.x;
+            const int y = key->rect.y;
+            const int h = key->rect.h;
+            const int right = x + h - 7;   // the swatch's last column
+            const int bottom = y + h - 5;  // its last row
+            const int mid_x = (x + 6 + right) / 2;
+            const int mid_y = (y + 4 + bottom) / 2;
+            EXPECT_EQ(right - (x + 6) + 1, h - 12);
+            EXPECT_EQ(bottom - (y + 4) + 1, h - 8);
+            // The outline in the context's pen (black), the key's colour inside, the pane around.
+            for (const auto& [px, py] : {std::pair{x + 6, mid_y}, {right, mid_y}, {mid_x, y + 4}, {mid_x, bottom}})
+                EXPECT_EQ(at(px, py), black) << px << "," << py;
+            for (const auto& [px, py] : {std::pair{x + 7, y + 5}, {right - 1, bottom - 1}, {mid_x, mid_y}})
+                EXPECT_EQ(at(px, py), key->colour) << px << "," << py;
+            for (const auto& [px, py] :
+                 {std::pair{x + 5, mid_y}, {right + 1, mid_y}, {mid_x, y + 3}, {mid_x, bottom + 1}})
+                EXPECT_EQ(at(px, py), pane_background) << px << "," << py;
+            // The label follows the swatch and stays inside the key.
+            const std::pair<int, int> label = ink_columns(Rect{right + 2, y, x + key->rect.w - right - 2, h});
+            ASSERT_GE(label.first, 0);
+            EXPECT_LT(label.second, x + key->rect.w);
+        }
+    }
+}
+
+struct NarrowCase {
+    const char* name;
+    int width;
+};
+
+// Narrower than its fixed parts, the bar places them partly left of its own left edge: it draws
+// only inside itself, on its full paints and when the button repaints on its own.
+TEST_F(InfoBarsTest, ABottomBarNarrowerThanItsFixedPartsDrawsOnlyInsideItself) {
+    const std::int32_t b = Winlet::standard_label_size().w;
+    const NarrowCase cases[] = {
+        {"room for the button only", b + 60},
+        {"less than the button", b / 2},
+        {"a few pixels", 3},
+    };
+    for (const NarrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BottomInfoBar& bar = make<BottomInfoBar>();
+        const Rect area{500, 100, c.width, 30};
+        show([&](Winlet::Canvas& canvas, HostWindow& host) { bar.paint_child(canvas, area, &host); });
+        EXPECT_EQ(pixels_outside(area), 0);
+        EXPECT_EQ(at(area.x, area.y), pane_background);
+        EXPECT_EQ(at(area.x + area.w - 1, area.y + area.h - 1), pane_background);
+        EXPECT_LT(bar.scroll_label.rect.w, 0);
+
+        const Rect& button = bar.back_button.rect;
+        EXPECT_GE(button.x, area.x);
+        EXPECT_LE(button.x + button.w, area.x + area.w);
+        bar.back_button.invalidate(true);
+        window->repaint_now();
+        EXPECT_EQ(pixels_outside(area), 0) << "after the button repainted alone";
+    }
+}
+
+TEST_F(InfoBarsTest, TopBarLeavesTheFixedOpeningsStripToFullRepaints) {
+    TopInfoBar bar;
+    bar.caption.text = L"Full History view: all 20433186 encounters @ 1 pixel = 20433 encounters";
+    const Rect area{0, 0, 700, 30};
+    const std::int32_t strip = measured(L"Full History view: all ");
+    ASSERT_GT(strip, 0);
+    const auto repaint = [&](bool full) {
+        show([&, full](Winlet::Canvas& canvas, HostWindow&) {
+            canvas.fill(area, marker);
+            canvas.full = full;
+            bar.paint(canvas, area);
+        });
+    };
+
+    repaint(false);
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + strip; ++x)
+            ASSERT_EQ(at(x, y), marker) << x << "," << y;
+    for (int x = area.x + strip; x < area.x + area.w; ++x)
+        ASSERT_NE(at(x, area.y), marker) << "column " << x;
+    EXPECT_NE(ink_columns(area).first, -1) << "no caption after the strip";
+
+    repaint(true);
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x)
+            ASSERT_NE(at(x, y), marker) << x << "," << y;
+    EXPECT_EQ(box(bar.caption.rect), box(area));
+
+    // After the partial paint the clip is whole again: the test's own fill reaches the strip.
+    show([&](Winlet::Canvas& canvas, HostWindow&) {
+        canvas.full = false;
+        bar.paint(canvas, area);
+        canvas.fill(Rect{0, 0, 5, 5}, black);
+    });
+    EXPECT_EQ(at(2, 2), black);
+}
+
+// Panes given an inverted area (a window too small for its fixed parts) draw nothing rather than
+// a turned-round rectangle outside it.
+TEST_F(InfoBarsTest, PanesWithoutRoomDrawNothing) {
+    CentredTextPane text;
+    text.text = L"Reason for last change:";
+    EmptyPane empty;
+    BottomInfoBar::ColorKeyPane key(Rgb{255, 0, 0}, L"killed in fight");
+    show([&](Winlet::Canvas& canvas, HostWindow&) {
+        text.paint(canvas, Rect{100, 100, -60, 30});
+        empty.paint(canvas, Rect{300, 100, 25, -40});
+        key.paint(canvas, Rect{500, 100, -80, 30});
+    });
+    EXPECT_EQ(pixels_outside(Rect{}), 0);
+}
+
+}  // namespace
+}  // namespace history_test
