@@ -360,7 +360,9 @@ begin "space bar"
 # The space bar runs: Run latches and the diagram moves on by itself; it stops again.
 xdotool key space
 wait_pixel "$run_x" "$run_y" "$face_pressed" "Run did not latch after the space bar" 2
-read -r x y <<<"$(face_of 0)"; [ "$(pixel "$x" "$y")" = "$face" ] || fail "Stop stayed latched while running"
+# Run shows pressed from the key's press on; the animation starts with its release, so Stop is
+# waited for as well.
+read -r x y <<<"$(face_of 0)"; wait_pixel "$x" "$y" "$face" "Stop stayed latched while running" 2
 crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-running"
 wait_change "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-running" "$work/diagram-ran" \
   "the running diagram" 3
