@@ -36,13 +36,15 @@ void Canvas::outline(const Rect& r) {
 }
 
 void Canvas::draw_text(std::wstring_view text, const Rect& r, std::uint32_t format) {
+    // An area narrower than 5 pixels (or an empty text) leaves no room: nothing is drawn rather
+    // than handing the platform an empty or inverted rectangle. Such an area is not measured at
+    // all (a diagram may draw thousands of them).
+    if (r.w <= 4) return;
     const pf::DcHandle target = dc();
     const pf::Size extent = pf::text_extent(target, text);
     // The text gets at most the area's width less two pixels on each side; it is centred in the
     // area whatever the format says, and a longer text is cut to that width.
     const std::int32_t width = std::min(r.w - 4, extent.w);
-    // An area narrower than 5 pixels (or an empty text) leaves no room: nothing is drawn rather
-    // than handing the platform an empty or inverted rectangle.
     if (width <= 0) return;
     const std::int32_t left = r.x + (r.w - width) / 2;
     const std::int32_t top = r.y + (r.h - extent.h) / 2;

@@ -4,7 +4,13 @@
 #include "winlet/platform/dc.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Winlet::platform {
 
@@ -54,6 +60,25 @@ CairoRegionPtr DeviceContext::drawable_region() const {
     return region;
 }
 
+const std::vector<cairo_rectangle_int_t>& DeviceContext::drawable_rects() {
+    cairo_surface_t* s = surface();
+    const Size size = s ? Size{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)} : Size{0, 0};
+    if (drawable_dirty || size != drawable_size) {
+        drawable.clear();
+        if (s && !system_clip && !state.clip) {
+            drawable.push_back({0, 0, size.w, size.h});
+        } else if (s) {
+            const CairoRegionPtr region = drawable_region();
+            const int n = cairo_region_num_rectangles(region.get());
+            drawable.resize(std::size_t(n));
+            for (int i = 0; i < n; ++i) cairo_region_get_rectangle(region.get(), i, &drawable[std::size_t(i)]);
+        }
+        drawable_size = size;
+        drawable_dirty = false;
+    }
+    return drawable;
+}
+
 cairo_t* DeviceContext::context() {
     cairo_surface_t* s = surface();
     if (!s) return nullptr;
@@ -94,6 +119,80 @@ cairo_t* DeviceContext::context() {
 
 void set_source(cairo_t* cr, ColorRef colour) {
     cairo_set_source_rgb(cr, red_of(colour) / 255.0, green_of(colour) / 255.0, blue_of(colour) / 255.0);
+}
+
+namespace {
+
+// What was written, as one rectangle: the surface is told that this part of it changed.
+struct DirtyExtents {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    void add(const cairo_rectangle_int_t& r) {
+        if (!any) {
+            left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+            any = true;
+            return;
+        }
+        left = std::min(left, r.x), top = std::min(top, r.y);
+        right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+    }
+    void mark(cairo_surface_t* surface) const {
+        if (any) cairo_surface_mark_dirty_rectangle(surface, left, top, right - left, bottom - top);
+    }
+};
+
+// Rows of pixels are set and copied by loops of 16-byte moves, not by memset and memcpy: for rows a
+// few kilobytes long glibc's memcpy takes a path (rep movsb) that runs at less than half the speed
+// on some processors, this one among them.
+void set_row(std::uint32_t* to, std::size_t n, std::uint32_t pixel) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+#endif
+    for (; i < n; ++i) to[i] = pixel;
+}
+
+void copy_row(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < n; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, n * 4);
+#endif
+}
+
+// Sets the pixels of r (on the image) to pixel.
+void fill_block(unsigned char* data, int stride, const cairo_rectangle_int_t& r, std::uint32_t pixel) {
+    for (int row = r.y; row < r.y + r.height; ++row)
+        set_row(reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(row) * stride) + r.x, std::size_t(r.width), pixel);
+}
+
+}  // namespace
+
+bool fill_rects(DeviceContext& dc, const cairo_rectangle_int_t* rects, std::size_t count, ColorRef colour) {
+    cairo_surface_t* surface = dc.surface();
+    if (!surface) return false;
+    const std::vector<cairo_rectangle_int_t>& clip = dc.drawable_rects();
+    if (clip.empty() || count == 0) return true;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::uint32_t pixel = opaque_pixel(colour);
+    DirtyExtents dirty;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rects[i].width <= 0 || rects[i].height <= 0) continue;
+        for (const cairo_rectangle_int_t& c : clip) {
+            const cairo_rectangle_int_t r = intersection(rects[i], c);
+            if (r.width <= 0 || r.height <= 0) continue;
+            fill_block(data, stride, r, pixel);
+            dirty.add(r);
+        }
+    }
+    dirty.mark(surface);
+    return true;
 }
 
 bool is_dc(DcHandle dc) { return Objects::instance().dcs.contains(dc); }
@@ -239,7 +338,7 @@ bool restore_dc(DcHandle dc, int saved) {
     if (target < 1 || target > depth) return false;
     dc->state = std::move(dc->saved[std::size_t(target - 1)]);
     dc->saved.resize(std::size_t(target - 1));
-    dc->clip_dirty = true;
+    dc->clip_changed();
     return true;
 }
 
@@ -247,12 +346,12 @@ RegionKind select_clip_rgn(DcHandle dc, RegionHandle region) {
     if (!is_dc(dc)) return RegionKind::error;
     if (!region) {
         dc->state.clip.reset();
-        dc->clip_dirty = true;
+        dc->clip_changed();
         return RegionKind::simple;
     }
     if (!Objects::instance().regions.contains(region)) return RegionKind::error;
     dc->state.clip = copy_region(region->region.get());
-    dc->clip_dirty = true;
+    dc->clip_changed();
     return region_kind(dc->state.clip.get());
 }
 
@@ -263,7 +362,7 @@ RegionKind exclude_clip_rect(DcHandle dc, int left, int top, int right, int bott
         cairo_rectangle_int_t r{left, top, right - left, bottom - top};
         cairo_region_subtract_rectangle(dc->state.clip.get(), &r);
     }
-    dc->clip_dirty = true;
+    dc->clip_changed();
     return region_kind(dc->state.clip.get());
 }
 
@@ -281,11 +380,8 @@ ColorRef get_pixel(DcHandle dc, int x, int y) {
 
 void set_pixel(DcHandle dc, int x, int y, ColorRef colour) {
     if (!is_dc(dc)) return;
-    cairo_t* cr = dc->context();
-    if (!cr) return;
-    set_source(cr, colour);
-    cairo_rectangle(cr, x, y, 1, 1);
-    cairo_fill(cr);
+    const cairo_rectangle_int_t pixel{x, y, 1, 1};
+    fill_rects(*dc, &pixel, 1, colour);
 }
 
 bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, int src_y) {
@@ -298,11 +394,40 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     int sw = cairo_image_surface_get_width(from);
     int sh = cairo_image_surface_get_height(from);
     int left = std::max(src_x, 0), top = std::max(src_y, 0);
-    int right = std::min(src_x + w, sw), bottom = std::min(src_y + h, sh);
+    int right = int(std::min<std::int64_t>(std::int64_t(src_x) + w, sw));
+    int bottom = int(std::min<std::int64_t>(std::int64_t(src_y) + h, sh));
     if (right <= left || bottom <= top) return true;
     int dx = x + (left - src_x), dy = y + (top - src_y);
     int cw = right - left, ch = bottom - top;
     cairo_surface_flush(from);
+    cairo_surface_t* to = cairo_get_target(cr);
+    if (from != to && cairo_image_surface_get_format(from) == CAIRO_FORMAT_RGB24 &&
+        cairo_image_surface_get_format(to) == CAIRO_FORMAT_RGB24) {
+        // Between two RGB24 images, the operator SOURCE copies pixel for pixel: the rows are copied
+        // straight, cut to where the destination draws.
+        cairo_surface_flush(to);
+        const unsigned char* source_data = cairo_image_surface_get_data(from);
+        const int source_stride = cairo_image_surface_get_stride(from);
+        unsigned char* target_data = cairo_image_surface_get_data(to);
+        const int target_stride = cairo_image_surface_get_stride(to);
+        const cairo_rectangle_int_t area{dx, dy, cw, ch};
+        DirtyExtents dirty;
+        for (const cairo_rectangle_int_t& clip : dst->drawable_rects()) {
+            const cairo_rectangle_int_t r = intersection(area, clip);
+            if (r.width <= 0) continue;
+            const int from_x = left + (r.x - dx);
+            for (int row = r.y; row < r.y + r.height; ++row) {
+                const int from_y = top + (row - dy);
+                copy_row(reinterpret_cast<std::uint32_t*>(target_data + std::ptrdiff_t(row) * target_stride) + r.x,
+                         reinterpret_cast<const std::uint32_t*>(source_data + std::ptrdiff_t(from_y) * source_stride) +
+                             from_x,
+                         std::size_t(r.width));
+            }
+            dirty.add(r);
+        }
+        dirty.mark(to);
+        return true;
+    }
     // A surface copied onto itself at a shift goes through a temporary copy, or the copy would
     // read pixels it has already overwritten; any other source is copied directly.
     SurfacePtr temp;

@@ -4,6 +4,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "winlet/platform/dc.h"
 #include "winlet/platform/text_codec.h"
 
@@ -17,7 +23,25 @@ struct GObjectDeleter {
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 
-// The font map and the context that lay out every text.
+// One line of a laid-out text: where it lies and where its baseline is, relative to the text's top.
+struct ShapedLine {
+    PangoLayoutLine* line = nullptr;  // belongs to the layout
+    PangoRectangle logical{};         // in pixels
+    int baseline = 0;                 // in Pango units
+};
+
+// A text laid out in one font, with the extents of all of it and its lines.
+struct ShapedText {
+    GObjectPtr<PangoLayout> layout;
+    PangoRectangle logical{};  // in pixels
+    std::vector<ShapedLine> lines;
+};
+
+// The font map and the context that lay out every text, and the texts laid out last. Laying out a
+// text (itemizing, shaping, breaking it into lines) costs far more than drawing it, and the same
+// texts come again and again: a caption is measured and then drawn, and each paint draws the same
+// labels. A layout depends on nothing but the font's description and the text (the context never
+// changes), so the layouts of the most recent texts are kept under those two.
 class TextEngine {
 public:
     static TextEngine& instance() {
@@ -25,14 +49,40 @@ public:
         return engine;
     }
 
-    // A layout of text in font (the caption font if font is not a live font).
-    GObjectPtr<PangoLayout> layout(FontHandle font, std::wstring_view text) {
-        GObjectPtr<PangoLayout> result(pango_layout_new(context.get()));
+    // The text laid out in font (the caption font if font is not a live font). It stays valid
+    // until the next call.
+    const ShapedText& shaped(FontHandle font, std::wstring_view text) {
         if (!Objects::instance().fonts.contains(font)) font = stock_caption_font();
-        pango_layout_set_font_description(result.get(), font->pango.get());
-        std::string utf8 = to_utf8(text);
-        pango_layout_set_text(result.get(), utf8.data(), int(utf8.size()));
-        return result;
+        std::string key = font->description;
+        key += '\0';
+        key += to_utf8(text);
+        if (auto found = index.find(key); found != index.end()) {
+            recent.splice(recent.begin(), recent, found->second);
+            return found->second->second;
+        }
+        GObjectPtr<PangoLayout> layout(pango_layout_new(context.get()));
+        pango_layout_set_font_description(layout.get(), font->pango.get());
+        const std::size_t text_start = font->description.size() + 1;
+        pango_layout_set_text(layout.get(), key.data() + text_start, int(key.size() - text_start));
+        ShapedText entry{std::move(layout), {}, {}};
+        pango_layout_get_pixel_extents(entry.layout.get(), nullptr, &entry.logical);
+        PangoLayoutIter* iter = pango_layout_get_iter(entry.layout.get());
+        do {
+            ShapedLine line;
+            line.line = pango_layout_iter_get_line_readonly(iter);
+            pango_layout_iter_get_line_extents(iter, nullptr, &line.logical);
+            pango_extents_to_pixels(&line.logical, nullptr);
+            line.baseline = pango_layout_iter_get_baseline(iter);
+            entry.lines.push_back(line);
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+        if (recent.size() >= capacity) {
+            index.erase(recent.back().first);
+            recent.pop_back();
+        }
+        recent.emplace_front(key, std::move(entry));
+        index.emplace(std::move(key), recent.begin());
+        return recent.front().second;
     }
 
 private:
@@ -46,25 +96,28 @@ private:
         pango_cairo_context_set_resolution(context.get(), 96.0);
     }
 
+    // Enough for every label of a window and the texts that change between two paints.
+    static constexpr std::size_t capacity = 256;
+
     GObjectPtr<PangoFontMap> map;
     GObjectPtr<PangoContext> context;
+    // Most recently used first; index finds an entry by font description and text.
+    std::list<std::pair<std::string, ShapedText>> recent;
+    std::unordered_map<std::string, std::list<std::pair<std::string, ShapedText>>::iterator> index;
 };
 
 }  // namespace
 
 Size text_extent(DcHandle dc, std::wstring_view text) {
     if (!is_dc(dc)) return {};
-    auto layout = TextEngine::instance().layout(dc->state.font, text);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    const PangoRectangle& logical = TextEngine::instance().shaped(dc->state.font, text).logical;
     return {logical.width, logical.height};
 }
 
 int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
     if (!is_dc(dc)) return 0;
-    auto layout = TextEngine::instance().layout(dc->state.font, text);
-    PangoRectangle whole;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &whole);
+    const ShapedText& shaped = TextEngine::instance().shaped(dc->state.font, text);
+    const PangoRectangle& whole = shaped.logical;
     cairo_t* cr = dc->context();
     if (!cr) return whole.height;
     if (rect.right <= rect.left || rect.bottom <= rect.top) return whole.height;
@@ -76,12 +129,8 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
     cairo_save(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
     cairo_clip(cr);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
-    do {
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        pango_extents_to_pixels(&logical, nullptr);
+    for (const ShapedLine& shaped_line : shaped.lines) {
+        const PangoRectangle& logical = shaped_line.logical;
         int line_width = logical.width;
         int left = rect.left;
         if (format & dt_center)
@@ -94,13 +143,12 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
             cairo_rectangle(cr, left, line_top, line_width, logical.height);
             cairo_fill(cr);
         }
-        int baseline = top + PANGO_PIXELS(pango_layout_iter_get_baseline(iter));
+        int baseline = top + PANGO_PIXELS(shaped_line.baseline);
         set_source(cr, dc->state.text_colour);
         cairo_move_to(cr, left, baseline);
-        pango_cairo_show_layout_line(cr, line);
+        pango_cairo_show_layout_line(cr, shaped_line.line);
         cairo_new_path(cr);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    }
     cairo_restore(cr);
     return whole.height;
 }

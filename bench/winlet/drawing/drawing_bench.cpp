@@ -1,7 +1,10 @@
 // The drawing layer on the headless backend: filling a window-sized back buffer, blitting it to a
-// window, and drawing many small outlined rectangles.
+// window, drawing many small outlined rectangles, discs and text.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
 
 #include "winlet/drawing.h"
 #include "winlet/platform/headless/headless.h"
@@ -109,6 +112,42 @@ void BM_DrawCentredText(benchmark::State& state) {
     for (auto _ : state) canvas.draw_text(L"Verb and Noun", Rect{0, 0, 200, 40}, pf::dt_center | pf::dt_vcenter);
 }
 BENCHMARK(BM_DrawCentredText)->Unit(benchmark::kMicrosecond);
+
+// A text never measured before, as a changing count is: the text is laid out afresh each time.
+void BM_MeasureNewText(benchmark::State& state) {
+    Headless headless;
+    Winlet::BackBuffer buffer;
+    buffer.resize(200, 40);
+    std::int64_t count = 1000000;
+    for (auto _ : state) {
+        const std::wstring text = L"Ave: " + std::to_wstring(++count);
+        benchmark::DoNotOptimize(pf::text_extent(buffer.parms->dc, text));
+    }
+}
+BENCHMARK(BM_MeasureNewText)->Unit(benchmark::kMicrosecond);
+
+// Outlined discs of 30 x 30 px, as the rings around the dogs of an encounter, at changing places.
+void BM_Discs(benchmark::State& state) {
+    Headless headless;
+    Winlet::BackBuffer buffer;
+    buffer.resize(width, height);
+    const pf::DcHandle dc = buffer.parms->dc;
+    const pf::PenHandle pen = pf::create_pen(pf::PenStyle::solid, 1, Rgb{120, 120, 0}.value());
+    const pf::BrushHandle brush = pf::create_solid_brush(Rgb{0, 255, 0}.value());
+    const pf::PenHandle previous_pen = pf::select_object(dc, pen);
+    const pf::BrushHandle previous_brush = pf::select_object(dc, brush);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 40 + (i * 37) % (width - 80), y = 40 + (i * 53) % (height - 80);
+        pf::ellipse(dc, x, y, x + 30, y + 30);
+        ++i;
+    }
+    pf::select_object(dc, previous_pen);
+    pf::select_object(dc, previous_brush);
+    pf::delete_object(pen);
+    pf::delete_object(brush);
+}
+BENCHMARK(BM_Discs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Text in the headless caption font (DejaVu Sans 10 at 96 dpi): extents, alignment, background
 // modes, line breaks and clipping.
 
+#include <string>
+
 #include "picture.h"
 #include "tools/png-dump/png_dump.h"
 
@@ -128,6 +130,38 @@ TEST_F(Text, TextObeysTheClipRegion) {
     draw_text(dc, L"555", {0, 0, 30, 20}, 0);
     Bounds box = ink(dc, width, height, white);
     EXPECT_GE(box.left, 12);
+}
+
+// Laid-out texts are kept by font description and text: a font made after another was deleted
+// (it may get the same handle) measures and draws in its own size, and a text pushed out of the
+// kept ones by hundreds of others measures and draws as before.
+TEST_F(Text, KeptLayoutsBelongToTheirFontAndText) {
+    make(80, 40);
+    set_bk_mode(dc, BackgroundMode::transparent);
+    const Size caption = text_extent(dc, L"555");
+    draw_text(dc, L"555", {0, 0, 80, 40}, 0);
+    const Bounds caption_ink = ink(dc, width, height, white);
+
+    FontHandle big = create_font("DejaVu Sans 20");
+    FontHandle previous = select_object(dc, big);
+    EXPECT_GT(text_extent(dc, L"555").w, caption.w);
+    select_object(dc, previous);
+    EXPECT_TRUE(delete_object(big));
+    FontHandle small = create_font("DejaVu Sans 6");
+    select_object(dc, small);
+    EXPECT_LT(text_extent(dc, L"555").w, caption.w);
+    fill(0, 0, width, height, white);
+    draw_text(dc, L"555", {0, 0, 80, 40}, 0);
+    EXPECT_LT(ink(dc, width, height, white).right, caption_ink.right);
+    select_object(dc, previous);
+    EXPECT_TRUE(delete_object(small));
+
+    for (int i = 0; i < 600; ++i) text_extent(dc, std::to_wstring(i * 7));
+    EXPECT_EQ(text_extent(dc, L"555"), caption);
+    EXPECT_EQ(text_extent(dc, L"5555").w, caption.w + 8);
+    fill(0, 0, width, height, white);
+    draw_text(dc, L"555", {0, 0, 80, 40}, 0);
+    EXPECT_EQ(ink(dc, width, height, white), caption_ink);
 }
 
 }  // namespace
