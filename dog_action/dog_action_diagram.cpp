@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "winlet/drawing.h"
@@ -50,18 +52,51 @@ std::int32_t strength_offset(double strength, std::int32_t quarter) {
     return static_cast<std::int32_t>(std::clamp(offset, -limit, limit));
 }
 
-// A disc of colour over the box (left, top)-(right, bottom), outlined by the selected pen.
-void disc(pf::DcHandle dc, Rgb colour, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    const pf::BrushHandle brush = pf::create_solid_brush(colour.value());
-    const pf::BrushHandle previous = pf::select_object(dc, brush);
-    pf::ellipse(dc, left, top, right, bottom);
-    pf::select_object(dc, previous);
-    pf::delete_object(brush);
-}
+// The brushes of one paint, one per colour, made when a colour is first needed: a paint of
+// thousands of dogs uses a handful of colours. The context's own brush is selected again and the
+// brushes deleted when the paint ends.
+class Brushes {
+public:
+    explicit Brushes(pf::DcHandle dc) : dc(dc) {}
+    ~Brushes() {
+        if (selected)
+            pf::select_object(dc, previous);
+        for (const auto& [value, brush] : made)
+            pf::delete_object(brush);
+    }
+    Brushes(const Brushes&) = delete;
+    Brushes& operator=(const Brushes&) = delete;
 
-// The disc over the square (sx, sy, sq) grown by grow px on every side.
-void disc_around(pf::DcHandle dc, Rgb colour, std::int32_t sx, std::int32_t sy, std::int32_t sq, std::int32_t grow) {
-    disc(dc, colour, sx - grow, sy - grow, sx + sq + grow, sy + sq + grow);
+    void select(Rgb colour) {
+        const pf::ColorRef value = colour.value();
+        if (selected && current == value)
+            return;
+        auto found = std::find_if(made.begin(), made.end(), [&](const auto& entry) { return entry.first == value; });
+        if (found == made.end()) {
+            made.emplace_back(value, pf::create_solid_brush(value));
+            found = std::prev(made.end());
+        }
+        const pf::BrushHandle before = pf::select_object(dc, found->second);
+        if (!selected)
+            previous = before;
+        selected = true;
+        current = value;
+    }
+
+private:
+    pf::DcHandle dc;
+    std::vector<std::pair<pf::ColorRef, pf::BrushHandle>> made;
+    pf::BrushHandle previous = nullptr;
+    pf::ColorRef current = 0;
+    bool selected = false;
+};
+
+// The disc of colour over the square (sx, sy, sq) grown by grow px on every side, outlined by the
+// selected pen.
+void disc_around(pf::DcHandle dc, Brushes& brushes, Rgb colour, std::int32_t sx, std::int32_t sy, std::int32_t sq,
+                 std::int32_t grow) {
+    brushes.select(colour);
+    pf::ellipse(dc, sx - grow, sy - grow, sx + sq + grow, sy + sq + grow);
 }
 
 // The ring that marks a dog's part in the current encounter, or its birth or death of old age; the
@@ -137,6 +172,7 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
         const auto inner = static_cast<std::int32_t>(size * 0.2);
         const std::int32_t sq = size - inner;
         const Dog* followed = model->followed_dog.get();
+        Brushes brushes(dc);
 
         for (std::size_t i = 0; i < n; ++i) {
             Dog* dog = dogs[i].get();
@@ -149,23 +185,24 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
 
             // The decals lie under the square: the halo of the followed dog, then its ring.
             if (dog == followed) {
-                disc_around(dc, black, sx, y, sq, 15);
-                disc_around(dc, background, sx, y, sq, 12);
+                disc_around(dc, brushes, black, sx, y, sq, 15);
+                disc_around(dc, brushes, background, sx, y, sq, 12);
             }
             if (const std::optional<Rgb> ring = ring_colour(dog))
-                disc_around(dc, *ring, sx, y, sq, 10);
+                disc_around(dc, brushes, *ring, sx, y, sq, 10);
 
-            const pf::BrushHandle brush = pf::create_solid_brush(square_colour(dog, upper).value());
-            const pf::BrushHandle previous = pf::select_object(dc, brush);
-            pf::rectangle(dc, sx, y, sx + sq, y + sq);
-            pf::select_object(dc, previous);
-            pf::delete_object(brush);
+            // With more dogs than pixels across, the squares are 0 px wide and draw nothing (nor do
+            // their letters).
+            if (sq > 0) {
+                brushes.select(square_colour(dog, upper));
+                pf::rectangle(dc, sx, y, sx + sq, y + sq);
 
-            const Winlet::Rect square{sx, y, sq, sq};
-            if (current_encounter.proposer.get() == dog)
-                canvas.draw_text(L"P", square, pf::dt_center);
-            if (current_encounter.replier.get() == dog)
-                canvas.draw_text(L"R", square, pf::dt_center);
+                const Winlet::Rect square{sx, y, sq, sq};
+                if (current_encounter.proposer.get() == dog)
+                    canvas.draw_text(L"P", square, pf::dt_center);
+                if (current_encounter.replier.get() == dog)
+                    canvas.draw_text(L"R", square, pf::dt_center);
+            }
 
             // The point the boss lines and the click use; for a full slot it lies 2 px right of and
             // 2 px above the square's centre.

@@ -13,6 +13,7 @@
 
 #include "dog_action/dog_action_diagram.h"
 #include "tests/dog_action/view_fixture.h"
+#include "winlet/platform/objects.h"
 
 namespace Winlet {
 inline void PrintTo(const Rgb& c, std::ostream* os) {
@@ -285,6 +286,31 @@ TEST_F(DiagramTest, SlotsShrinkWithThePopulation) {
     EXPECT_EQ(at(3, 150), white);
     EXPECT_EQ(differing(Rect{11, 120, 239, 29}, background), 0);
     EXPECT_EQ(differing(Rect{11, 151, 239, 29}, background), 0);
+}
+
+// Squares of 1 or 2 px are all outline: wholly olive, whatever their brush. The brushes of a paint
+// (one per colour, shared by the squares and discs) are all gone when it ends.
+TEST_F(DiagramTest, TinySquaresAreWhollyOliveAndAPaintLeavesNoBrushBehind) {
+    const auto& objects = Winlet::platform::Objects::instance();
+    population(125);  // slot 2, inset 0, square 2 x 2 at (2 i, 149)
+    for (int i = 0; i < 125; i += 3)
+        dog(i).trooper_strokes = 20;  // another square colour than their neighbours'
+    open();
+    current_encounter = Packlead::EncounterState{};
+    current_encounter.proposer.watch(model.dogs[100]);
+    const int brushes = objects.brushes.owned_count();
+    repaint();
+    EXPECT_EQ(objects.brushes.owned_count(), brushes);
+    for (int i : {0, 1, 3, 50, 124}) {
+        SCOPED_TRACE("dog " + std::to_string(i));
+        EXPECT_EQ(differing(Rect{2 * i, 149, 2, 2}, olive), 0);
+        EXPECT_EQ(at(2 * i, 148), background);
+        EXPECT_EQ(at(2 * i + 1, 151), background);
+    }
+    // The proposer's ring, the disc (190, 139) to (212, 161), lies under the squares drawn after it.
+    EXPECT_EQ(at(201, 143), green);
+    EXPECT_EQ(differing(Rect{200, 149, 2, 2}, olive), 0);
+    current_encounter = Packlead::EncounterState{};
 }
 
 // The ring of a dog: the first of new born, victor, defeated, proposer, replier, died of age; the
