@@ -359,6 +359,15 @@ void DogActionWindow::open_narrative() {
 }
 
 bool DogActionWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t) {
+    // The model's report after every step comes first: it is by far the most frequent.
+    if (code == encounter_done) {
+        on_encounter(static_cast<Outcome>(detail));
+        return false;
+    }
+    return on_window_notify(code, info);
+}
+
+bool DogActionWindow::on_window_notify(Winlet::NotifyCode code, std::intptr_t info) {
     switch (code) {
     case Winlet::notify::owned_closed:
         if (info != 0 && reinterpret_cast<Winlet::Window*>(info) == diagram.info_window.get()) {
@@ -369,15 +378,23 @@ bool DogActionWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std
     case Winlet::notify::close_requested:
         // Anything but yes keeps the window open.
         return !pf::message_box_yes_no(handle(), close_question, title);
-    case encounter_done:
-        on_encounter(static_cast<Outcome>(detail));
-        return false;
     default:
         return false;
     }
 }
 
 void DogActionWindow::on_encounter(Outcome outcome) {
+    // The last step of a jump or of a fast tick (the count still reads 1) is always shown. Hidden
+    // encounters, the most frequent case by far, cost only this test.
+    const std::int32_t code = static_cast<std::int32_t>(outcome);
+    const bool filtered = (diagram.boss_changes_only && outcome == Outcome::no_change) ||
+                          (diagram.births_deaths_only && code < 2) || diagram.skip_count > 0;
+    if (outcome != Outcome::too_few_dogs && filtered && diagram.skip_count != 1)
+        return;
+    show_encounter(outcome, filtered && diagram.skip_count != 1);
+}
+
+void DogActionWindow::show_encounter(Outcome outcome, bool hidden) {
     GuiBits::TopBar& top = top_bar;
     if (outcome == Outcome::too_few_dogs) {
         diagram.timer.stop();
@@ -393,12 +410,7 @@ void DogActionWindow::on_encounter(Outcome outcome) {
         update_status_texts();
         repaint_now();
     }
-
-    // The last step of a jump or of a fast tick (the count still reads 1) is always shown.
-    const std::int32_t code = static_cast<std::int32_t>(outcome);
-    const bool filtered = (diagram.boss_changes_only && outcome == Outcome::no_change) ||
-                          (diagram.births_deaths_only && code < 2) || diagram.skip_count > 0;
-    if (filtered && diagram.skip_count != 1)
+    if (hidden)
         return;
 
     history_refresh(false);
@@ -424,9 +436,15 @@ void DogActionWindow::update_status_texts() {
 }
 
 void DogActionWindow::relay_followed_status(const std::wstring& text) {
-    tetherref<DogInfoWin>& reference = diagram.info_window;
-    if (reference.control_block() == nullptr)
+    // The model calls this after every applied outcome while no dog is followed: that case costs a
+    // test and nothing else.
+    if (diagram.info_window.control_block() == nullptr)
         return;
+    show_followed_status(text);
+}
+
+void DogActionWindow::show_followed_status(const std::wstring& text) {
+    tetherref<DogInfoWin>& reference = diagram.info_window;
     DogInfoWin* info = reference.get();
     if (info == nullptr) {
         reference.reset();

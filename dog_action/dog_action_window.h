@@ -20,7 +20,9 @@
 
 namespace Packlead::DogAction {
 
-class DogActionWindow final : public Winlet::Window, public DogModelListener {
+// The model's listener comes first among the bases: the model calls it after every step, and as the
+// first base it is reached without adjusting the object's address.
+class DogActionWindow final : public DogModelListener, public Winlet::Window {
 public:
     explicit DogActionWindow(DogModel* model);
     ~DogActionWindow() override;
@@ -64,6 +66,10 @@ public:
     void history_restart();
 
 private:
+    // The parts of on_notify, on_encounter and relay_followed_status past their quick tests.
+    bool on_window_notify(Winlet::NotifyCode code, std::intptr_t info);
+    void show_encounter(Outcome outcome, bool hidden);
+    void show_followed_status(const std::wstring& text);
     void choose_default_size();
     void stop_animation();
     void start_animation();
