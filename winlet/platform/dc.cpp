@@ -401,7 +401,12 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     int cw = right - left, ch = bottom - top;
     cairo_surface_flush(from);
     cairo_surface_t* to = cairo_get_target(cr);
-    if (from != to && cairo_image_surface_get_format(from) == CAIRO_FORMAT_RGB24 &&
+    // An image copied onto itself is copied straight as well when the destination draws in one
+    // rectangle: each row is moved as a whole, and the rows go in the order that reads every row
+    // before it is overwritten. (With several clip rectangles one could overwrite what another
+    // still has to read.)
+    const bool onto_itself = from == to;
+    if ((!onto_itself || dst->drawable_rects().size() == 1) && cairo_image_surface_get_format(from) == CAIRO_FORMAT_RGB24 &&
         cairo_image_surface_get_format(to) == CAIRO_FORMAT_RGB24) {
         // Between two RGB24 images, the operator SOURCE copies pixel for pixel: the rows are copied
         // straight, cut to where the destination draws.
@@ -416,12 +421,17 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
             const cairo_rectangle_int_t r = intersection(area, clip);
             if (r.width <= 0) continue;
             const int from_x = left + (r.x - dx);
-            for (int row = r.y; row < r.y + r.height; ++row) {
+            const bool upwards = onto_itself && dy > top;
+            for (int i = 0; i < r.height; ++i) {
+                const int row = upwards ? r.y + r.height - 1 - i : r.y + i;
                 const int from_y = top + (row - dy);
-                copy_row(reinterpret_cast<std::uint32_t*>(target_data + std::ptrdiff_t(row) * target_stride) + r.x,
-                         reinterpret_cast<const std::uint32_t*>(source_data + std::ptrdiff_t(from_y) * source_stride) +
-                             from_x,
-                         std::size_t(r.width));
+                auto* target_row = reinterpret_cast<std::uint32_t*>(target_data + std::ptrdiff_t(row) * target_stride) + r.x;
+                const auto* source_row =
+                    reinterpret_cast<const std::uint32_t*>(source_data + std::ptrdiff_t(from_y) * source_stride) + from_x;
+                if (onto_itself)
+                    std::memmove(target_row, source_row, std::size_t(r.width) * sizeof(std::uint32_t));
+                else
+                    copy_row(target_row, source_row, std::size_t(r.width));
             }
             dirty.add(r);
         }

@@ -125,6 +125,39 @@ TEST_F(Blit, CopyingOntoItselfShiftedIsCorrectBothWays) {
     }
 }
 
+// Rows moved within one image: downwards, upwards, and under a clip of two rectangles (where one
+// rectangle's copy must not read what the other's has already overwritten).
+TEST_F(Blit, CopyingOntoItselfUpAndDownMovesEveryRowOnce) {
+    struct Case {
+        int dst_y, src_y;
+        bool clipped;  // the middle column is cut out of the clip
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 0, false, "rrr|rrr|ggg|bbb"},  // down: a top-down copy would repeat "rrr" all the way
+        {0, 1, false, "ggg|bbb|###|###"},  // up
+        {1, 0, true, "rrr|rgr|gbg|b#b"},
+        {0, 1, true, "grg|bgb|#b#|###"},
+    };
+    const char* before = "rrr|ggg|bbb|###";
+    for (const Case& c : cases) {
+        make(3, 4);
+        const ColorRef rows[] = {red, green, blue, black};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 3; ++x)
+                set_pixel(dc, x, y, rows[y]);
+        if (c.clipped)
+            exclude_clip_rect(dc, 1, 0, 2, 4);
+        ASSERT_TRUE(bit_blt(dc, 0, c.dst_y, 3, 3, dc, 0, c.src_y));
+        const std::vector<std::string> seen = pixels();
+        EXPECT_EQ(seen[0] + "|" + seen[1] + "|" + seen[2] + "|" + seen[3], c.expected)
+            << "to " << c.dst_y << " from " << c.src_y << (c.clipped ? ", clipped" : "") << " (was " << before << ")";
+        delete_dc(dc);
+        delete_object(bitmap);
+        dc = nullptr;
+    }
+}
+
 TEST_F(Blit, PartsOfTheSourceOutsideItsSurfaceLeaveTheDestinationAlone) {
     make(4, 1);
     DcHandle source = create_compatible_dc(dc);
