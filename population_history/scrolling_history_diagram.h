@@ -42,6 +42,12 @@ public:
     std::int32_t drawn_right_edge = 0;
     // The right edge tracks the newest encounter.
     bool follow_live = true;
+    // The range the picture in the buffer was drawn at; another range needs a full redraw.
+    double drawn_range = 0.0;
+    // Where the picture in the buffer puts the records: the last encounter of the record that ends at
+    // the next-to-last column, every older record following to its left. -1 when the picture does not
+    // follow one such placement throughout (a move forward may leave a seam), or holds no records.
+    std::int32_t drawn_record_end = -1;
 
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
     // Press, release and drag: dragging moves the view, a quick release flings it.
