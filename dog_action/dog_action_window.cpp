@@ -134,6 +134,7 @@ DogActionWindow::~DogActionWindow() {
     // The windows themselves belong to the toolkit's window lists; only the references go here.
     narrative_window.reset();
     diagram.info_window.reset();
+    history_window.reset();
 }
 
 void DogActionWindow::paint(Winlet::Canvas& canvas, const Rect& area) {
@@ -196,7 +197,7 @@ bool DogActionWindow::on_command(Winlet::CommandEvent* event) {
     } else if (source == &bottom.keys_button) {
         toggle_keys();
     } else if (source == &bottom.history_button) {
-        // The Population History window comes with the history view.
+        open_history();
     } else if (source == &narrative_button) {
         open_narrative();
     } else {
@@ -358,6 +359,18 @@ void DogActionWindow::open_narrative() {
         Rect{left, frame.top, std::max(half - frame_width, 1), std::max(frame.height() - frame_height, 1)}, L"Narrative");
 }
 
+void DogActionWindow::open_history() {
+    if (PopulationHistory::PopulationHistoryWindow* open = history_window.get(); open != nullptr && open->handle()) {
+        pf::bring_window_to_top(open->handle());
+        pf::show_window(open->handle(), pf::ShowCommand::show_normal);
+        return;
+    }
+    // No rectangle: the system chooses where the window goes and how large it is.
+    history_window = open_owned_window<PopulationHistory::PopulationHistoryWindow>(L"History view", &model->history);
+    if (PopulationHistory::PopulationHistoryWindow* opened = history_window.get())
+        opened->live_update(true);
+}
+
 bool DogActionWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t) {
     // The model's report after every step comes first: it is by far the most frequent.
     if (code == encounter_done) {
@@ -463,8 +476,24 @@ void DogActionWindow::show_followed_status(const std::wstring& text) {
     pf::update_window(window);
 }
 
-void DogActionWindow::history_refresh(bool) {}
+void DogActionWindow::history_refresh(bool force) {
+    if (PopulationHistory::PopulationHistoryWindow* window = history_window.get())
+        window->live_update(force);
+}
 
-void DogActionWindow::history_restart() {}
+void DogActionWindow::history_restart() {
+    PopulationHistory::PopulationHistoryWindow* window = history_window.get();
+    if (window == nullptr || window->handle() == nullptr)
+        return;
+    // The new run is shown from its start, following, with nothing of the old one left in any buffer.
+    window->invalidate(true);
+    window->compressed_view.segments.clear();
+    window->compressed_view.drawn_count = 0;
+    window->compressed_view.invalidate(true);
+    window->compressed_view.release_buffer();
+    window->scrolling_view.invalidate(true);
+    window->cursor_bar.invalidate(true);
+    window->repaint_now();
+}
 
 }  // namespace Packlead::DogAction

@@ -14,6 +14,7 @@
 #include "dog_action/top_bar.h"
 #include "model/dog_model.h"
 #include "model/tether.h"
+#include "population_history/population_history_window.h"
 #include "winlet/button.h"
 #include "winlet/pane.h"
 #include "winlet/window.h"
@@ -44,6 +45,7 @@ public:
     DogActionDiagram diagram;
     bool show_keys = true;
     tetherref<NarrativeWin> narrative_window;
+    tetherref<PopulationHistory::PopulationHistoryWindow> history_window;
 
     // The window's own scheme (inherited by the bars) and the Narrative button's.
     static const Winlet::ColourScheme window_scheme;
@@ -80,6 +82,7 @@ private:
     void cancel_reset();
     void toggle_keys();
     void open_narrative();
+    void open_history();
     // Leaves the reset pending with the edit focused and its text selected, after a refused entry.
     void refuse_initial_population();
 };

@@ -565,3 +565,48 @@ TEST_F(WindowTest, TheSameSeedGivesTheSameRunAsTheModelAlone) {
 
 }  // namespace
 }  // namespace dog_action_test
+
+namespace dog_action_test {
+namespace {
+
+using Packlead::PopulationHistory::PopulationHistoryWindow;
+
+TEST_F(WindowTest, ShowHistoryOpensTheHistoryWindowOnceAndFeedsIt) {
+    open(39, 218);
+    key('J');
+    key('H');
+    PopulationHistoryWindow* history = w().history_window.get();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(pf::get_window_text(history->handle()), L"Packlead>* : History view");
+    EXPECT_EQ(history->history, &model->history);
+    EXPECT_EQ(history->compressed_view.drawn_count, model->history.applied_count);
+    // H again, from the main window, raises the same window.
+    backend->activate(w().handle());
+    backend->minimize(history->handle());
+    key('H');
+    EXPECT_EQ(w().history_window.get(), history);
+    EXPECT_FALSE(pf::is_iconic(history->handle()));
+    // Shown encounters keep it in step.
+    backend->activate(w().handle());
+    key('S');
+    EXPECT_EQ(history->scrolling_view.right_edge, model->history.applied_count);
+
+    // A reset starts it afresh: the new run from its start, following, nothing of the old run left.
+    reset_to(L"39");
+    EXPECT_TRUE(history->compressed_view.segments.empty());
+    EXPECT_EQ(history->compressed_view.drawn_count, 0);
+    EXPECT_TRUE(history->scrolling_view.follow_live);
+    EXPECT_EQ(history->scrolling_view.right_edge, model->history.applied_count);
+
+    // Closed by the user, it leaves the program running; H opens a new one.
+    backend->request_close(history->handle());
+    backend->pump();
+    EXPECT_EQ(w().history_window.get(), nullptr);
+    EXPECT_NE(w().handle(), nullptr);
+    key('S');
+    key('H');
+    EXPECT_NE(w().history_window.get(), nullptr);
+}
+
+}  // namespace
+}  // namespace dog_action_test
