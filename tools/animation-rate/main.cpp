@@ -1,7 +1,9 @@
 // packlead-animation-rate: runs the Dog Action window's animation on the real display for a while and
 // reports how many encounters it showed per second and where the time went.
 //
-//   packlead-animation-rate [SECONDS] [DELAY_MS]     (defaults: 10 seconds at 1 ms)
+//   packlead-animation-rate [SECONDS] [DELAY_MS] [history]   (defaults: 10 seconds at 1 ms)
+//
+// With "history" the Population History window is opened first and follows the animation.
 //
 // The window is opened as the program opens it (seeded, so that runs compare), the speed is set
 // with the Faster and Slower buttons' commands and the animation is started with Run. Every shown
@@ -71,8 +73,9 @@ void send(Packlead::DogAction::DogActionWindow& window, Winlet::Control& source)
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const int delay = argc > 2 ? std::atoi(argv[2]) : 1;
-    if (seconds <= 0 || delay < 1) {
-        std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS]\n");
+    const bool with_history = argc > 3 && std::string(argv[3]) == "history";
+    if (seconds <= 0 || delay < 1 || (argc > 3 && !with_history)) {
+        std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS] [history]\n");
         return 2;
     }
     if (!pf::gtk::install()) {
@@ -99,6 +102,12 @@ int main(int argc, char** argv) {
     while (main_window.diagram.root() == nullptr && pf::get_message(message))
         pf::dispatch_message(message);
 
+    if (with_history) {
+        send(main_window, main_window.bottom_bar.history_button);
+        while (main_window.history_window && main_window.history_window->scrolling_view.root() == nullptr &&
+               pf::get_message(message))
+            pf::dispatch_message(message);
+    }
     while (main_window.diagram.delay_ms > delay)
         send(main_window, main_window.top_bar.speed_buttons.second_button);
     while (main_window.diagram.delay_ms < delay)
@@ -125,6 +134,7 @@ int main(int argc, char** argv) {
     const int per_tick = delay < 12 ? 12 - delay : 1;
     const double shown = double(encounters) / per_tick;
 
+    std::printf("%s", with_history ? "with the history window, " : "");
     std::printf("delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
                 "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
                 delay, wall, encounters, shown, shown / wall, static_cast<unsigned long long>(frames), double(frames) / wall, 100.0 * cpu / wall, shown > 0 ? 1000.0 * cpu / shown : 0.0);
