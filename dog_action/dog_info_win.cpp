@@ -23,10 +23,7 @@ bool DogInfoWin::on_notify(Winlet::NotifyCode code, std::intptr_t, std::int32_t,
         title = L"Dog info.";
         pf::set_window_text(handle(), title);
         // The Dog Action window's keys keep working while this window has the keyboard focus.
-        if (owner != nullptr) {
-            const std::vector<Winlet::Shortcut> copied = *owner->shortcut_list;
-            shortcut_list->insert(shortcut_list->end(), copied.begin(), copied.end());
-        }
+        copy_owner_shortcuts();
     }
     return false;
 }

@@ -75,10 +75,7 @@ bool NarrativeWin::on_notify(Winlet::NotifyCode code, std::intptr_t, std::int32_
     if (code == Winlet::notify::opened) {
         // The Dog Action window's keys keep working while the narrative has the keyboard focus.
         // Only the entries the owner has now are copied; later ones stay the owner's.
-        if (owner != nullptr) {
-            const std::vector<Winlet::Shortcut> copied = *owner->shortcut_list;
-            shortcut_list->insert(shortcut_list->end(), copied.begin(), copied.end());
-        }
+        copy_owner_shortcuts();
     } else if (code == Winlet::notify::unhandled_key && detail == 0x41) {
         // A: back to the owner, restoring it if it was minimised.
         if (owner != nullptr) {

@@ -143,11 +143,9 @@ bool PopulationHistoryWindow::on_notify(Winlet::NotifyCode code, std::intptr_t, 
         cursor_bar.invalidate(true);
         return true;
     }
-    if (code == Winlet::notify::opened && owner != nullptr) {
-        // The Dog Action window's keys keep working while this window has the keyboard focus.
-        const std::vector<Winlet::Shortcut> copied = *owner->shortcut_list;
-        shortcut_list->insert(shortcut_list->end(), copied.begin(), copied.end());
-    }
+    // The Dog Action window's keys keep working while this window has the keyboard focus.
+    if (code == Winlet::notify::opened)
+        copy_owner_shortcuts();
     return false;
 }
 

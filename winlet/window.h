@@ -119,6 +119,9 @@ public:
     // A shortcut entry for target from a key name ("spacebar", "up arrow key", "A", ...); appends
     // " (press <name>) " to the target's tooltip.
     static Shortcut make_shortcut(Control* target, std::wstring_view key_name);
+    // Appends a copy of the owner's shortcut entries as they are now (nothing without an owner), so
+    // that the owner's keys also work while this window has the keyboard focus.
+    void copy_owner_shortcuts();
 
     // The one procedure of every toolkit window (window_procedure.cpp).
     static platform::LResult window_procedure(platform::WindowHandle window, platform::Msg msg,

@@ -90,6 +90,13 @@ void Window::hover_changed(Control* target) {
         tooltip.dismiss();
 }
 
+void Window::copy_owner_shortcuts() {
+    if (owner == nullptr)
+        return;
+    const std::vector<Shortcut> copied = *owner->shortcut_list;
+    shortcut_list->insert(shortcut_list->end(), copied.begin(), copied.end());
+}
+
 Shortcut Window::make_shortcut(Control* target, std::wstring_view key_name) {
     const auto names = [key_name](std::wstring_view part) { return key_name.find(part) != std::wstring_view::npos; };
     std::int32_t key;

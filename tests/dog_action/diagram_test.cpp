@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dog_action/dog_action_diagram.h"
-#include "tests/dog_action/view_fixture.h"
+#include "view_fixture.h"
 #include "winlet/platform/objects.h"
 
 namespace Winlet {

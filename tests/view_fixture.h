@@ -1,6 +1,6 @@
 #pragma once
-// What the Dog Action view tests share: a fresh headless backend and toolkit state per case, and
-// small helpers for reading pixels and building hand-made populations.
+// What the tests of the two views share: a fresh headless backend and toolkit state per case, the
+// application's name, a fresh encounter state, and pixel reading.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "winlet/platform/headless/headless.h"
 #include "winlet/window.h"
 
-namespace dog_action_test {
+namespace view_test {
 
 namespace pf = Winlet::platform;
 namespace hl = Winlet::platform::headless;
@@ -39,4 +39,17 @@ protected:
     hl::HeadlessBackend* backend = nullptr;
 };
 
+}  // namespace view_test
+
+// Each view's tests use it in their own namespace.
+namespace dog_action_test {
+using view_test::ViewTest;
+namespace pf = Winlet::platform;
+namespace hl = Winlet::platform::headless;
 }  // namespace dog_action_test
+
+namespace history_test {
+using view_test::ViewTest;
+namespace pf = Winlet::platform;
+namespace hl = Winlet::platform::headless;
+}  // namespace history_test
