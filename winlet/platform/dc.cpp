@@ -164,6 +164,25 @@ void copy_row(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
 #endif
 }
 
+// The same copy with stores that bypass the cache, for copies too large to stay in it: the rows
+// are not read again soon (the display reads the window's image at most once a frame), and the
+// processor need not first read the lines it is about to overwrite. Callers end the whole copy
+// with a store fence.
+void stream_row(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < n; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, n * 4);
+#endif
+}
+
+// Copies of at least this many bytes go past the cache.
+constexpr std::int64_t streaming_copy_bytes = 1 << 20;
+
 // Sets the pixels of r (on the image) to pixel.
 void fill_block(unsigned char* data, int stride, const cairo_rectangle_int_t& r, std::uint32_t pixel) {
     for (int row = r.y; row < r.y + r.height; ++row)
@@ -417,6 +436,7 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
         const int target_stride = cairo_image_surface_get_stride(to);
         const cairo_rectangle_int_t area{dx, dy, cw, ch};
         DirtyExtents dirty;
+        const bool streaming = !onto_itself && std::int64_t(cw) * ch * 4 >= streaming_copy_bytes;
         for (const cairo_rectangle_int_t& clip : dst->drawable_rects()) {
             const cairo_rectangle_int_t r = intersection(area, clip);
             if (r.width <= 0) continue;
@@ -430,11 +450,16 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
                     reinterpret_cast<const std::uint32_t*>(source_data + std::ptrdiff_t(from_y) * source_stride) + from_x;
                 if (onto_itself)
                     std::memmove(target_row, source_row, std::size_t(r.width) * sizeof(std::uint32_t));
+                else if (streaming)
+                    stream_row(target_row, source_row, std::size_t(r.width));
                 else
                     copy_row(target_row, source_row, std::size_t(r.width));
             }
             dirty.add(r);
         }
+#if defined(__SSE2__)
+        if (streaming) _mm_sfence();
+#endif
         dirty.mark(to);
         return true;
     }

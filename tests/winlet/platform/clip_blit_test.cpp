@@ -158,6 +158,35 @@ TEST_F(Blit, CopyingOntoItselfUpAndDownMovesEveryRowOnce) {
     }
 }
 
+// Copies of a megabyte and more take another path (stores past the cache) than small ones: the
+// same pixels arrive, through a clip with a hole, from an odd source column to an odd destination
+// column, so that rows start and end off the 16-byte boundaries.
+TEST_F(Blit, LargeCopiesArriveExactlyThroughTheClip) {
+    const int w = 701, h = 401;
+    make(w + 10, h + 10);
+    DcHandle source = create_compatible_dc(dc);
+    BitmapHandle image = create_compatible_bitmap(dc, w, h);
+    BitmapHandle initial = select_object(source, image);
+    const auto colour_at = [](int x, int y) { return rgb(x & 255, y & 255, (x >> 8) * 16 + (y >> 8)); };
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) set_pixel(source, x, y, colour_at(x, y));
+    exclude_clip_rect(dc, 100, 50, 300, 60);
+    ASSERT_TRUE(bit_blt(dc, 3, 5, w - 1, h, source, 1, 0));
+    int wrong = 0;
+    for (int y = 0; y < h + 10; ++y) {
+        for (int x = 0; x < w + 10; ++x) {
+            const bool copied = x >= 3 && x < w + 2 && y >= 5 && y < h + 5 && !(x >= 100 && x < 300 && y >= 50 && y < 60);
+            const ColorRef expected = copied ? colour_at(x - 2, y - 5) : white;
+            if (get_pixel(dc, x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    select_object(source, initial);
+    delete_dc(source);
+    delete_object(image);
+}
+
 TEST_F(Blit, PartsOfTheSourceOutsideItsSurfaceLeaveTheDestinationAlone) {
     make(4, 1);
     DcHandle source = create_compatible_dc(dc);
