@@ -1,9 +1,11 @@
 // packlead-animation-rate: runs the Dog Action window's animation on the real display for a while and
 // reports how many encounters it showed per second and where the time went.
 //
-//   packlead-animation-rate [SECONDS] [DELAY_MS] [history]   (defaults: 10 seconds at 1 ms)
+//   packlead-animation-rate [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]
+//   (defaults: 10 seconds at 1 ms, from the start of the run)
 //
-// With "history" the Population History window is opened first and follows the animation.
+// With "history" the Population History window is opened first and follows the animation; with
+// "after=N" the run (seed 218) is taken N encounters on before the window opens, for a long history.
 //
 // The window is opened as the program opens it (seeded, so that runs compare), the speed is set
 // with the Faster and Slower buttons' commands and the animation is started with Run. Every shown
@@ -73,9 +75,22 @@ void send(Packlead::DogAction::DogActionWindow& window, Winlet::Control& source)
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     const int delay = argc > 2 ? std::atoi(argv[2]) : 1;
-    const bool with_history = argc > 3 && std::string(argv[3]) == "history";
-    if (seconds <= 0 || delay < 1 || (argc > 3 && !with_history)) {
-        std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS] [history]\n");
+    bool with_history = false;
+    long long before = 0;
+    bool usage = seconds <= 0 || delay < 1;
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        char* end = nullptr;
+        if (option == "history")
+            with_history = true;
+        else if (option.rfind("after=", 0) == 0 && (before = std::strtoll(argv[i] + 6, &end, 10)) >= 0 &&
+                 before <= 2'000'000'000 && end != argv[i] + 6 && *end == '\0')
+            continue;
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]\n");
         return 2;
     }
     if (!pf::gtk::install()) {
@@ -90,6 +105,8 @@ int main(int argc, char** argv) {
     icon.realise();
 
     Packlead::DogModel model(218);
+    for (long long i = 0; i < before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {
+    }
     auto window = Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", &model);
     if (!window || window->handle() == nullptr) {
         std::fprintf(stderr, "packlead-animation-rate: cannot create the main window\n");
@@ -135,6 +152,8 @@ int main(int argc, char** argv) {
     const double shown = double(encounters) / per_tick;
 
     std::printf("%s", with_history ? "with the history window, " : "");
+    if (before > 0)
+        std::printf("after %lld encounters, ", before);
     std::printf("delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
                 "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
                 delay, wall, encounters, shown, shown / wall, static_cast<unsigned long long>(frames), double(frames) / wall, 100.0 * cpu / wall, shown > 0 ? 1000.0 * cpu / shown : 0.0);
