@@ -53,18 +53,30 @@ TopInfoBar::TopInfoBar() = default;
 
 TopInfoBar::~TopInfoBar() = default;
 
+// The caption is centred, so its fixed opening lies where the text's width puts it. The strip under
+// the opening keeps what the last paint drew there only when that paint drew the opening at the
+// same place in the same area; a text that appears, moves or starts differently is drawn whole, so
+// that no part of an older picture stays behind in the strip.
 void TopInfoBar::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
-    if (canvas.full) {
-        caption.rect = area;
+    caption.rect = area;
+    const pf::DcHandle dc = canvas.dc();
+    std::int32_t opening_left = -1;
+    if (area.w > 4 && caption.text.starts_with(fixed_opening)) {
+        // The same centring as the caption's own draw_text.
+        const std::int32_t width = std::min(area.w - 4, pf::text_extent(dc, caption.text).w);
+        opening_left = area.x + (area.w - width) / 2;
+    }
+    const bool opening_in_place =
+        !canvas.full && opening_left >= 0 && opening_left == painted_opening_left && !area.differs(painted_area);
+    painted_area = area;
+    painted_opening_left = opening_left;
+    if (!opening_in_place) {
         caption.paint(canvas, area);
         return;
     }
-    // Between full redraws the strip under the fixed opening of the text is left as it is.
-    const pf::DcHandle dc = canvas.dc();
     const std::int32_t opening = pf::text_extent(dc, fixed_opening).w;
     const Winlet::ClipScope saved(canvas);
-    pf::exclude_clip_rect(dc, area.x, area.y, area.x + opening, area.y + area.h);
-    caption.rect = area;
+    pf::exclude_clip_rect(dc, opening_left, area.y, opening_left + opening, area.y + area.h);
     caption.paint(canvas, area);
 }
 

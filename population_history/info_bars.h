@@ -1,6 +1,7 @@
 #pragma once
 // The top and bottom lines of the history view and the small panes they are made of.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -25,8 +26,8 @@ public:
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
 };
 
-// The top line: the description of the compressed view. The fixed start of the text is repainted
-// only on full redraws.
+// The top line: the description of the compressed view. Between full redraws the fixed start of
+// the text is not repainted while it stays where the last paint put it.
 class TopInfoBar final : public Winlet::Control {
 public:
     TopInfoBar();
@@ -35,6 +36,12 @@ public:
     CentredTextPane caption;
 
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
+
+private:
+    // Where the last paint drew the text: its area and the text's left end, or -1 when that text
+    // did not start with the fixed opening.
+    Winlet::Rect painted_area;
+    std::int32_t painted_opening_left = -1;
 };
 
 // The bottom line, laid out from right to left: the "Back to Action" button, the three colour keys

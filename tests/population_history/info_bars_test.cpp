@@ -1,5 +1,5 @@
 // The information bars of the history view: the bottom bar's right-to-left layout, its texts and
-// colour swatches, a bottom bar narrower than its fixed parts, the top bar's fixed left strip on
+// colour swatches, a bottom bar narrower than its fixed parts, the top bar's fixed opening on
 // full and partial repaints, and panes given no room.
 
 #include "population_history/info_bars.h"
@@ -247,41 +247,85 @@ TEST_F(InfoBarsTest, ABottomBarNarrowerThanItsFixedPartsDrawsOnlyInsideItself) {
     }
 }
 
-TEST_F(InfoBarsTest, TopBarLeavesTheFixedOpeningsStripToFullRepaints) {
-    TopInfoBar bar;
-    bar.caption.text = L"Full History view: all 20433186 encounters @ 1 pixel = 20433 encounters";
+// The caption is centred: its fixed opening lies where the text's width puts it, not at the bar's
+// left end. A partial repaint leaves the strip under the opening alone only while the opening stays
+// where the last paint drew it; a text that appears or moves is drawn whole, as a full paint draws it.
+TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
     const Rect area{0, 0, 700, 30};
+    const std::wstring first = L"Full History view: all 20433186 encounters @ 1 pixel = 20433 encounters";
+    const std::wstring same_width = L"Full History view: all 20433187 encounters @ 1 pixel = 20433 encounters";
+    const std::wstring longer = L"Full History view: all 120433187 encounters @ 1 pixel = 20433 encounters";
+    ASSERT_EQ(measured(first), measured(same_width)) << "the test needs digits of one width";
     const std::int32_t strip = measured(L"Full History view: all ");
-    ASSERT_GT(strip, 0);
-    const auto repaint = [&](bool full) {
+    const auto opening_left = [&](const std::wstring& text) { return area.x + (area.w - measured(text)) / 2; };
+    ASSERT_GT(opening_left(first), area.x + 20) << "the opening must lie away from the bar's left end";
+
+    TopInfoBar bar;
+    const auto repaint = [&](const std::wstring& text, bool full) {
+        bar.caption.text = text;
         show([&, full](Winlet::Canvas& canvas, HostWindow&) {
             canvas.fill(area, marker);
             canvas.full = full;
             bar.paint(canvas, area);
         });
     };
+    const auto picture = [&] {
+        std::vector<Rgb> seen;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            for (int x = area.x; x < area.x + area.w; ++x) seen.push_back(at(x, y));
+        return seen;
+    };
+    // What a full paint of each text gives.
+    std::vector<std::vector<Rgb>> full_paint;
+    for (const std::wstring* text : {&first, &same_width, &longer}) {
+        TopInfoBar fresh;
+        fresh.caption.text = *text;
+        show([&](Winlet::Canvas& canvas, HostWindow&) {
+            canvas.full = true;
+            fresh.paint(canvas, area);
+        });
+        full_paint.push_back(picture());
+    }
 
-    repaint(false);
-    for (int y = area.y; y < area.y + area.h; ++y)
-        for (int x = area.x; x < area.x + strip; ++x)
-            ASSERT_EQ(at(x, y), marker) << x << "," << y;
-    for (int x = area.x + strip; x < area.x + area.w; ++x)
-        ASSERT_NE(at(x, area.y), marker) << "column " << x;
-    EXPECT_NE(ink_columns(area).first, -1) << "no caption after the strip";
-
-    repaint(true);
-    for (int y = area.y; y < area.y + area.h; ++y)
-        for (int x = area.x; x < area.x + area.w; ++x)
-            ASSERT_NE(at(x, y), marker) << x << "," << y;
+    // Empty at first, as before the compressed view is full; the text then appears in a partial
+    // repaint and is drawn whole.
+    repaint(L"", true);
+    repaint(first, false);
+    EXPECT_EQ(picture(), full_paint[0]);
     EXPECT_EQ(box(bar.caption.rect), box(area));
 
+    // The same opening at the same place: its strip keeps the last picture (here the marker), and
+    // everything else is the new text's full paint.
+    repaint(same_width, false);
+    const std::int32_t left = opening_left(same_width);
+    const std::vector<Rgb> seen = picture();
+    int wrong = 0;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const std::size_t i = std::size_t(y - area.y) * std::size_t(area.w) + std::size_t(x - area.x);
+            const Rgb expected = x >= left && x < left + strip ? marker : full_paint[1][i];
+            if (seen[i] != expected && ++wrong <= 3)
+                ADD_FAILURE() << "at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A digit more moves the opening to the left: the whole text is drawn again.
+    repaint(longer, false);
+    EXPECT_EQ(picture(), full_paint[2]);
+    // A full paint draws everything, whatever the last paint did.
+    repaint(longer, true);
+    EXPECT_EQ(picture(), full_paint[2]);
+
     // After the partial paint the clip is whole again: the test's own fill reaches the strip.
+    repaint(longer, false);
+    bar.caption.text = longer;
     show([&](Winlet::Canvas& canvas, HostWindow&) {
         canvas.full = false;
         bar.paint(canvas, area);
-        canvas.fill(Rect{0, 0, 5, 5}, black);
+        canvas.fill(Rect{left + 2, 2, 5, 5}, black);
     });
-    EXPECT_EQ(at(2, 2), black);
+    EXPECT_EQ(at(left + 4, 4), black);
 }
 
 // Panes given an inverted area (a window too small for its fixed parts) draw nothing rather than
