@@ -387,12 +387,13 @@ wait_pixel "$boss_x" "$boss_y" "$face" "the second B did not release Boss change
 # Births/deaths also latches Boss changes and disables it; off again, both are up and enabled.
 xdotool key d
 wait_pixel "$births_x" "$births_y" "$face_pressed" "D did not latch Births/deaths"
-[ "$(pixel "$boss_x" "$boss_y")" = "$face_pressed" ] || fail "D did not latch Boss changes"
-[ "$(pixel "$boss_line_x" "$boss_line_y")" = "$outline_disabled" ] || fail "D did not disable Boss changes"
+# The buttons may reach the screen in different frames: each is waited for.
+wait_pixel "$boss_x" "$boss_y" "$face_pressed" "D did not latch Boss changes"
+wait_pixel "$boss_line_x" "$boss_line_y" "$outline_disabled" "D did not disable Boss changes"
 xdotool key d
 wait_pixel "$births_x" "$births_y" "$face" "the second D did not release Births/deaths"
-[ "$(pixel "$boss_x" "$boss_y")" = "$face" ] || fail "Boss changes stayed latched after the second D"
-[ "$(pixel "$boss_line_x" "$boss_line_y")" = "$outline_enabled" ] || fail "Boss changes stayed disabled"
+wait_pixel "$boss_x" "$boss_y" "$face" "Boss changes stayed latched after the second D"
+wait_pixel "$boss_line_x" "$boss_line_y" "$outline_enabled" "Boss changes stayed disabled"
 
 begin "K"
 # K hides the panes: the diagram's background and its upper guide line reach the right edge.
@@ -500,6 +501,158 @@ begin "another seed"
 start_packlead 6
 crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-start-3"
 cmp -s "$work/diagram-start-1" "$work/diagram-start-3" && fail "seeds 5 and 6 started with the same picture"
+close_with_yes
+
+# --- Fourth run: the history view ----------------------------------------------------------------
+history_title='Packlead>* : History view'
+history_w=900
+history_h=600
+latched_face='#FFFFFF'      # the "<<" button while the view follows the live feed
+released_face='#DCE6FF'     # and while it stays at a position
+
+# The history window's client origin, relative to the main window's, as hx0 and hy0: the helpers
+# take main window coordinates, so a history point (x, y) is ($((hx0 + x)), $((hy0 + y))).
+history_origin() {
+  local geometry
+  geometry=$(xwininfo -id "$history")
+  hx0=$(($(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry") - main_x))
+  hy0=$(($(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry") - main_y))
+}
+
+# Opens the history window with H in the main window, gives it a size and a place over the main
+# window, and measures its bar height hb from the empty top bar.
+open_history() {
+  focus_window "$main_window"
+  xdotool key h
+  history=$(wait_window "$history_title") || { take_shot; fail "H opened no window titled '$history_title'"; }
+  xdotool windowmove --sync "$history" 300 150 >/dev/null 2>&1
+  xdotool windowsize --sync "$history" "$history_w" "$history_h" >/dev/null 2>&1
+  focus_window "$history"
+  local limit=$((SECONDS + 5))
+  while :; do
+    history_origin
+    take_shot
+    hb=$(colours_in $((hx0 + history_w / 2)) "$hy0" 1 80 | awk -v c="$pane_colour" '$0 != c {print NR - 1; exit}')
+    # The bottom bar of the new size is painted when its lower right corner shows its background.
+    if [ -n "$hb" ] && [ "$hb" -gt 8 ] && [ "$(pixel $((hx0 + history_w - 2)) $((hy0 + history_h - 2)))" = "$pane_colour" ]; then
+      break
+    fi
+    [ "$SECONDS" -ge "$limit" ] && fail "the history window did not take the size ${history_w} x ${history_h}"
+    sleep 0.05
+  done
+  # The "<<" button fills the right column of the cursor band, under the compressed view's 70 px.
+  sync_x=$((hx0 + history_w - 25 + 4)); sync_y=$((hy0 + hb + 70 + 4))
+  # The scrolling view from clear of the scale on its left up to the "<<" column.
+  view_x=$((hx0 + 60)); view_y=$((hy0 + hb + 95 + 20)); view_w=$((history_w - 60 - 25)); view_h=$((history_h - 2 * hb - 95 - 40))
+  # The scrolling view's scale labels, in the left column.
+  scale_x=$hx0; scale_y=$((hy0 + hb + 95)); scale_w=20; scale_h=$((history_h - 2 * hb - 95))
+}
+
+history_count() {
+  local n=0 id
+  for id in $(windows_named "$history_title"); do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+begin "H opens the history view"
+start_packlead 5
+open_history
+echo "history layout: bar height $hb"
+wait_pixel "$sync_x" "$sync_y" "$latched_face" "'<<' is not latched in a new history view"
+[ "$(history_count)" -eq 1 ] || fail "H opened $(history_count) history windows"
+
+begin "H again raises it"
+# The main window, activated, covers the history window; H brings that one back, no second one.
+focus_window "$main_window"
+limit=$((SECONDS + 3))
+until take_shot; [ "$(pixel "$sync_x" "$sync_y")" != "$latched_face" ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "the main window does not cover the history window"
+  sleep 0.05
+done
+xdotool key h
+wait_pixel "$sync_x" "$sync_y" "$latched_face" "the second H did not bring the history window to the top"
+[ "$(history_count)" -eq 1 ] || fail "the second H opened another history window"
+
+begin "the view follows the running animation"
+# The Dog Action keys work in the history window: the space bar runs, and the step chart grows in
+# from the right.
+focus_window "$history"
+crop "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-start"
+xdotool key space
+read -r run_x run_y <<<"$(face_of 2)"
+wait_pixel "$run_x" "$run_y" "$face_pressed" "the space bar in the history window did not run" 2
+wait_change "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-start" "$work/history-ran" "the scrolling view while running" 5
+xdotool key space
+wait_pixel "$run_x" "$run_y" "$face" "the second space bar in the history window did not stop" 2
+
+begin "J in the history view"
+settle "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-ran"
+xdotool key j
+wait_change "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-ran" "$work/history-jump" "the scrolling view after J" 60
+settle "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-jump"
+[ "$(pixel "$sync_x" "$sync_y")" = "$latched_face" ] || fail "'<<' is not latched after J"
+
+begin "a drag stops following, Y follows again"
+# A slow drag to the right shows older encounters; its last move is one pixel, so no fling starts.
+grab_x=$((main_x + view_x + view_w / 3)); grab_y=$((main_y + view_y + view_h / 2))
+xdotool mousemove "$((grab_x + 1))" "$grab_y"
+xdotool mousemove --sync "$grab_x" "$grab_y"
+xdotool mousedown 1
+for i in $(seq 1 20); do xdotool mousemove "$((grab_x + 10 * i))" "$grab_y"; sleep 0.02; done
+xdotool mousemove "$((grab_x + 201))" "$grab_y"
+sleep 0.2
+xdotool mouseup 1
+park_pointer
+wait_pixel "$sync_x" "$sync_y" "$released_face" "the drag did not release '<<'"
+wait_change "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-jump" "$work/history-dragged" "the scrolling view after the drag"
+xdotool key y
+wait_pixel "$sync_x" "$sync_y" "$latched_face" "Y did not latch '<<'"
+wait_change "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-dragged" "$work/history-followed" "the scrolling view after Y"
+
+begin "up and down change the scale"
+settle "$scale_x" "$scale_y" "$scale_w" "$scale_h" "$work/scale-start"
+settle "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-followed"
+xdotool key Up
+wait_change "$scale_x" "$scale_y" "$scale_w" "$scale_h" "$work/scale-start" "$work/scale-up" "the scale after Up"
+wait_change "$view_x" "$view_y" "$view_w" "$view_h" "$work/history-followed" "$work/history-up" "the scrolling view after Up"
+xdotool key Down
+wait_change "$scale_x" "$scale_y" "$scale_w" "$scale_h" "$work/scale-up" "$work/scale-down" "the scale after Down"
+settle "$scale_x" "$scale_y" "$scale_w" "$scale_h" "$work/scale-down"
+cmp -s "$work/scale-start" "$work/scale-down" || fail "Up then Down did not give the first scale back"
+
+begin "A brings the Dog Action view back"
+focus_window "$history"
+xdotool key a
+limit=$((SECONDS + 3))
+until [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "A in the history window did not activate the main window"
+  sleep 0.05
+done
+limit=$((SECONDS + 3))
+until take_shot; [ "$(pixel "$sync_x" "$sync_y")" != "$latched_face" ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "A did not bring the main window over the history window"
+  sleep 0.05
+done
+
+begin "closing the history view"
+# The window manager's close key ends the history window alone, without a question; H opens a new
+# one that follows the live feed again.
+focus_window "$history"
+xdotool key --clearmodifiers alt+F4
+limit=$((SECONDS + 5))
+until [ "$(history_count)" -eq 0 ]; do
+  [ "$SECONDS" -ge "$limit" ] && fail "the history window did not close"
+  alive
+  sleep 0.05
+done
+sleep 0.3
+alive
+[ "$(windows_named "$main_title" | wc -l)" -eq 1 ] || fail "closing the history window asked a question"
+open_history
+wait_pixel "$sync_x" "$sync_y" "$latched_face" "'<<' is not latched in the reopened history view"
+[ "$(history_count)" -eq 1 ] || fail "H opened $(history_count) history windows after the close"
 close_with_yes
 
 echo "ok (packlead, ${SECONDS} s)"
