@@ -1,0 +1,72 @@
+#pragma once
+// A seeded stream of the things a user does to packlead: clicks, double clicks, drags and flings,
+// keys, typed and pasted text, resizing, minimising, closing windows and asking to close the main
+// window. The same seed gives the same stream on every machine, so a run on a display and a run on
+// the headless backend can be replayed from the seed and the log.
+//
+// An action names its window by role and its points as fractions of that window's client size, so
+// that each driver maps it onto the windows it finds; fractions below 0 or above 1 lie outside the
+// window (a release outside it, say).
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace Packlead::Soak {
+
+// The windows an action may be aimed at. A driver that finds no window of the role skips the
+// action (and counts it as skipped).
+enum class Role : std::uint8_t { action_view, history_view, dog_info, narrative, any_open };
+
+enum class Kind : std::uint8_t {
+    click,          // press and release at (x, y)
+    double_click,   // two clicks at (x, y) in quick succession
+    drag,           // press at (x, y), `steps` moves to (x2, y2), `pause_ms` between them, release
+    key,            // press and release of `key`, with Shift when `shift` is set
+    type_text,      // `text` typed character by character
+    paste_text,     // `text` given to the focused edit box in one piece, as a paste does
+    resize,         // the window's client area becomes `width` x `height` (1 x 1 and up)
+    minimise_restore,  // minimised, then restored after `pause_ms`
+    close_window,   // the window manager's close of the window; for the main window the question
+                    // that follows is answered No
+    wait,           // nothing for `pause_ms`: timers and the animation go on
+};
+
+// The keys of the stream: both windows' shortcuts and the keys of the toolkit's own navigation.
+enum class Key : std::uint8_t {
+    space, a, b, d, h, j, k, n, r, s, y, up, down, left, right, tab, enter, escape, backspace,
+    digit0, digit5, digit9, letter_q,
+};
+constexpr int key_count = 23;
+
+struct Action {
+    std::uint64_t index = 0;  // counts from 0 in the stream
+    Kind kind = Kind::wait;
+    Role role = Role::action_view;
+    double x = 0.5, y = 0.5;    // fractions of the client size
+    double x2 = 0.5, y2 = 0.5;  // the end of a drag
+    int steps = 0;              // moves of a drag
+    int pause_ms = 0;           // between the moves of a drag, before a restore, or of a wait
+    Key key = Key::space;
+    bool shift = false;
+    std::string text;  // ASCII, for type_text and paste_text
+    int width = 0, height = 0;
+};
+
+class ActionStream {
+public:
+    explicit ActionStream(std::uint32_t seed);
+    Action next();
+
+private:
+    std::mt19937_64 random;
+    std::uint64_t count = 0;
+};
+
+// One line for the log, with everything needed to see what was done: "17 drag history 0.412 0.733
+// -> 1.205 0.730 in 12 steps of 8 ms".
+std::string describe(const Action& action);
+const char* key_name(Key key);
+const char* role_name(Role role);
+
+}  // namespace Packlead::Soak
