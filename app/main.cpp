@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/app_icon.h"
+#include "app/version.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/display_system.h"
@@ -34,6 +35,7 @@ const char usage[] =
     "  --seed N   seed of the random engine, 0 to 4294967295, so that a run can be repeated\n"
     "             (default: from the system's random device)\n"
     "  --help     show this text\n"
+    "  --version  show the version\n"
     "\n"
     "The same seed and the same key presses give the same run as\n"
     "packlead-sim --seed N --encounters K after the same number K of encounters.\n";
@@ -41,6 +43,7 @@ const char usage[] =
 struct Options {
     std::optional<std::uint32_t> seed;
     bool help = false;
+    bool version = false;
 };
 
 // The options, or an error message naming the argument that is wrong.
@@ -50,6 +53,8 @@ std::pair<Options, std::string> parse_arguments(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--seed") {
             if (i + 1 >= argc)
                 return {options, "--seed: a number from 0 to 4294967295 is missing"};
@@ -134,6 +139,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("packlead %s\n", Packlead::version);
         return 0;
     }
     if (!pf::gtk::install()) {

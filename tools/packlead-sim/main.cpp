@@ -3,6 +3,7 @@
 // The run is fully determined by the seed and the arguments: the same ones always give the same
 // bytes on standard output and in the CSV files.
 
+#include "app/version.h"
 #include "model/dog_model.h"
 
 #include <unistd.h>
@@ -43,6 +44,7 @@ const char usage[] =
     "  --history FILE   write the population history as CSV to FILE at the end ('-' for\n"
     "                   standard output)\n"
     "  --help           show this text\n"
+    "  --version        show the version\n"
     "\n"
     "The summary line on standard output reads:\n"
     "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n";
@@ -83,6 +85,7 @@ struct Options {
     std::optional<std::string> trace_path;
     std::optional<std::string> history_path;
     bool help = false;
+    bool version = false;
 };
 
 Options parse_arguments(int argc, char** argv) {
@@ -99,7 +102,7 @@ Options parse_arguments(int argc, char** argv) {
             }
         }
         const bool known = name == "--seed" || name == "--population" || name == "--encounters" ||
-                           name == "--trace" || name == "--history" || name == "--help";
+                           name == "--trace" || name == "--history" || name == "--help" || name == "--version";
         if (!known)
             bad_argument(std::string(arg.substr(0, 1) == "-" ? "unknown option '" : "unexpected argument '") +
                          std::string(arg) + "' (try --help)");
@@ -107,6 +110,12 @@ Options parse_arguments(int argc, char** argv) {
             if (inline_value)
                 bad_argument("--help: takes no value");
             options.help = true;
+            continue;
+        }
+        if (name == "--version") {
+            if (inline_value)
+                bad_argument("--version: takes no value");
+            options.version = true;
             continue;
         }
         std::string_view value;
@@ -417,6 +426,10 @@ int main(int argc, char** argv) {
         const Options options = parse_arguments(argc, argv);
         if (options.help) {
             std::fputs(usage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : exit_failure;
+        }
+        if (options.version) {
+            std::printf("packlead-sim %s\n", Packlead::version);
             return std::fflush(stdout) == 0 ? 0 : exit_failure;
         }
         return run(options);
