@@ -655,4 +655,33 @@ wait_pixel "$sync_x" "$sync_y" "$latched_face" "'<<' is not latched in the reope
 [ "$(history_count)" -eq 1 ] || fail "H opened $(history_count) history windows after the close"
 close_with_yes
 
+# --- Fifth run: a display scaled by 2 -------------------------------------------------------------
+begin "GDK_SCALE=2"
+# Everything is twice as large: the bars are twice as high in screen pixels, and every pixel of the
+# window's picture is a sharp 2 x 2 block (halving the picture by sampling and doubling it again gives
+# it back unchanged; a blended, blurred edge would not survive that).
+park_pointer
+GDK_SCALE=2 "$packlead" --seed 5 >"$work/out" 2>"$work/err" &
+pid=$!
+main_window=$(wait_window "$main_title") || fail "no window titled '$main_title' at scale 2"
+xdotool windowmove --sync "$main_window" 0 0 >/dev/null 2>&1
+focus_window "$main_window"
+limit=$((SECONDS + 5))
+while :; do
+  geometry=$(xwininfo -id "$main_window")
+  main_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  main_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  w=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
+  take_shot
+  H2=$(colours_in $((w - 4)) 0 1 200 | awk -v c="$pane_colour" '$0 == c {print NR - 1; exit}')
+  [ -n "$H2" ] && [ "$H2" -gt 0 ] && break
+  [ "$SECONDS" -ge "$limit" ] && fail "no bar above the right info pane at scale 2"
+  sleep 0.1
+done
+[ "$H2" -eq $((2 * H)) ] || fail "the bar is $H2 screen pixels high at scale 2, not twice $H"
+crop 0 0 400 $((2 * H2)) "$work/scaled"
+convert -size "400x$((2 * H2))" -depth 8 "rgb:$work/scaled" -sample 50% -sample 200% -depth 8 "rgb:$work/resampled"
+cmp -s "$work/scaled" "$work/resampled" || fail "the picture at scale 2 is not made of sharp 2 x 2 blocks"
+close_with_yes
+
 echo "ok (packlead, ${SECONDS} s)"

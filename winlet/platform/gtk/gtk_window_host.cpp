@@ -198,6 +198,9 @@ gboolean WindowHost::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
         cairo_surface_flush(backing);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, backing, 0, 0);
+        // On a scaled display (GDK_SCALE=2) each pixel of the window's image becomes a block of
+        // device pixels, sharp-edged rather than blended with its neighbours.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         ++host->presented;
     }
