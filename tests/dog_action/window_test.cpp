@@ -19,6 +19,7 @@ using Packlead::DogModel;
 using Packlead::DogAction::DogActionWindow;
 using Packlead::DogAction::DogInfoWin;
 using Packlead::DogAction::NarrativeWin;
+using Packlead::PopulationHistory::PopulationHistoryWindow;
 using Winlet::Button;
 using Winlet::Control;
 using Winlet::DisplaySystem;
@@ -456,6 +457,44 @@ TEST_F(FollowTest, AResetClosesTheInfoWindowOfAnOldDog) {
     EXPECT_EQ(model->followed_dog.get(), nullptr);
 }
 
+// Resets through every size of population, twice over, with the history and narrative windows open
+// and a dog followed: each reset lets go of the old dogs and of the followed dog's window, and the
+// second round ends each size with as many tracked objects alive as the first did.
+TEST_F(FollowTest, ResetsInALoopKeepNothingOfTheOldPopulations) {
+    open(39);
+    key('S');
+    key('H');
+    key('N');
+    PopulationHistoryWindow* history = w().history_window.get();
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(w().narrative_window.get(), nullptr);
+    const int populations[] = {0, 1, 2, 39, 1000, 100000, 1000000};
+    std::vector<std::int64_t> alive[2];
+    for (int round = 0; round < 2; ++round) {
+        for (const int population : populations) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(population) + " dogs");
+            backend->activate(w().handle());
+            // A dog is followed whenever the dogs are few enough to be told apart by a click.
+            if (!model->dogs.empty() && model->dogs.size() <= 39) {
+                click_dog(model->dogs.size() / 2);
+                ASSERT_NE(info(), nullptr);
+            }
+            reset_to(std::to_wstring(population));
+            ASSERT_EQ(model->dogs.size(), std::size_t(population));
+            EXPECT_EQ(info(), nullptr);
+            EXPECT_EQ(model->followed_dog.get(), nullptr);
+            EXPECT_EQ(w().history_window.get(), history);
+            EXPECT_TRUE(history->scrolling_view.follow_live);
+            EXPECT_LE(history->compressed_view.drawn_count, model->history.applied_count);
+            EXPECT_NE(w().narrative_window.get(), nullptr);
+            // The new run goes on, shown in both windows.
+            key('S');
+            alive[round].push_back(tether_block::live_count());
+        }
+    }
+    EXPECT_EQ(alive[1], alive[0]);
+}
+
 TEST_F(FollowTest, TheMainWindowsKeysWorkInTheOwnedWindows) {
     open(10);
     key('S');
@@ -562,14 +601,6 @@ TEST_F(WindowTest, TheSameSeedGivesTheSameRunAsTheModelAlone) {
     for (std::size_t i = 0; i < alone.dogs.size(); ++i)
         EXPECT_EQ(alone.dogs[i]->strength, model->dogs[i]->strength) << i;
 }
-
-}  // namespace
-}  // namespace dog_action_test
-
-namespace dog_action_test {
-namespace {
-
-using Packlead::PopulationHistory::PopulationHistoryWindow;
 
 TEST_F(WindowTest, ShowHistoryOpensTheHistoryWindowOnceAndFeedsIt) {
     open(39, 218);
