@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <string_view>
 
@@ -307,6 +310,11 @@ void DogActionWindow::confirm_reset() {
 
     model->initial_population = *population;
     model->reset();
+#if defined(__GLIBC__)
+    // The old dogs were many small blocks: the allocator keeps their pages for reuse unless asked,
+    // so a reset from a million dogs to a few would go on holding the million's memory.
+    malloc_trim(0);
+#endif
     // The old dogs are gone: a dog information window must not go on showing one of them.
     if (model->followed_dog.get() == nullptr)
         relay_followed_status(std::wstring());
