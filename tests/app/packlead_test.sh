@@ -92,6 +92,16 @@ wait_pixel() {
   done
 }
 
+# Waits (up to 3 s) until the pixel no longer has the colour; leaves that screenshot behind.
+wait_pixel_not() {
+  local x=$1 y=$2 colour=$3 what=$4 limit=$((SECONDS + 3))
+  until take_shot; [ "$(pixel "$x" "$y")" != "$colour" ]; do
+    [ "$SECONDS" -ge "$limit" ] && fail "$what"
+    alive
+    sleep 0.05
+  done
+}
+
 # Waits (up to LIMIT s, default 3) until a client rectangle differs from the raw crop BEFORE; the new
 # crop is written to AFTER.
 wait_change() {
@@ -415,11 +425,7 @@ xdotool key n
 narrative=$(wait_window "$narrative_title") || { take_shot; fail "N opened no window titled '$narrative_title'"; }
 # The narrative covers the right half of the main window, over the right pane.
 focus_window "$narrative"
-limit=$((SECONDS + 3))
-until take_shot; [ "$(pixel "$pane_x" "$pane_y")" != "$pane_colour" ]; do
-  [ "$SECONDS" -ge "$limit" ] && fail "the narrative window does not cover the right pane"
-  sleep 0.05
-done
+wait_pixel_not "$pane_x" "$pane_y" "$pane_colour" "the narrative window does not cover the right pane"
 xdotool key a
 wait_pixel "$pane_x" "$pane_y" "$pane_colour" "A in the narrative window did not bring the main window to the top"
 [ "$(xdotool getactivewindow)" = "$main_window" ] || fail "A did not make the main window the active one"
@@ -566,11 +572,7 @@ wait_pixel "$sync_x" "$sync_y" "$latched_face" "'<<' is not latched in a new his
 begin "H again raises it"
 # The main window, activated, covers the history window; H brings that one back, no second one.
 focus_window "$main_window"
-limit=$((SECONDS + 3))
-until take_shot; [ "$(pixel "$sync_x" "$sync_y")" != "$latched_face" ]; do
-  [ "$SECONDS" -ge "$limit" ] && fail "the main window does not cover the history window"
-  sleep 0.05
-done
+wait_pixel_not "$sync_x" "$sync_y" "$latched_face" "the main window does not cover the history window"
 xdotool key h
 wait_pixel "$sync_x" "$sync_y" "$latched_face" "the second H did not bring the history window to the top"
 [ "$(history_count)" -eq 1 ] || fail "the second H opened another history window"
@@ -630,11 +632,7 @@ until [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ]; do
   [ "$SECONDS" -ge "$limit" ] && fail "A in the history window did not activate the main window"
   sleep 0.05
 done
-limit=$((SECONDS + 3))
-until take_shot; [ "$(pixel "$sync_x" "$sync_y")" != "$latched_face" ]; do
-  [ "$SECONDS" -ge "$limit" ] && fail "A did not bring the main window over the history window"
-  sleep 0.05
-done
+wait_pixel_not "$sync_x" "$sync_y" "$latched_face" "A did not bring the main window over the history window"
 
 begin "closing the history view"
 # The window manager's close key ends the history window alone, without a question; H opens a new
