@@ -494,6 +494,15 @@ void DogActionWindow::history_restart() {
     if (window == nullptr || window->handle() == nullptr)
         return;
     // The new run is shown from its start, following, with nothing of the old one left in any buffer.
+    // A view held at a position of the old run, or flung through it, follows again: that position
+    // does not exist in the new history, and neither does the one "<<" would go back to.
+    PopulationHistory::ScrollingHistoryDiagram& view = window->scrolling_view;
+    view.fling_timer.stop();
+    view.follow_live = true;
+    view.right_edge = 0;
+    window->saved_right_edge = 0;
+    window->sync_button.state = Winlet::Button::latched;
+    window->sync_button.invalidate(true);
     window->invalidate(true);
     window->compressed_view.segments.clear();
     window->compressed_view.drawn_count = 0;

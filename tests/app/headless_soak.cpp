@@ -386,11 +386,13 @@ std::string HeadlessSoak::check() const {
         return text;
     }
 
-    // The history view's right edge lies within the history once it has been painted.
+    // The history view's right edge lies within the history once it has been painted, or at the
+    // view's own width: a fling clamps it there when the history is shorter than the view, and the
+    // next paint brings it back to the history's end.
     if (const auto* history = main->history_window.get();
         history != nullptr && !pf::is_iconic(history->handle()) && history->scrolling_view.right_edge != 0) {
         const std::int32_t edge = history->scrolling_view.right_edge;
-        if (edge < 0 || edge > m.history.applied_count) {
+        if (edge < 0 || edge > std::max(m.history.applied_count, history->scrolling_view.rect.w)) {
             std::snprintf(text, sizeof text, "the history view's right edge %d lies outside the history of %d", edge,
                           m.history.applied_count);
             return text;

@@ -622,12 +622,18 @@ TEST_F(WindowTest, ShowHistoryOpensTheHistoryWindowOnceAndFeedsIt) {
     key('S');
     EXPECT_EQ(history->scrolling_view.right_edge, model->history.applied_count);
 
-    // A reset starts it afresh: the new run from its start, following, nothing of the old run left.
+    // A reset starts it afresh: the new run from its start, following, nothing of the old run left,
+    // also when the view was held at a position of the old run with a place saved for "<<".
+    history->scrolling_view.follow_live = false;
+    history->scrolling_view.right_edge = model->history.applied_count - 100;
+    history->saved_right_edge = model->history.applied_count - 200;
     reset_to(L"39");
     EXPECT_TRUE(history->compressed_view.segments.empty());
     EXPECT_EQ(history->compressed_view.drawn_count, 0);
     EXPECT_TRUE(history->scrolling_view.follow_live);
     EXPECT_EQ(history->scrolling_view.right_edge, model->history.applied_count);
+    EXPECT_EQ(history->saved_right_edge, 0);
+    EXPECT_EQ(history->sync_button.state, Winlet::Button::latched);
 
     // Closed by the user, it leaves the program running; H opens a new one.
     backend->request_close(history->handle());
