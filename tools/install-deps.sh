@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils)
+  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils libx11-dev libxtst-dev)
 fi
 
 missing=()

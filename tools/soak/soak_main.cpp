@@ -1,0 +1,815 @@
+// packlead-soak: drives the real packlead program on an X display for a while with the seeded stream
+// of user actions, and checks all the time that it stays alive, reports no fault on its standard
+// error and still answers; at the end it closes the program as a user does and expects exit code 0.
+//
+//   packlead-soak [--seconds N] [--seed S] [--log FILE] [--rate ACTIONS_PER_SECOND] PACKLEAD
+//
+// Run it on a private display with a window manager: tools/with-xvfb.sh packlead-soak ... PACKLEAD.
+// Every action goes to the log with its time since the start, what was done or why it was skipped,
+// so that a failure can be replayed from the seed and the log. Exit code 0 when everything held, 1
+// on a fault, 2 on bad arguments, 77 when the display cannot be used.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/keysym.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/soak/action_stream.h"
+#include "tools/soak/fault_lines.h"
+#include "tools/soak/x11_driver.h"
+
+namespace {
+
+using namespace Packlead::Soak;
+using Clock = std::chrono::steady_clock;
+
+constexpr int exit_fault = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_skip = 77;
+
+const std::string main_title = "Packlead>* : Action view";
+const std::string history_title = "Packlead>* : History view";
+const std::string info_title = "Dog info.";
+const std::string narrative_title = "Packlead>* : Narrative";
+
+constexpr double check_interval_s = 3.0;  // between two checks that the program answers
+constexpr int answer_limit_ms = 2000;     // for the main window's picture to change after a key
+// The smallest main window the answer check works on: K changes the layout of the whole diagram.
+constexpr int check_min_w = 400, check_min_h = 300;
+
+const char usage[] =
+    "Usage: packlead-soak [--seconds N] [--seed S] [--log FILE] [--rate ACTIONS_PER_SECOND] PACKLEAD\n"
+    "Drives PACKLEAD --seed S on the display in DISPLAY (run it inside tools/with-xvfb.sh) with the\n"
+    "seeded stream of user actions for N seconds (default 60), checking that it stays alive, writes no\n"
+    "sanitizer report or GTK critical to standard error and answers keys, then closes it with Yes.\n"
+    "  --seconds N   how long the actions go on (default 60)\n"
+    "  --seed S      seed of the action stream and of packlead (default 1)\n"
+    "  --log FILE    one line per action goes there (default: standard output); packlead's\n"
+    "                standard error goes to FILE.stderr\n"
+    "  --rate R      at most R actions a second (default 10)\n"
+    "ASAN_OPTIONS is passed on; when it is not set, packlead gets detect_leaks=0 (GTK keeps\n"
+    "allocations until exit).\n";
+
+struct Options {
+    double seconds = 60;
+    std::uint32_t seed = 1;
+    std::string log;
+    double rate = 10;
+    std::string program;
+};
+
+bool parse_number(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value) && value >= 0;
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](double& out) {
+            if (i + 1 >= argc || !parse_number(argv[i + 1], out)) {
+                std::fprintf(stderr, "packlead-soak: %s needs a number\n", argument.c_str());
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (argument == "--help") {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        } else if (argument == "--seconds") {
+            if (!value(options.seconds))
+                return std::nullopt;
+        } else if (argument == "--rate") {
+            if (!value(options.rate) || options.rate <= 0)
+                return std::nullopt;
+        } else if (argument == "--seed") {
+            double seed = 0;
+            if (!value(seed) || seed > 4294967295.0 || seed != std::floor(seed))
+                return std::nullopt;
+            options.seed = static_cast<std::uint32_t>(seed);
+        } else if (argument == "--log") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "packlead-soak: --log needs a file\n");
+                return std::nullopt;
+            }
+            options.log = argv[++i];
+        } else if (!argument.empty() && argument[0] == '-') {
+            std::fprintf(stderr, "packlead-soak: unknown argument '%s'\n", argument.c_str());
+            return std::nullopt;
+        } else if (options.program.empty()) {
+            options.program = argument;
+        } else {
+            std::fprintf(stderr, "packlead-soak: one program only ('%s')\n", argument.c_str());
+            return std::nullopt;
+        }
+    }
+    if (options.program.empty()) {
+        std::fputs(usage, stderr);
+        return std::nullopt;
+    }
+    return options;
+}
+
+// Reads the lines that the program adds to its standard error and sorts out the faults among them.
+class ErrorWatch {
+public:
+    explicit ErrorWatch(std::string path) : path(std::move(path)) {}
+
+    // The first new line that reports a fault, if any.
+    std::optional<std::string> poll() {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        in.seekg(static_cast<std::streamoff>(offset));
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<std::string> fault;
+        std::size_t start = 0;
+        for (std::size_t end; (end = chunk.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = chunk.substr(start, end - start);
+            if (reports_fault(line)) {
+                if (!fault)
+                    fault = line;
+            } else if (!line.empty()) {
+                others.push_back(line);
+            }
+        }
+        offset += start;  // an unfinished line is read again next time
+        return fault;
+    }
+
+    std::string tail(std::size_t lines) const {
+        std::ifstream in(path, std::ios::binary);
+        std::deque<std::string> last;
+        for (std::string line; std::getline(in, line);) {
+            last.push_back(line);
+            if (last.size() > lines)
+                last.pop_front();
+        }
+        std::string text;
+        for (const std::string& line : last)
+            text += line + "\n";
+        return text;
+    }
+
+    std::vector<std::string> others;  // lines that are no fault (warnings and the like)
+
+private:
+    std::string path;
+    std::size_t offset = 0;
+};
+
+struct Fault {
+    std::string message;
+};
+
+class Soak {
+public:
+    Soak(const Options& options, X11Driver& x, std::FILE* log, std::string error_path)
+        : options(options), x(x), log(log), errors(std::move(error_path)), stream(options.seed) {}
+
+    int run();
+
+private:
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
+    void note(const std::string& line);
+    [[noreturn]] void fail(const std::string& message);
+    void check_health();
+    void wait_ms(int ms);
+
+    bool start_program();
+    std::optional<Window> window_of(Role role, const Action& action);
+    void track_windows();
+    std::vector<Window> dialogs();
+    void dismiss_dialogs();
+    std::string apply(const Action& action);
+    std::string pointer_action(const Action& action, Window window, const Rect& area);
+    std::string close_action(Window window);
+    void check_answers();
+    void finish();
+
+    const Options& options;
+    X11Driver& x;
+    std::FILE* log;
+    ErrorWatch errors;
+    ActionStream stream;
+    Clock::time_point started = Clock::now();
+    pid_t pid = -1;
+    Window main_window = 0;
+    std::deque<std::string> last_lines;
+
+    // Figures for the summary.
+    std::map<std::string, int> done_by_kind, skipped_by_kind;
+    std::map<std::string, int> opened_by_title;
+    std::set<Window> seen_windows;
+    int checks = 0, checks_after_tab = 0, checks_covered = 0, dialogs_dismissed = 0, questions_answered = 0;
+    int jumps = 0;
+};
+
+void Soak::note(const std::string& line) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%9.3f  ", elapsed());
+    const std::string full = stamp + line;
+    std::fprintf(log, "%s\n", full.c_str());
+    std::fflush(log);
+    last_lines.push_back(full);
+    if (last_lines.size() > 25)
+        last_lines.pop_front();
+}
+
+void Soak::fail(const std::string& message) {
+    note("FAULT: " + message);
+    std::fprintf(stderr, "packlead-soak: FAULT after %.1f s (seed %u): %s\n", elapsed(), options.seed,
+                 message.c_str());
+    std::fprintf(stderr, "--- the last log lines:\n");
+    for (const std::string& line : last_lines)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    const std::string tail = errors.tail(60);
+    if (!tail.empty())
+        std::fprintf(stderr, "--- the end of packlead's standard error:\n%s", tail.c_str());
+    if (pid > 0) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    std::exit(exit_fault);
+}
+
+// The process is alive and its standard error holds no fault.
+void Soak::check_health() {
+    if (const auto fault = errors.poll())
+        fail("packlead's standard error reports: " + *fault);
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+        pid = -1;
+        errors.poll();
+        if (WIFSIGNALED(status))
+            fail("packlead ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
+        fail("packlead ended by itself with exit code " + std::to_string(WEXITSTATUS(status)));
+    }
+}
+
+void Soak::wait_ms(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        x.pump(std::min<int>(50, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) + 1));
+        check_health();
+    }
+}
+
+bool Soak::start_program() {
+    pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        // The child: standard error to the file, standard input and output to /dev/null.
+        const int null = ::open("/dev/null", O_RDWR);
+        const char* path = getenv("PACKLEAD_SOAK_STDERR");
+        const int error = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        if (error >= 0)
+            dup2(error, 2);
+        if (getenv("ASAN_OPTIONS") == nullptr)
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const std::string seed = std::to_string(options.seed);
+        execl(options.program.c_str(), options.program.c_str(), "--seed", seed.c_str(), static_cast<char*>(nullptr));
+        std::fprintf(stderr, "packlead-soak: cannot start %s: %s\n", options.program.c_str(), std::strerror(errno));
+        _exit(127);
+    }
+    note("started " + options.program + " --seed " + std::to_string(options.seed) + " (pid " + std::to_string(pid) + ")");
+    // Its main window: a viewable one with the title, within 20 s (a sanitizer build starts slowly).
+    const auto limit = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < limit) {
+        for (Window window : x.windows_titled(main_title))
+            if (x.viewable(window)) {
+                main_window = window;
+                break;
+            }
+        if (main_window != 0)
+            break;
+        wait_ms(50);
+    }
+    if (main_window == 0)
+        fail("no viewable window titled '" + main_title + "' within 20 s");
+    char line[128];
+    std::snprintf(line, sizeof line, "main window 0x%lx", main_window);
+    note(line);
+    // A size at which the bars fit, as a user would give it, at the top left of the screen.
+    x.resize(main_window, std::min(1240, x.screen_width() - 20), std::min(900, x.screen_height() - 60));
+    wait_ms(300);
+    x.activate(main_window, 2000);
+    return true;
+}
+
+void Soak::track_windows() {
+    // A window counts once it has its title (a window on its way out may have none left).
+    for (Window window : x.client_windows())
+        if (!seen_windows.contains(window))
+            if (const std::string title = x.title(window); !title.empty()) {
+                seen_windows.insert(window);
+                ++opened_by_title[title];
+            }
+}
+
+// The windows titled like the main window that are not it: the question and the error message.
+std::vector<Window> Soak::dialogs() {
+    std::vector<Window> found;
+    for (Window window : x.windows_titled(main_title))
+        if (window != main_window && x.viewable(window))
+            found.push_back(window);
+    return found;
+}
+
+// A message box that an action left open (the question after a click on the close box of the
+// frame, the error message after OK with a bad number) is answered as a user would: No to the
+// question (alt+n); Escape closes the error message.
+void Soak::dismiss_dialogs() {
+    for (int round = 0; round < 6; ++round) {
+        const std::vector<Window> open = dialogs();
+        if (open.empty())
+            return;
+        const Window dialog = open.front();
+        x.activate(dialog, 1000);
+        wait_ms(150);
+        x.key(XK_n, false, false, true);
+        wait_ms(300);
+        if (x.exists(dialog) && x.viewable(dialog)) {
+            x.key(XK_Escape);
+            wait_ms(300);
+        }
+        ++dialogs_dismissed;
+        char line[96];
+        std::snprintf(line, sizeof line, "  a message box 0x%lx was open: alt+n, then Escape if it stayed", dialog);
+        note(line);
+    }
+    if (!dialogs().empty())
+        fail("a message box stays open after alt+n and Escape");
+}
+
+std::optional<Window> Soak::window_of(Role role, const Action& action) {
+    auto first_titled = [&](const std::string& title) -> std::optional<Window> {
+        for (Window window : x.windows_titled(title))
+            if (title != main_title || window == main_window)
+                return window;
+        return std::nullopt;
+    };
+    switch (role) {
+    case Role::action_view: return first_titled(main_title);
+    case Role::history_view: return first_titled(history_title);
+    case Role::dog_info: return first_titled(info_title);
+    case Role::narrative: return first_titled(narrative_title);
+    case Role::any_open: {
+        std::vector<Window> open;
+        for (Role each : {Role::action_view, Role::history_view, Role::dog_info, Role::narrative})
+            if (const auto window = window_of(each, action))
+                open.push_back(*window);
+        if (open.empty())
+            return std::nullopt;
+        return open[action.index % open.size()];
+    }
+    }
+    return std::nullopt;
+}
+
+const char* kind_name(Kind kind) {
+    switch (kind) {
+    case Kind::click: return "click";
+    case Kind::double_click: return "double-click";
+    case Kind::drag: return "drag";
+    case Kind::key: return "key";
+    case Kind::type_text: return "type";
+    case Kind::paste_text: return "paste";
+    case Kind::resize: return "resize";
+    case Kind::minimise_restore: return "minimise";
+    case Kind::close_window: return "close";
+    case Kind::wait: return "wait";
+    }
+    return "?";
+}
+
+std::string point_text(int px, int py, const Rect& area) {
+    char text[96];
+    const bool inside = px >= area.x && py >= area.y && px < area.x + area.w && py < area.y + area.h;
+    std::snprintf(text, sizeof text, "(%d, %d)%s", px, py, inside ? "" : " outside the window");
+    return text;
+}
+
+std::string Soak::pointer_action(const Action& action, Window, const Rect& area) {
+    auto at = [&](double fx, double fy) {
+        return std::pair{area.x + static_cast<int>(std::floor(fx * area.w)), area.y + static_cast<int>(std::floor(fy * area.h))};
+    };
+    auto [px, py] = at(action.x, action.y);
+    if (action.kind == Kind::click || action.kind == Kind::double_click) {
+        px = std::clamp(px, 0, x.screen_width() - 1);
+        py = std::clamp(py, 0, x.screen_height() - 1);
+        x.click(px, py);
+        if (action.kind == Kind::double_click) {
+            x.pump(60);
+            x.button(1, true);
+            x.pump(20);
+            x.button(1, false);
+        }
+        return std::string(action.kind == Kind::click ? "clicked at " : "double-clicked at ") + point_text(px, py, area);
+    }
+    // A drag starts inside the window (a press outside would be another window's) and may end
+    // outside it.
+    px = std::clamp(px, area.x, area.x + std::max(area.w, 1) - 1);
+    py = std::clamp(py, area.y, area.y + std::max(area.h, 1) - 1);
+    auto [ex, ey] = at(action.x2, action.y2);
+    // The pointer stays on the screen.
+    ex = std::clamp(ex, 0, x.screen_width() - 1);
+    ey = std::clamp(ey, 0, x.screen_height() - 1);
+    x.pointer_to(px + 1, py);
+    x.pump(5);
+    x.pointer_to(px, py);
+    x.pump(10);
+    x.button(1, true);
+    const int steps = std::max(action.steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        x.pointer_to(px + (ex - px) * i / steps, py + (ey - py) * i / steps);
+        x.pump(std::max(action.pause_ms, 1));
+    }
+    x.button(1, false);
+    return "dragged from " + point_text(px, py, area) + " to " + point_text(ex, ey, area);
+}
+
+std::string Soak::close_action(Window window) {
+    if (window != main_window) {
+        const std::string title = x.title(window);
+        x.close(window);
+        for (int i = 0; i < 40 && x.exists(window) && x.viewable(window); ++i)
+            wait_ms(50);
+        return x.exists(window) && x.viewable(window) ? "asked the window manager to close '" + title + "'; it stays"
+                                                       : "closed '" + title + "' through the window manager";
+    }
+    x.close(window);
+    std::vector<Window> question;
+    for (int i = 0; i < 100 && (question = dialogs()).empty(); ++i)
+        wait_ms(50);
+    if (question.empty())
+        fail("closing the main window asked no question within 5 s");
+    x.activate(question.front(), 1000);
+    wait_ms(200);  // the question must have the keyboard before its mnemonic is typed
+    x.key(XK_n, false, false, true);
+    for (int i = 0; i < 60 && !dialogs().empty(); ++i)
+        wait_ms(50);
+    if (!dialogs().empty()) {
+        dismiss_dialogs();
+        return "asked to close the main window: the question stayed after alt+n, dismissed";
+    }
+    wait_ms(200);
+    if (!x.viewable(main_window))
+        fail("the main window is gone after No to the question");
+    ++questions_answered;
+    return "asked to close the main window; answered No: it stays and the program goes on";
+}
+
+std::string Soak::apply(const Action& action) {
+    if (action.kind == Kind::wait) {
+        wait_ms(action.pause_ms);
+        return "waited";
+    }
+    const auto target = window_of(action.role, action);
+    if (!target)
+        return std::string("skipped: no ") + role_name(action.role) + " window is open";
+    const Window window = *target;
+    if (action.kind == Kind::close_window)
+        return close_action(window);
+    std::string done;
+    if (x.iconic(window) || !x.viewable(window)) {
+        x.map_raised(window);
+        wait_ms(200);
+        done = "restored it first; ";
+    }
+    const bool active = x.activate(window, 1000);
+    if (!active)
+        done += "not active; ";
+    const auto area = x.client_rect(window);
+    if (!area)
+        return done + "skipped: the window went away";
+    switch (action.kind) {
+    case Kind::click:
+    case Kind::double_click:
+    case Kind::drag:
+        return done + pointer_action(action, window, *area);
+    case Kind::key:
+        if (action.key == Key::j)
+            ++jumps;
+        x.key(XStringToKeysym(key_name(action.key)), action.shift);
+        return done + "pressed " + (action.shift ? "shift+" : "") + key_name(action.key);
+    case Kind::type_text: {
+        int typed = 0;
+        for (char c : action.text) {
+            typed += x.type_char(c) ? 1 : 0;
+            x.pump(10);
+        }
+        return done + "typed " + std::to_string(typed) + " of " + std::to_string(action.text.size()) + " characters";
+    }
+    case Kind::paste_text: {
+        const std::uint64_t before = x.selection_requests_served();
+        x.offer_text(action.text);
+        x.key(XK_v, false, true);
+        wait_ms(250);
+        const std::uint64_t served = x.selection_requests_served() - before;
+        return done + "ctrl+v with the text on the clipboard; " + std::to_string(served) +
+               (served > 0 ? " request(s) for it served" : " request for it (no edit box had the focus)");
+    }
+    case Kind::resize: {
+        x.resize(window, action.width, action.height);
+        wait_ms(150);
+        const auto now = x.client_rect(window);
+        char text[96];
+        std::snprintf(text, sizeof text, "resized: client %d x %d", now ? now->w : 0, now ? now->h : 0);
+        return done + text;
+    }
+    case Kind::minimise_restore: {
+        x.iconify(window);
+        wait_ms(action.pause_ms);
+        const bool was_iconic = x.iconic(window);
+        x.map_raised(window);
+        for (int i = 0; i < 40 && !x.viewable(window); ++i)
+            wait_ms(25);
+        return done + (was_iconic ? "minimised, " : "asked to minimise (not iconic yet), ") +
+               (x.viewable(window) ? "restored" : "restore asked, not viewable yet");
+    }
+    case Kind::close_window:
+    case Kind::wait:
+        break;
+    }
+    return done;
+}
+
+// The program answers: the main window, raised and large enough, changes its picture within 2 s
+// of K (which hides or shows the info panes). With the keyboard in the reset's edit box, K is
+// refused there; then Tab (which leaves the edit box) and K again.
+void Soak::check_answers() {
+    ++checks;
+    dismiss_dialogs();
+    std::string prepared;
+    if (x.iconic(main_window) || !x.viewable(main_window)) {
+        x.map_raised(main_window);
+        wait_ms(300);
+        prepared += " restored;";
+    }
+    auto area = x.client_rect(main_window);
+    if (!area)
+        fail("the main window is gone");
+    if (area->w < check_min_w || area->h < check_min_h || area->x < 0 || area->y < 0 ||
+        area->x + area->w > x.screen_width() || area->y + area->h > x.screen_height()) {
+        x.resize(main_window, std::max(area->w, 640), std::max(area->h, 480));
+        wait_ms(300);
+        area = x.client_rect(main_window);
+        if (area && (area->x + area->w > x.screen_width() || area->y + area->h > x.screen_height() || area->x < 0 || area->y < 0)) {
+            x.move_frame(main_window, 0, 0);
+            wait_ms(300);
+            area = x.client_rect(main_window);
+        }
+        prepared += " resized;";
+    }
+    if (!area)
+        fail("the main window is gone");
+    if (!x.activate(main_window, 1500))
+        prepared += " not active;";
+    // The pointer away from the window, so that no hover or tooltip changes the picture.
+    x.pointer_to(x.screen_width() - 2, x.screen_height() - 2);
+    wait_ms(100);
+
+    // Only the parts of the window that nothing covers count.
+    const std::vector<Rect> covered = x.covering(main_window);
+    const Picture before = x.capture(*area);
+    std::vector<char> counted(before.pixels.size(), 1);
+    std::size_t visible = before.pixels.size();
+    for (const Rect& c : covered)
+        for (int yy = std::max(c.y, before.area.y); yy < std::min(c.y + c.h, before.area.y + before.area.h); ++yy)
+            for (int xx = std::max(c.x, before.area.x); xx < std::min(c.x + c.w, before.area.x + before.area.w); ++xx) {
+                char& flag = counted[static_cast<std::size_t>(yy - before.area.y) * static_cast<std::size_t>(before.area.w) +
+                                     static_cast<std::size_t>(xx - before.area.x)];
+                visible -= flag;
+                flag = 0;
+            }
+    if (visible < 2000) {
+        ++checks_covered;
+        note("check: the main window is covered (" + std::to_string(visible) + " pixels visible); not checked this time");
+        return;
+    }
+    auto changed_within = [&](int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            wait_ms(50);
+            const Picture now = x.capture(before.area);
+            if (now.pixels.size() != before.pixels.size())
+                return true;  // the window moved or changed size: it was painted anew
+            for (std::size_t i = 0; i < now.pixels.size(); ++i)
+                if (counted[i] && now.pixels[i] != before.pixels[i])
+                    return true;
+        }
+        return false;
+    };
+    const auto asked = Clock::now();
+    x.key(XK_k);
+    if (changed_within(1000)) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+        char line[160];
+        std::snprintf(line, sizeof line, "check:%s alive, clean standard error, K changed the picture within %.0f ms",
+                      prepared.c_str(), ms);
+        note(line);
+        return;
+    }
+    x.key(XK_Tab);
+    x.key(XK_k);
+    if (changed_within(answer_limit_ms)) {
+        ++checks_after_tab;
+        note("check:" + prepared + " alive; K alone changed nothing, Tab and K changed the picture");
+        return;
+    }
+    // For the report: whether it answers late (busy) or not at all (hung), and where it is.
+    const auto late_from = Clock::now();
+    const bool late = changed_within(30000);
+    const double late_s = std::chrono::duration<double>(Clock::now() - late_from).count();
+    std::string where;
+    if (!late && access("/usr/bin/gdb", X_OK) == 0) {
+        const std::string command = "/usr/bin/gdb -p " + std::to_string(pid) +
+                                    " -batch -ex 'thread 1' -ex bt 2>/dev/null | grep '^#' | head -40";
+        if (std::FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                where += buffer;
+            pclose(pipe);
+        }
+    }
+    char more[128];
+    std::snprintf(more, sizeof more, late ? " (it changed %.1f s later: busy, not hung)" : " (nor in %.0f s more)", late_s);
+    fail("the main window's picture did not change within " + std::to_string(answer_limit_ms) +
+         " ms of K (nor of Tab and K): the program does not answer" + more +
+         (where.empty() ? std::string() : "\n--- its main thread:\n" + where));
+}
+
+// Closes the main window with the window manager, answers Yes and expects exit code 0.
+void Soak::finish() {
+    dismiss_dialogs();
+    note("closing: the window manager's close of the main window, then Yes");
+    x.close(main_window);
+    std::vector<Window> question;
+    for (int i = 0; i < 100 && (question = dialogs()).empty(); ++i)
+        wait_ms(50);
+    if (question.empty())
+        fail("closing the main window at the end asked no question within 5 s");
+    x.activate(question.front(), 1000);
+    wait_ms(200);
+    x.key(XK_y, false, false, true);
+    const auto limit = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (true) {
+        x.pump(50);
+        if (const auto fault = errors.poll())
+            fail("packlead's standard error reports: " + *fault);
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (Clock::now() >= limit)
+            fail("packlead did not end within 10 s of Yes");
+    }
+    pid = -1;
+    if (const auto fault = errors.poll())
+        fail("packlead's standard error reports: " + *fault);
+    if (WIFSIGNALED(status))
+        fail("packlead ended by signal " + std::to_string(WTERMSIG(status)) + " after Yes");
+    if (WEXITSTATUS(status) != 0)
+        fail("packlead ended with exit code " + std::to_string(WEXITSTATUS(status)) + " after Yes, not 0");
+    note("packlead ended with exit code 0");
+}
+
+int Soak::run() {
+    started = Clock::now();
+    if (!start_program())
+        fail("cannot start " + options.program);
+    track_windows();
+    const double min_gap = 1.0 / options.rate;
+    double next_check = check_interval_s;
+    int actions = 0;
+    while (elapsed() < options.seconds) {
+        const double began = elapsed();
+        const Action action = stream.next();
+        const std::string result = apply(action);
+        const bool skipped = result.rfind("skipped", 0) == 0;
+        ++(skipped ? skipped_by_kind : done_by_kind)[kind_name(action.kind)];
+        ++actions;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%9.3f  ", began);
+        const std::string line = describe(action) + "  ->  " + result;
+        // The time is the action's start, so that a replay meets the same state of the timers.
+        std::fprintf(log, "%s%s\n", stamp, line.c_str());
+        std::fflush(log);
+        last_lines.push_back(stamp + line);
+        if (last_lines.size() > 25)
+            last_lines.pop_front();
+        check_health();
+        track_windows();
+        if (!dialogs().empty())
+            dismiss_dialogs();
+        if (elapsed() >= next_check) {
+            check_answers();
+            next_check = elapsed() + check_interval_s;
+        }
+        const double gap = began + min_gap - elapsed();
+        if (gap > 0)
+            wait_ms(static_cast<int>(gap * 1000));
+    }
+    check_answers();
+    finish();
+    track_windows();
+
+    std::printf("packlead-soak: seed %u, %.1f s, %d actions, all checks held\n", options.seed, elapsed(), actions);
+    std::printf("  actions done by kind:");
+    for (const auto& [kind, n] : done_by_kind)
+        std::printf(" %s %d", kind.c_str(), n);
+    std::printf("\n  skipped (no window of the role):");
+    for (const auto& [kind, n] : skipped_by_kind)
+        std::printf(" %s %d", kind.c_str(), n);
+    std::printf("\n  windows opened by title:");
+    for (const auto& [title, n] : opened_by_title)
+        std::printf(" '%s' %d", title.c_str(), n);
+    std::printf("\n  J presses sent: %d (each runs 500000 encounters where it reaches a window that takes it)\n", jumps);
+    std::printf("  answer checks %d (after Tab: %d, window covered: %d), questions answered No %d, "
+                "message boxes dismissed %d\n",
+                checks, checks_after_tab, checks_covered, questions_answered, dialogs_dismissed);
+    std::printf("  clipboard requests served %llu, X errors ignored %llu\n",
+                static_cast<unsigned long long>(x.selection_requests_served()),
+                static_cast<unsigned long long>(x.x_errors()));
+    if (!errors.others.empty()) {
+        std::printf("  other lines on packlead's standard error (%zu), the first: %s\n", errors.others.size(),
+                    errors.others.front().c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse(argc, argv);
+    if (!options)
+        return exit_usage;
+    if (access(options->program.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "packlead-soak: '%s' is not a program that can be run\n", options->program.c_str());
+        return exit_usage;
+    }
+    std::string error;
+    auto driver = X11Driver::open("", error);
+    if (!driver) {
+        std::fprintf(stderr, "packlead-soak: %s\n", error.c_str());
+        return exit_skip;
+    }
+    std::FILE* log = stdout;
+    if (!options->log.empty()) {
+        log = std::fopen(options->log.c_str(), "w");
+        if (log == nullptr) {
+            std::fprintf(stderr, "packlead-soak: cannot write %s\n", options->log.c_str());
+            return exit_usage;
+        }
+    }
+    // Standard error goes next to the log, or to a temporary file.
+    std::string error_path;
+    if (!options->log.empty()) {
+        error_path = options->log + ".stderr";
+    } else {
+        char name[] = "/tmp/packlead-soak-stderr.XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        error_path = name;
+    }
+    setenv("PACKLEAD_SOAK_STDERR", error_path.c_str(), 1);
+    Soak soak(*options, *driver, log, error_path);
+    const int status = soak.run();
+    if (options->log.empty())
+        std::remove(error_path.c_str());
+    if (log != stdout)
+        std::fclose(log);
+    return status;
+}
