@@ -121,6 +121,33 @@ TEST_F(SimTest, BadArgumentsGiveOneLineNamingTheArgumentAndExitCode2) {
         {{"--seed", "1", "--trace"}, "--trace"},
         {{"--trace", "/nonexistent-folder/trace.csv"}, "--trace"},
         {{"--history", "/nonexistent-folder/history.csv"}, "--history"},
+        // Batches.
+        {{"--seed", "1", "--runs", "0"}, "--runs"},
+        {{"--seed", "1", "--runs", "-2"}, "--runs"},
+        {{"--seed", "1", "--runs", "x"}, "--runs"},
+        {{"--runs", "3"}, "--seed"},
+        {{"--seed", "4294967295", "--runs", "2"}, "4294967295"},
+        {{"--seed", "0", "--runs", "4294967297"}, "--runs"},
+        {{"--seed", "1", "--runs", "2", "--jobs", "0"}, "--jobs"},
+        {{"--seed", "1", "--runs", "2", "--jobs", "-1"}, "--jobs"},
+        {{"--seed", "1", "--jobs", "2"}, "--jobs"},
+        {{"--seed", "1", "--runs-csv", "-"}, "--runs-csv"},
+        {{"--seed", "1", "--runs", "2", "--trace", "-"}, "--trace"},
+        {{"--seed", "1", "--runs", "2", "--history", "-"}, "--history"},
+        {{"--seed", "1", "--runs", "2", "--runs-csv", "/nonexistent-folder/runs.csv"}, "--runs-csv"},
+        // Pictures.
+        {{"--seed", "1", "--runs", "2", "--history-png", "run.png"}, "%u"},
+        {{"--seed", "1", "--runs", "2", "--history-png", "run-%u-%u.png"}, "%u"},
+        {{"--seed", "1", "--runs", "2", "--history-png", "/nonexistent-folder/%u.png"}, "--history-png"},
+        {{"--history-png", "/nonexistent-folder/run.png"}, "--history-png"},
+        {{"--history-png", "-"}, "--history-png"},
+        {{"--history-png", ""}, "--history-png"},
+        {{"--size", "10x10"}, "--size"},
+        {{"--history-png", "p.png", "--size", "0x10"}, "--size"},
+        {{"--history-png", "p.png", "--size", "10x8193"}, "--size"},
+        {{"--history-png", "p.png", "--size", "10"}, "--size"},
+        {{"--history-png", "p.png", "--size", "10x-5"}, "--size"},
+        {{"--history-png", "p.png", "--size", "x10"}, "--size"},
     };
     for (const auto& c : cases) {
         const SimRun r = run(c.args);
@@ -258,10 +285,81 @@ TEST_F(SimTest, TinyRunsAndStandardOutput) {
     EXPECT_EQ(lines[3].rfind("seed=3 initial=39 steps=2 encounters=2 applied=1 current=", 0), 0u) << lines[3];
 }
 
+// Seeds 2 to 13 with 3 dogs and a cut at 100000 encounters: runs that die out early, one at 43
+// encounters, and runs that are cut.
+const std::vector<std::string> small_batch = {"--seed", "2", "--runs", "12", "--population", "3", "--encounters", "100000"};
+
+TEST_F(SimTest, BatchCsvIsTheSameWhateverTheNumberOfJobs) {
+    std::vector<std::string> csv_files;
+    std::string summary;
+    for (const char* jobs : {"1", "4", "16"}) {
+        std::vector<std::string> args = small_batch;
+        csv_files.push_back(path(std::string("runs-") + jobs + ".csv"));
+        args.insert(args.end(), {"--jobs", jobs, "--runs-csv", csv_files.back()});
+        const SimRun r = run(args);
+        ASSERT_EQ(r.exit_code, 0) << jobs << ": " << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        if (summary.empty())
+            summary = r.out;
+        EXPECT_EQ(r.out, summary) << jobs;
+    }
+    EXPECT_EQ(summary.rfind("runs=12 extinct=", 0), 0u) << summary;
+    const std::string csv = read_file(csv_files[0]);
+    EXPECT_EQ(read_file(csv_files[1]), csv);
+    EXPECT_EQ(read_file(csv_files[2]), csv);
+
+    // One row per seed in seed order, each with the values of that seed's single run.
+    const auto rows = lines_of(csv);
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[0], "seed,steps,encounters,extinct,min,max,mean,records");
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].substr(0, rows[i].find(',')), std::to_string(i + 1)) << rows[i];
+    for (const int row : {4, 5}) {  // seed 5 dies out, seed 6 is cut
+        const SimRun single = run({"--seed", std::to_string(row + 1), "--population", "3", "--encounters", "100000"});
+        const auto s = parse_summary(single.out);
+        ASSERT_TRUE(s) << single.out;
+        EXPECT_EQ(rows[static_cast<std::size_t>(row)],
+                  std::to_string(s->seed) + "," + std::to_string(s->steps) + "," + std::to_string(s->encounters) + "," +
+                      (s->extinct ? "yes" : "no") + "," + std::to_string(s->min) + "," + std::to_string(s->max) + "," +
+                      s->mean + "," + std::to_string(s->records));
+    }
+
+    // To standard output: the rows, then the summary line.
+    std::vector<std::string> args = small_batch;
+    args.insert(args.end(), {"--runs-csv", "-"});
+    EXPECT_EQ(run(args).out, csv + summary);
+}
+
+TEST_F(SimTest, BatchSummaryTakesTheQuantilesAtTheRankCeilingOfPTimesN) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string summary;
+    };
+    // Encounters of the seeds 2 to 8 with 3 dogs, cut at 100000 (hand-checked from the single runs):
+    // 56235, 64941, 100000 (cut), 24378, 43, 100000 (cut), 100000 (cut).
+    const std::vector<Row> rows = {
+        // Sorted 43 24378 56235 64941 100000; ranks 2, 3, 4 and 5 of 5.
+        {{"--seed", "2", "--runs", "5", "--population", "3", "--encounters", "100000"},
+         "runs=5 extinct=4 min=43 q1=24378 median=56235 q3=64941 p90=100000 max=100000 mean=49119.400000\n"},
+        // Sorted 43 24378 56235 64941 100000 100000 100000; ranks 2, 4, 6 and 7 of 7; 445597 / 7.
+        {{"--seed", "2", "--runs", "7", "--population", "3", "--encounters", "100000", "--jobs", "3"},
+         "runs=7 extinct=4 min=43 q1=24378 median=64941 q3=100000 p90=100000 max=100000 mean=63656.714286\n"},
+        // One run: every statistic is its value.
+        {{"--seed", "6", "--runs", "1", "--population", "3", "--encounters", "100000"},
+         "runs=1 extinct=1 min=43 q1=43 median=43 q3=43 p90=43 max=43 mean=43.000000\n"},
+    };
+    for (const Row& row : rows) {
+        const SimRun r = run(row.args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, row.summary);
+    }
+}
+
 TEST_F(SimTest, HelpListsTheOptions) {
     const SimRun r = run({"--help"});
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--help"})
+    for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--history-png", "--size",
+                               "--runs", "--jobs", "--runs-csv", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -5,7 +5,10 @@
 
 #include "app/version.h"
 #include "model/dog_model.h"
+#include "tools/packlead-sim/batch.h"
+#include "tools/packlead-sim/history_picture.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <optional>
@@ -27,6 +29,7 @@ namespace {
 
 using Packlead::DogModel;
 using Packlead::Outcome;
+namespace Sim = Packlead::Sim;
 
 constexpr int exit_bad_arguments = 2;
 constexpr int exit_failure = 1;
@@ -43,11 +46,24 @@ const char usage[] =
     "  --trace FILE     write one CSV row per step to FILE ('-' for standard output)\n"
     "  --history FILE   write the population history as CSV to FILE at the end ('-' for\n"
     "                   standard output)\n"
+    "  --history-png FILE\n"
+    "                   draw the run's history into a PNG file as the history window's compressed\n"
+    "                   view shows it, with its scale column; with --runs FILE is a pattern with\n"
+    "                   one %u, which becomes each run's seed\n"
+    "  --size WxH       the size of that picture in all, 1 to 8192 pixels each way (default: 1000x300)\n"
+    "  --runs N         run the seeds S to S+N-1 (S from --seed, required), each in a model of its\n"
+    "                   own; --population and --encounters apply to each run\n"
+    "  --jobs T         with --runs: run on T processes, 1 to 1024 (default: the number of cores)\n"
+    "  --runs-csv FILE  with --runs: one CSV row per run in seed order ('-' for standard output):\n"
+    "                   seed,steps,encounters,extinct,min,max,mean,records\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
     "The summary line on standard output reads:\n"
-    "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n";
+    "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n"
+    "With --runs it reads, over the runs' encounters (a p-quantile is the value at the rank ceil(p * N)\n"
+    "of the N sorted values):\n"
+    "  runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n";
 
 // An error in the arguments: reported on one line, exit code 2.
 struct ArgumentError {
@@ -56,10 +72,10 @@ struct ArgumentError {
 
 [[noreturn]] void bad_argument(const std::string& message) { throw ArgumentError{message}; }
 
-// Parses a decimal number for `option` within [0, max]. A leading minus sign is recognised so that a
-// negative value can be named as such.
+// Parses a decimal number for `option` within [min, max]. A leading minus sign is recognised so that
+// a negative value can be named as such.
 std::uint64_t parse_number(std::string_view option, std::string_view text, std::uint64_t max,
-                           const char* negative_message) {
+                           const char* negative_message, std::uint64_t min = 0) {
     const std::string opt(option);
     const std::string value(text);
     std::string_view digits = text;
@@ -73,10 +89,14 @@ std::uint64_t parse_number(std::string_view option, std::string_view text, std::
     const bool too_large = ec == std::errc::result_out_of_range || number > max;
     if (negative && (number != 0 || too_large))
         bad_argument(opt + ": " + value + " " + negative_message);
-    if (too_large || end != digits.data() + digits.size())
-        bad_argument(opt + ": " + value + " is out of range (0 to " + std::to_string(max) + ")");
+    if (too_large || end != digits.data() + digits.size() || number < min)
+        bad_argument(opt + ": " + value + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
     return number;
 }
+
+// Every seed is a 32-bit number, so a batch holds at most 2^32 runs.
+constexpr std::uint64_t max_runs = std::uint64_t(std::numeric_limits<std::uint32_t>::max()) + 1;
+constexpr std::uint64_t max_jobs = 1024;
 
 struct Options {
     std::optional<std::uint32_t> seed;
@@ -84,9 +104,85 @@ struct Options {
     std::optional<std::uint64_t> encounters;
     std::optional<std::string> trace_path;
     std::optional<std::string> history_path;
+    std::optional<std::string> picture_path;
+    std::int32_t picture_width = 1000;
+    std::int32_t picture_height = 300;
+    bool picture_size_given = false;
+    std::optional<std::uint64_t> runs;
+    std::optional<unsigned> jobs;
+    std::optional<std::string> runs_csv_path;
     bool help = false;
     bool version = false;
 };
+
+// --size WxH: the picture's width and height, split at "x" or at the multiplication sign.
+void parse_size(std::string_view text, Options& options) {
+    const std::string value(text);
+    const std::string not_a_size = "--size: '" + value + "' is not a size (WxH, as in 1000x300)";
+    std::size_t cut = text.find('x');
+    std::size_t sign = 1;
+    if (cut == std::string_view::npos) {
+        cut = text.find("\u00d7");
+        sign = 2;
+    }
+    if (cut == std::string_view::npos)
+        bad_argument(not_a_size);
+    const std::string_view sides[2] = {text.substr(0, cut), text.substr(cut + sign)};
+    std::int32_t pixels[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const std::string_view digits = sides[i];
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            bad_argument(not_a_size);
+        std::uint64_t number = 0;
+        const auto ec = std::from_chars(digits.data(), digits.data() + digits.size(), number).ec;
+        if (ec != std::errc() || number < 1 || number > static_cast<std::uint64_t>(Sim::picture_max_side))
+            bad_argument("--size: " + value + " is out of range (1 to " + std::to_string(Sim::picture_max_side) +
+                         " pixels each way)");
+        pixels[i] = static_cast<std::int32_t>(number);
+    }
+    options.picture_width = pixels[0];
+    options.picture_height = pixels[1];
+    options.picture_size_given = true;
+}
+
+// The number of times `part` occurs in `text`, without overlaps.
+std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The options that only make sense together, or not at all together.
+void check_combination(const Options& options) {
+    if (options.runs) {
+        if (!options.seed)
+            bad_argument("--runs: needs --seed, the first seed of the range");
+        const std::uint64_t last = std::uint64_t(*options.seed) + *options.runs - 1;
+        if (last > std::numeric_limits<std::uint32_t>::max())
+            bad_argument("--runs: the seeds " + std::to_string(*options.seed) + " to " + std::to_string(last) +
+                         " go past 4294967295");
+        if (options.trace_path)
+            bad_argument("--trace: is for a single run, not with --runs");
+        if (options.history_path)
+            bad_argument("--history: is for a single run, not with --runs");
+        if (options.picture_path) {
+            const std::size_t marks = occurrences(*options.picture_path, "%u");
+            if (marks != 1)
+                bad_argument("--history-png: with --runs the file name needs exactly one %u for the seed, '" +
+                             *options.picture_path + "' has " + std::to_string(marks));
+        }
+    } else {
+        if (options.jobs)
+            bad_argument("--jobs: only with --runs");
+        if (options.runs_csv_path)
+            bad_argument("--runs-csv: only with --runs");
+    }
+    if (options.picture_path && *options.picture_path == "-")
+        bad_argument("--history-png: a picture goes to a file, not to standard output ('-')");
+    if (options.picture_size_given && !options.picture_path)
+        bad_argument("--size: only with --history-png");
+}
 
 Options parse_arguments(int argc, char** argv) {
     Options options;
@@ -102,7 +198,9 @@ Options parse_arguments(int argc, char** argv) {
             }
         }
         const bool known = name == "--seed" || name == "--population" || name == "--encounters" ||
-                           name == "--trace" || name == "--history" || name == "--help" || name == "--version";
+                           name == "--trace" || name == "--history" || name == "--history-png" || name == "--size" ||
+                           name == "--runs" || name == "--jobs" || name == "--runs-csv" || name == "--help" ||
+                           name == "--version";
         if (!known)
             bad_argument(std::string(arg.substr(0, 1) == "-" ? "unknown option '" : "unexpected argument '") +
                          std::string(arg) + "' (try --help)");
@@ -135,54 +233,25 @@ Options parse_arguments(int argc, char** argv) {
         } else if (name == "--encounters") {
             options.encounters = parse_number(name, value, std::numeric_limits<std::int32_t>::max(),
                                               "is out of range (0 to 2147483647)");
+        } else if (name == "--runs") {
+            options.runs = parse_number(name, value, max_runs, "is negative (a batch has 1 run or more)", 1);
+        } else if (name == "--jobs") {
+            options.jobs = static_cast<unsigned>(parse_number(name, value, max_jobs, "is negative (1 or more)", 1));
+        } else if (name == "--size") {
+            parse_size(value, options);
         } else {
             if (value.empty())
                 bad_argument(std::string(name) + ": missing file name");
-            (name == "--trace" ? options.trace_path : options.history_path) = std::string(value);
+            std::optional<std::string>& path = name == "--trace"         ? options.trace_path
+                                               : name == "--history"     ? options.history_path
+                                               : name == "--history-png" ? options.picture_path
+                                                                         : options.runs_csv_path;
+            path = std::string(value);
         }
     }
+    if (!options.help && !options.version)
+        check_combination(options);
     return options;
-}
-
-// Bytes of memory that this process can still expect to get, or nothing when unknown: the system's
-// available memory, lowered by the limit of the process's control group where there is one.
-std::optional<std::uint64_t> available_memory() {
-    std::optional<std::uint64_t> available;
-    {
-        std::ifstream meminfo("/proc/meminfo");
-        std::string key;
-        std::uint64_t kib = 0;
-        std::string unit;
-        while (meminfo >> key >> kib >> unit) {
-            if (key == "MemAvailable:") {
-                available = kib * 1024;
-                break;
-            }
-        }
-    }
-    std::ifstream cgroup_file("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(cgroup_file, line)) {
-        if (line.rfind("0::", 0) != 0)
-            continue;
-        const std::string dir = "/sys/fs/cgroup" + line.substr(3);
-        std::ifstream max_file(dir + "/memory.max");
-        std::ifstream current_file(dir + "/memory.current");
-        std::string max_text;
-        std::uint64_t current = 0;
-        if (max_file >> max_text && max_text != "max" && current_file >> current) {
-            std::uint64_t limit = 0;
-            const auto [end, ec] = std::from_chars(max_text.data(), max_text.data() + max_text.size(), limit);
-            (void)end;
-            if (ec == std::errc()) {
-                const std::uint64_t room = limit > current ? limit - current : 0;
-                if (!available || room < *available)
-                    available = room;
-            }
-        }
-        break;
-    }
-    return available;
 }
 
 // A buffered writer for the CSV files and standard output; rows are formatted straight into the buffer.
@@ -300,6 +369,155 @@ std::FILE* open_for_writing(const std::string& option, const std::string& path) 
     return file;
 }
 
+// Opens and closes the file, so that a path that cannot be written is an argument error before any work
+// is done; the file is written in full later.
+void check_writable(const std::string& option, const std::string& path) {
+    if (std::fclose(open_for_writing(option, path)) != 0)
+        throw OpenError{option + ": cannot write '" + path + "': " + std::strerror(errno)};
+}
+
+// The drawing libraries (Cairo, Pango and what they pull in) take several milliseconds to load at every
+// start, longer than many short runs take. So packlead-sim is built twice: without them, and as
+// packlead-sim-pictures with them, beside it. A call with --history-png goes on in the second program
+// with the same arguments; every other call starts as fast as the model alone.
+#ifdef PACKLEAD_SIM_PICTURES
+bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std::int32_t height, const std::string& path) {
+    return Sim::write_history_png(history, width, height, path);
+}
+#else
+[[noreturn]] void hand_over_to_picture_program(char** argv) {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string program = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
+    program = program.substr(0, program.rfind('/') + 1) + "packlead-sim-pictures";
+    execv(program.c_str(), argv);
+    throw WriteError{"--history-png: cannot start '" + program + "', which draws the pictures: " + std::strerror(errno)};
+}
+
+bool write_picture(const Packlead::HistoryLog&, std::int32_t, std::int32_t, const std::string&) {
+    // Never called: main hands every call with --history-png over to packlead-sim-pictures.
+    return false;
+}
+#endif
+
+// The name of a run's picture: the pattern with its one %u replaced by the seed.
+std::string picture_name(const std::string& pattern, std::uint32_t seed) {
+    std::string name = pattern;
+    const std::size_t at = name.find("%u");
+    name.replace(at, 2, std::to_string(seed));
+    return name;
+}
+
+// Shows the runs done on a terminal's standard error, a few times a second, once the batch has lasted
+// about a second.
+class BatchProgress {
+public:
+    explicit BatchProgress(std::uint64_t runs)
+        : enabled_(isatty(STDERR_FILENO) == 1), runs_(runs), start_(Clock::now() + std::chrono::seconds(1)) {}
+
+    bool enabled() const { return enabled_; }
+    void update(std::uint64_t done, std::uint64_t encounters) {
+        if (!enabled_ || Clock::now() < start_)
+            return;
+        std::fprintf(stderr, "\rpacklead-sim: %llu of %llu runs done, %llu encounters\033[K",
+                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(runs_),
+                     static_cast<unsigned long long>(encounters));
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void clear() {
+        if (shown_) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            shown_ = false;
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool enabled_;
+    bool shown_ = false;
+    std::uint64_t runs_;
+    Clock::time_point start_;
+};
+
+int run_batch(const Options& options) {
+    Sim::BatchSettings settings;
+    settings.first_seed = *options.seed;
+    settings.runs = *options.runs;
+    settings.jobs = options.jobs ? *options.jobs : Sim::available_cores();
+    settings.run.population = options.population;
+    settings.run.encounters = options.encounters;
+    const std::uint64_t at_once = std::min<std::uint64_t>(settings.jobs, settings.runs);
+
+    // The result table, the sorted encounters and the memory of the runs going on at once must fit.
+    const auto available = Sim::available_memory();
+    if (available && Sim::result_bytes(settings.runs) + 4 * settings.runs > *available)
+        throw ArgumentError{"--runs: " + std::to_string(settings.runs) +
+                            " runs are too many: not enough memory for their results"};
+    if (options.population) {
+        constexpr std::uint64_t bytes_per_dog = sizeof(anchor_ptr<Packlead::Dog>) + 64 + 32;
+        const std::uint64_t needed = static_cast<std::uint64_t>(*options.population) * bytes_per_dog * at_once;
+        if (available && needed > *available)
+            throw ArgumentError{"--population: " + std::to_string(*options.population) +
+                                " is too large: not enough memory for that many dogs in " + std::to_string(at_once) +
+                                (at_once == 1 ? " run" : " runs at once")};
+    }
+
+    Output standard_output(stdout, "standard output", false);
+    std::optional<Output> csv_file;
+    if (options.runs_csv_path && *options.runs_csv_path != "-")
+        csv_file.emplace(open_for_writing("--runs-csv", *options.runs_csv_path), *options.runs_csv_path, true);
+    Output* csv = options.runs_csv_path ? (csv_file ? &*csv_file : &standard_output) : nullptr;
+    if (options.picture_path) {
+        check_writable("--history-png", picture_name(*options.picture_path, settings.first_seed));
+        const std::string pattern = *options.picture_path;
+        const std::int32_t width = options.picture_width;
+        const std::int32_t height = options.picture_height;
+        settings.after_run = [pattern, width, height](const DogModel& model, std::uint32_t seed) {
+            const std::string name = picture_name(pattern, seed);
+            if (!write_picture(model.history, width, height, name))
+                throw Sim::RunFailure{"--history-png: cannot write '" + name + "'"};
+        };
+    }
+
+    BatchProgress progress(settings.runs);
+    if (progress.enabled())
+        settings.progress = [&progress](std::uint64_t done, std::uint64_t encounters) { progress.update(done, encounters); };
+    std::optional<Sim::BatchResults> results;
+    try {
+        results.emplace(Sim::run_batch(settings));
+    } catch (const Sim::RunFailure& failure) {
+        progress.clear();
+        throw WriteError{failure.message};
+    } catch (const std::bad_alloc&) {
+        progress.clear();
+        throw WriteError{"out of memory for the results of " + std::to_string(settings.runs) + " runs"};
+    }
+    progress.clear();
+
+    if (csv != nullptr) {
+        csv->text(Sim::csv_header);
+        std::string rows;
+        for (const Sim::RunResult& r : results->runs()) {
+            Sim::append_csv_row(rows, r);
+            if (rows.size() > 4096) {
+                csv->text(rows);
+                rows.clear();
+            }
+        }
+        csv->text(rows);
+        if (csv_file && !csv_file->finish())
+            throw WriteError{"--runs-csv: cannot write '" + csv_file->name() + "': " + std::strerror(errno)};
+    }
+    standard_output.text(Sim::summary_line(Sim::statistics_of(results->runs())));
+    if (!standard_output.finish()) {
+        std::fprintf(stderr, "packlead-sim: cannot write standard output: %s\n", std::strerror(errno));
+        return exit_failure;
+    }
+    return 0;
+}
+
 int run(const Options& options) {
     // Opening the files first turns a bad path into an argument error before any work is done.
     Output standard_output(stdout, "standard output", false);
@@ -309,6 +527,8 @@ int run(const Options& options) {
         trace_file.emplace(open_for_writing("--trace", *options.trace_path), *options.trace_path, true);
     if (options.history_path && *options.history_path != "-")
         history_file.emplace(open_for_writing("--history", *options.history_path), *options.history_path, true);
+    if (options.picture_path)
+        check_writable("--history-png", *options.picture_path);
     Output* trace = options.trace_path ? (trace_file ? &*trace_file : &standard_output) : nullptr;
     Output* history = options.history_path ? (history_file ? &*history_file : &standard_output) : nullptr;
 
@@ -318,7 +538,7 @@ int run(const Options& options) {
         // Each dog costs its owner slot in the vector, its own allocation and, once watched, a block.
         constexpr std::uint64_t bytes_per_dog = sizeof(anchor_ptr<Packlead::Dog>) + 64 + 32;
         const std::uint64_t needed = static_cast<std::uint64_t>(*options.population) * bytes_per_dog;
-        const auto available = available_memory();
+        const auto available = Sim::available_memory();
         const std::string too_large =
             "--population: " + std::to_string(*options.population) + " is too large: not enough memory for that many dogs";
         if (available && needed > *available)
@@ -388,8 +608,11 @@ int run(const Options& options) {
             throw WriteError{"--history: cannot write '" + history_file->name() + "': " + std::strerror(errno)};
     }
 
-    char mean[64];
-    std::snprintf(mean, sizeof mean, "%.6f", model.mean_population);
+    if (options.picture_path &&
+        !write_picture(model.history, options.picture_width, options.picture_height, *options.picture_path))
+        throw WriteError{"--history-png: cannot write '" + *options.picture_path + "'"};
+
+    const std::string mean = Sim::format_mean(model.mean_population);
     Output& out = standard_output;
     out.text("seed=");
     out.number(seed);
@@ -424,6 +647,10 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     try {
         const Options options = parse_arguments(argc, argv);
+#ifndef PACKLEAD_SIM_PICTURES
+        if (options.picture_path && !options.help && !options.version)
+            hand_over_to_picture_program(argv);
+#endif
         if (options.help) {
             std::fputs(usage, stdout);
             return std::fflush(stdout) == 0 ? 0 : exit_failure;
@@ -432,7 +659,7 @@ int main(int argc, char** argv) {
             std::printf("packlead-sim %s\n", Packlead::version);
             return std::fflush(stdout) == 0 ? 0 : exit_failure;
         }
-        return run(options);
+        return options.runs ? run_batch(options) : run(options);
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());
         return exit_bad_arguments;

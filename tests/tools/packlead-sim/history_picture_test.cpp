@@ -1,0 +1,172 @@
+// packlead-sim --history-png: the picture of a run is, pixel for pixel, the compressed band of the
+// history window (scale column and compressed view) showing the same history; with --runs, one
+// picture per seed, the same as the single run's.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "population_history/population_history_window.h"
+#include "view_fixture.h"
+
+#ifndef PACKLEAD_SIM_PATH
+#error "PACKLEAD_SIM_PATH must name the packlead-sim executable"
+#endif
+
+namespace {
+
+using Packlead::DogModel;
+using Packlead::PopulationHistory::PopulationHistoryWindow;
+namespace pf = Winlet::platform;
+
+constexpr pf::ColorRef olive = pf::rgb(120, 120, 0);
+
+// A PNG file's pixels, row by row, as colour values; empty when the file cannot be read.
+struct Picture {
+    int w = 0;
+    int h = 0;
+    std::vector<pf::ColorRef> pixels;
+};
+
+Picture read_png(const std::string& path) {
+    Picture picture;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        picture.w = cairo_image_surface_get_width(surface);
+        picture.h = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < picture.h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+            for (int x = 0; x < picture.w; ++x)
+                picture.pixels.push_back(pf::rgb(std::uint8_t(row[x] >> 16), std::uint8_t(row[x] >> 8), std::uint8_t(row[x])));
+        }
+    }
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HistoryPictureTest : public view_test::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        char pattern[] = "/tmp/packlead-sim-picture-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::system(("rm -rf '" + dir + "'").c_str());
+        ViewTest::TearDown();
+    }
+
+    // Runs packlead-sim; its exit code.
+    int sim(const std::vector<std::string>& args) const {
+        std::string command = std::string("'") + PACKLEAD_SIM_PATH + "'";
+        for (const auto& arg : args)
+            command += " '" + arg + "'";
+        command += " >/dev/null 2>'" + dir + "/stderr' </dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string dir;
+};
+
+TEST_F(HistoryPictureTest, PictureIsTheHistoryWindowsCompressedBand) {
+    // The window's band is 70 pixels high and as wide as the window less its right column of 25.
+    const int band_width = 400;
+    struct Row {
+        const char* name;
+        std::uint32_t seed;
+        std::int32_t encounters;  // 0: to extinction
+        bool curves;              // whether the view has segments to draw
+    };
+    const std::vector<Row> rows = {
+        {"a run to extinction", 7, 0, true},
+        {"a run cut at 5000 encounters", 5, 5000, true},
+        // Fewer applied outcomes than the view is wide: background and guide lines only.
+        {"a run shorter than the view is wide", 5, 300, false},
+    };
+    // Each window stays open, and its model alive, until the case ends.
+    std::vector<std::unique_ptr<DogModel>> models;
+    for (const Row& row : rows) {
+        const std::string file = dir + "/picture.png";
+        std::vector<std::string> args = {"--seed", std::to_string(row.seed), "--history-png", file, "--size",
+                                         std::to_string(band_width) + "x70"};
+        if (row.encounters > 0)
+            args.insert(args.end(), {"--encounters", std::to_string(row.encounters)});
+        ASSERT_EQ(sim(args), 0) << row.name << ": " << read_file(dir + "/stderr");
+        const Picture picture = read_png(file);
+        ASSERT_EQ(picture.w, band_width) << row.name;
+        ASSERT_EQ(picture.h, 70) << row.name;
+
+        // The same run in this process, shown by the history window.
+        models.push_back(std::make_unique<DogModel>(row.seed));
+        DogModel& model = *models.back();
+        for (std::int32_t i = 0; row.encounters == 0 ? model.dogs.size() >= 2 : i < row.encounters; ++i)
+            model.step();
+        auto window = Winlet::DisplaySystem::open_main_window<PopulationHistoryWindow>(L"History view", &model.history);
+        ASSERT_TRUE(window);
+        backend->user_move(window->handle(), {100, 100}, {band_width + 25, 400});
+        backend->activate(window->handle());
+        backend->pump();
+        const Winlet::Rect view = window->compressed_view.rect;
+        ASSERT_EQ(view.x + view.w, band_width) << row.name;
+        ASSERT_EQ(view.h, 70) << row.name;
+        EXPECT_EQ(window->compressed_view.segments.empty(), !row.curves) << row.name;
+
+        int mismatches = 0;
+        int olive_pixels = 0;
+        for (int y = 0; y < 70; ++y) {
+            for (int x = 0; x < band_width; ++x) {
+                const pf::ColorRef drawn = picture.pixels[std::size_t(y * band_width + x)];
+                olive_pixels += drawn == olive ? 1 : 0;
+                if (drawn != backend->pixel(window->handle(), x, view.y + y) && ++mismatches <= 5)
+                    ADD_FAILURE() << row.name << ": pixel " << x << ", " << y << " is " << std::hex << drawn
+                                  << ", the window has " << backend->pixel(window->handle(), x, view.y + y);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << row.name;
+        EXPECT_EQ(olive_pixels > 0, row.curves) << row.name;
+    }
+}
+
+TEST_F(HistoryPictureTest, ABatchDrawsOnePicturePerSeedAsTheSingleRunDoes) {
+    // Everything in the pattern but its one %u is taken as it is.
+    ASSERT_EQ(sim({"--seed", "4", "--runs", "3", "--jobs", "2", "--encounters", "3000", "--history-png",
+                   dir + "/run-%d-%u.png"}),
+              0)
+        << read_file(dir + "/stderr");
+    ASSERT_EQ(sim({"--seed", "5", "--encounters", "3000", "--history-png", dir + "/single.png"}), 0)
+        << read_file(dir + "/stderr");
+    const std::string single = read_file(dir + "/single.png");
+    EXPECT_EQ(read_file(dir + "/run-%d-5.png"), single);
+    for (const char* other : {"/run-%d-4.png", "/run-%d-6.png"}) {
+        const std::string picture = read_file(dir + other);
+        EXPECT_FALSE(picture.empty()) << other;
+        EXPECT_NE(picture, single) << other;
+    }
+    // The default size.
+    const Picture picture = read_png(dir + "/single.png");
+    EXPECT_EQ(picture.w, 1000);
+    EXPECT_EQ(picture.h, 300);
+}
+
+}  // namespace

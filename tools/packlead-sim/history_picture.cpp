@@ -1,0 +1,83 @@
+#include "tools/packlead-sim/history_picture.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "population_history/compressed_history_diagram.h"
+#include "population_history/scale_controls.h"
+#include "winlet/drawing.h"
+#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/platform.h"
+
+namespace Packlead::Sim {
+
+namespace pf = Winlet::platform;
+using Winlet::Rect;
+
+namespace {
+
+// The history window's compressed band: its scale column and the compressed view, with the range
+// the window starts with.
+struct CompressedBand {
+    explicit CompressedBand(const HistoryLog* history) : scale(&scale_control), view(history, &scale_control) {
+        // As in the window, the view draws into a back buffer of its own.
+        view.enable_buffer();
+    }
+
+    // Lays the two out over area as the window lays out its compressed band: the scale column at
+    // the left, as wide as "555" plus a fifth in the toolkit font, and the view over the rest.
+    void paint(Winlet::Canvas& canvas, const Rect& area) {
+        const pf::DcHandle dc = canvas.dc();
+        const std::int32_t scale_width = static_cast<std::int32_t>(pf::text_extent(dc, L"555").w * 1.2);
+        const auto cell = [](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+            return Rect{x, y, std::max(w, 0), std::max(h, 0)};
+        };
+        const Rect scale_area = cell(area.x, area.y, scale_width, area.h);
+        scale.rect = scale_area;
+        if (scale_area.w > 0 && scale_area.h > 0)
+            scale.paint(canvas, scale_area);
+        view.paint_child(canvas, cell(area.x + scale_width, area.y, area.w - scale_width, area.h), nullptr);
+    }
+
+    PopulationHistory::GuiBits::ScaleControl scale_control;
+    PopulationHistory::GuiBits::ScaleDisplay scale;
+    PopulationHistory::CompressedHistoryDiagram view;
+};
+
+}  // namespace
+
+bool write_history_png(const HistoryLog& history, std::int32_t width, std::int32_t height, const std::string& path) {
+    static const bool installed = (pf::headless::install(), true);
+    (void)installed;
+    if (width < 1 || height < 1 || width > picture_max_side || height > picture_max_side)
+        return false;
+
+    // A memory context set up as the window procedure sets up a window's context for a paint:
+    // transparent text background, the hollow brush and the toolkit font.
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    const pf::DcHandle memory = pf::create_compatible_dc(screen);
+    const pf::BitmapHandle image = pf::create_compatible_bitmap(screen, width, height);
+    const pf::BitmapHandle original_bitmap = pf::select_object(memory, image);
+    pf::set_bk_mode(memory, pf::BackgroundMode::transparent);
+    const pf::BrushHandle original_brush = pf::select_object(memory, pf::stock_hollow_brush());
+    const pf::FontHandle original_font = pf::select_object(memory, Winlet::_internal::toolkit_font());
+    {
+        Winlet::Canvas canvas;
+        canvas.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
+        canvas.parms->dc = memory;
+        canvas.area.set(0, 0, width, height);
+        canvas.full = true;
+        CompressedBand band(&history);
+        band.paint(canvas, canvas.area);
+    }
+    pf::select_object(memory, original_font);
+    pf::select_object(memory, original_brush);
+    pf::select_object(memory, original_bitmap);
+    const bool written = pf::headless::save_png(image, path);
+    pf::delete_object(image);
+    pf::delete_dc(memory);
+    pf::release_dc(nullptr, screen);
+    return written;
+}
+
+}  // namespace Packlead::Sim
