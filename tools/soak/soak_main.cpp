@@ -663,10 +663,28 @@ void Soak::check_answers() {
             pclose(pipe);
         }
     }
-    char more[128];
-    std::snprintf(more, sizeof more, late ? " (it changed %.1f s later: busy, not hung)" : " (nor in %.0f s more)", late_s);
+    // The picture that did not change, next to the log, to see what the window showed.
+    std::string saved;
+    if (!options.log.empty()) {
+        const std::string path = options.log + ".unanswered.ppm";
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(file, "P6\n%d %d\n255\n", before.area.w, before.area.h);
+            for (const std::uint32_t p : before.pixels) {
+                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                              static_cast<unsigned char>(p)};
+                std::fwrite(rgb, 1, 3, file);
+            }
+            std::fclose(file);
+            saved = "; the picture is in " + path;
+        }
+    }
+    char more[256];
+    std::snprintf(more, sizeof more, "%s (area %d,%d %dx%d, %zu pixels visible;%s)",
+                  late ? " (it changed later: busy, not hung)" : " (nor in 30 s more)", before.area.x, before.area.y,
+                  before.area.w, before.area.h, visible, prepared.c_str());
+    (void)late_s;
     fail("the main window's picture did not change within " + std::to_string(answer_limit_ms) +
-         " ms of K (nor of Tab and K): the program does not answer" + more +
+         " ms of K (nor of Tab and K): the program does not answer" + more + saved +
          (where.empty() ? std::string() : "\n--- its main thread:\n" + where));
 }
 
