@@ -571,6 +571,10 @@ std::string Soak::apply(const Action& action) {
 void Soak::check_answers() {
     ++checks;
     dismiss_dialogs();
+    // A click outside the window may have hit the frame's icon and opened the window manager's
+    // menu, which then holds the keyboard: Escape closes it (and means nothing to the program).
+    x.key(XK_Escape);
+    wait_ms(100);
     std::string prepared;
     if (x.iconic(main_window) || !x.viewable(main_window)) {
         x.map_raised(main_window);
