@@ -18,6 +18,15 @@ namespace {
 
 const std::wstring no_followed_dog;
 
+// The value, hidden from the optimiser: code that computes with it stays free of branches on it. GCC
+// otherwise turns arithmetic on a comparison back into a branch on that comparison.
+int opaque(int value) noexcept {
+#if defined(__GNUC__)
+    __asm__("" : "+r"(value));
+#endif
+    return value;
+}
+
 // Ages a dog by one encounter; true when it dies of old age.
 bool age_dies(Dog& dog) noexcept {
     ++dog.age;
@@ -25,12 +34,14 @@ bool age_dies(Dog& dog) noexcept {
         dog.died_of_age = true;
         return true;
     }
-    if (dog.age > 80) {
-        dog.strength -= 1.0;
-        if (dog.strength < 10.0) {
-            dog.died_of_age = true;
-            return true;
-        }
+    // Whether a dog is over 80 is as good as random, so a branch on it is often guessed wrong (it
+    // was the step's most costly branch). Every dog has 1 or 0 taken off instead; taking off 0.0
+    // leaves any double exactly as it was.
+    const int old = opaque(dog.age > 80 ? 1 : 0);
+    dog.strength -= static_cast<double>(old);
+    if ((old & static_cast<int>(dog.strength < 10.0)) != 0) {
+        dog.died_of_age = true;
+        return true;
     }
     return false;
 }

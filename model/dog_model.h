@@ -4,6 +4,7 @@
 
 #include "model/dog.h"
 #include "model/tether.h"
+#include "model/twister.h"
 
 #include <cstdint>
 #include <random>
@@ -83,7 +84,7 @@ public:
     Outcome run_encounter(const anchor_ptr<Dog>& a, const anchor_ptr<Dog>& b, EncounterState& state);
     void apply_outcome(Outcome code, std::int32_t a, std::int32_t b);
 
-    std::mt19937 engine;
+    Twister engine;  // draws what std::mt19937 would draw and converts to one
     DogModelListener* listener = nullptr;
     std::normal_distribution<double> strength_distribution{50.0, 17.0};
     std::uniform_int_distribution<int> age_distribution{0, 100};

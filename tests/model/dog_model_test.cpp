@@ -48,6 +48,32 @@ protected:
 };
 
 
+// The model's engine draws std::mt19937's numbers, and hands over its position to one at any point:
+// before the first block is built, inside a block and at the ends of blocks.
+TEST(Twister, DrawsWhatStdMt19937DrawsAndConvertsToOneAtAnyPosition) {
+    for (const std::uint32_t seed : {0u, 1u, 5489u, 2024u, 4294967295u}) {
+        Twister twister(seed);
+        std::mt19937 reference(seed);
+        std::size_t drawn = 0;
+        for (const std::size_t position : {0u, 1u, 623u, 624u, 625u, 1247u, 1248u, 2000u}) {
+            for (; drawn < position; ++drawn)
+                ASSERT_EQ(twister(), reference()) << "seed " << seed << " draw " << drawn;
+            std::mt19937 handed_over = twister;
+            std::mt19937 expected = reference;
+            for (int i = 0; i < 700; ++i)
+                ASSERT_EQ(handed_over(), expected()) << "seed " << seed << " handed over at " << position;
+        }
+    }
+    Twister reseeded(7u);
+    for (int i = 0; i < 1000; ++i)
+        reseeded();
+    reseeded.seed(99u);
+    std::mt19937 reference(99u);
+    for (int i = 0; i < 1300; ++i)
+        ASSERT_EQ(reseeded(), reference()) << "draw " << i << " after seed()";
+    EXPECT_EQ(Twister()(), std::mt19937()());
+}
+
 TEST_F(DogModelTest, ConstructionDrawsAgeThenStrengthForEachDog) {
     DogModel model(12345u);
     std::mt19937 engine(12345u);
