@@ -320,11 +320,39 @@ private:
     char buffer_[1 << 16];
 };
 
-// Shows the encounters run and the population on a terminal's standard error, a few times a second,
-// once the run has lasted about a second.
-class Progress {
+// One progress line on a terminal's standard error, rewritten in place and cleared at the end.
+class ProgressLine {
 public:
-    Progress() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), next_(start_ + std::chrono::seconds(1)) {}
+    ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+
+    bool enabled() const { return enabled_; }
+    void clear() {
+        if (shown_) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            shown_ = false;
+        }
+    }
+
+protected:
+    // After the caller has printed "\rpacklead-sim: ..." with the rest of the line erased.
+    void shown() {
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    bool enabled_;
+
+private:
+    bool shown_ = false;
+};
+
+// Shows the encounters run and the population, a few times a second, once the run has lasted about
+// a second.
+class Progress : public ProgressLine {
+public:
+    Progress() : start_(Clock::now()), next_(start_ + std::chrono::seconds(1)) {}
 
     void update(const DogModel& model, std::uint64_t steps) {
         if (!enabled_ || (steps & 0x3ff) != 0)
@@ -335,21 +363,10 @@ public:
         next_ = now + std::chrono::milliseconds(250);
         std::fprintf(stderr, "\rpacklead-sim: %d encounters, population %d\033[K", model.encounter_count,
                      model.current_population);
-        std::fflush(stderr);
-        shown_ = true;
-    }
-    void clear() {
-        if (shown_) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-            shown_ = false;
-        }
+        shown();
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    bool enabled_;
-    bool shown_ = false;
     Clock::time_point start_;
     Clock::time_point next_;
 };
@@ -408,35 +425,21 @@ std::string picture_name(const std::string& pattern, std::uint32_t seed) {
     return name;
 }
 
-// Shows the runs done on a terminal's standard error, a few times a second, once the batch has lasted
-// about a second.
-class BatchProgress {
+// Shows the runs done, a few times a second, once the batch has lasted about a second.
+class BatchProgress : public ProgressLine {
 public:
-    explicit BatchProgress(std::uint64_t runs)
-        : enabled_(isatty(STDERR_FILENO) == 1), runs_(runs), start_(Clock::now() + std::chrono::seconds(1)) {}
+    explicit BatchProgress(std::uint64_t runs) : runs_(runs), start_(Clock::now() + std::chrono::seconds(1)) {}
 
-    bool enabled() const { return enabled_; }
     void update(std::uint64_t done, std::uint64_t encounters) {
         if (!enabled_ || Clock::now() < start_)
             return;
         std::fprintf(stderr, "\rpacklead-sim: %llu of %llu runs done, %llu encounters\033[K",
                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(runs_),
                      static_cast<unsigned long long>(encounters));
-        std::fflush(stderr);
-        shown_ = true;
-    }
-    void clear() {
-        if (shown_) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-            shown_ = false;
-        }
+        shown();
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    bool enabled_;
-    bool shown_ = false;
     std::uint64_t runs_;
     Clock::time_point start_;
 };
