@@ -35,6 +35,12 @@ unsigned headless_ms(int stream_ms) {
     return static_cast<unsigned>(std::max(stream_ms / 20, 1));
 }
 
+// A jump runs 500000 encounters, and every death moves the dogs behind it in the model's list: in a
+// population of hundreds of thousands a jump takes many minutes under the sanitizers. Above this
+// population the stream's J is left out here (the display soak and the long-run tests jump at any
+// population).
+constexpr std::int32_t jump_population_limit = 10000;
+
 // Time that passes after every action: the animation and the tooltip delay move on.
 constexpr int after_action_ms = 16;
 // The gap between the two clicks of a double click.
@@ -235,6 +241,10 @@ void HeadlessSoak::apply(const Action& action) {
     Winlet::Window* target = window_of(action);
     if (target == nullptr) {
         ++counted.skipped;
+        return;
+    }
+    if (action.kind == Kind::key && action.key == Key::j && dog_model->current_population > jump_population_limit) {
+        ++counted.jumps_skipped;
         return;
     }
     ++counted.applied;

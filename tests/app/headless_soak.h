@@ -44,6 +44,7 @@ public:
         std::uint64_t applied = 0;
         std::uint64_t skipped = 0;  // the role's window was not open
         std::uint64_t pastes_without_edit = 0;
+        std::uint64_t jumps_skipped = 0;  // J in a population too large to jump in reasonable time
     };
 
     // Opens the Dog Action window as the program does, on a model of 39 dogs seeded with seed.
