@@ -102,8 +102,9 @@ TEST_F(HeadlessSoakTest, SeededActionsKeepEveryInvariantAndTheLastCloseLeavesNoW
         const Packlead::Soak::Action action = stream.next();
         action_log.add(Packlead::Soak::describe(action));
         soak.apply(action);
-        if ((i + 1) % 100000 == 0) {
-            std::printf("headless soak: %llu actions done\n", static_cast<unsigned long long>(i + 1));
+        if ((i + 1) % 10000 == 0) {
+            std::printf("headless soak: %llu actions done; %d encounters, %d dogs\n", static_cast<unsigned long long>(i + 1),
+                        soak.model().encounter_count, soak.model().current_population);
             std::fflush(stdout);
         }
         const std::string broken = soak.check();
