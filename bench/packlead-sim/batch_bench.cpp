@@ -28,11 +28,12 @@ void run_batches(benchmark::State& state, BatchSettings settings) {
     state.counters["encounters_per_s"] = benchmark::Counter(double(encounters), benchmark::Counter::kIsRate);
 }
 
-// Seeds 0 to 119, each to extinction.
+// Seeds 0 to 599, each to extinction: enough runs per worker on all cores that the longest of them
+// (up to 13 million encounters, five times the mean) does not decide the whole batch's time alone.
 void BM_BatchToExtinction(benchmark::State& state) {
     BatchSettings settings;
     settings.first_seed = 0;
-    settings.runs = 120;
+    settings.runs = 600;
     run_batches(state, settings);
 }
 

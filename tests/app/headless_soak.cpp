@@ -35,12 +35,6 @@ unsigned headless_ms(int stream_ms) {
     return static_cast<unsigned>(std::max(stream_ms / 20, 1));
 }
 
-// A jump runs 500000 encounters, and every death moves the dogs behind it in the model's list: in a
-// population of hundreds of thousands a jump takes many minutes under the sanitizers. Above this
-// population the stream's J is left out here (the display soak and the long-run tests jump at any
-// population).
-constexpr std::int32_t jump_population_limit = 10000;
-
 // Time that passes after every action: the animation and the tooltip delay move on.
 constexpr int after_action_ms = 16;
 // The gap between the two clicks of a double click.
@@ -243,10 +237,6 @@ void HeadlessSoak::apply(const Action& action) {
         ++counted.skipped;
         return;
     }
-    if (action.kind == Kind::key && action.key == Key::j && dog_model->current_population > jump_population_limit) {
-        ++counted.jumps_skipped;
-        return;
-    }
     ++counted.applied;
     const Handle handle = target->handle();
     switch (action.kind) {
@@ -314,6 +304,38 @@ void HeadlessSoak::apply(const Action& action) {
     }
     backend.pump();
     pass_time(after_action_ms);
+    if (dog_model->current_population > crowd_limit)
+        reset_crowd();
+}
+
+void HeadlessSoak::reset_crowd() {
+    Packlead::DogAction::DogActionWindow* main = window.get();
+    if (main == nullptr)
+        return;
+    // A press and a release on the control, as its shortcut key gives them.
+    const auto push = [this](Winlet::Control& control) {
+        if (!control.is_enabled())
+            return false;
+        control.on_mouse(Winlet::MouseAction::press, control.rect.x + 1, control.rect.y + 1);
+        control.on_mouse(Winlet::MouseAction::release, control.rect.x + 1, control.rect.y + 1);
+        backend.pump();
+        return true;
+    };
+    auto& bottom = main->bottom_bar;
+    Winlet::Button& ok = bottom.ok_cancel.first_button;
+    // Reset, unless a reset is already waiting for its number; after a jump from the start Reset
+    // waits for a single step first.
+    if (!ok.is_enabled() && !push(bottom.reset_button) && push(main->top_bar.step_button))
+        push(bottom.reset_button);
+    const Handle edit = bottom.initial_edit.edit.native != nullptr ? bottom.initial_edit.edit.native->window : nullptr;
+    if (!ok.is_enabled() || !live(edit)) {
+        ++counted.crowd_resets_refused;
+        return;
+    }
+    pf::set_window_text(edit, std::to_wstring(crowd_reset_to));
+    push(ok);
+    pass_time(after_action_ms);
+    ++(dog_model->current_population == crowd_reset_to ? counted.crowd_resets : counted.crowd_resets_refused);
 }
 
 std::string HeadlessSoak::check() const {

@@ -44,8 +44,19 @@ public:
         std::uint64_t applied = 0;
         std::uint64_t skipped = 0;  // the role's window was not open
         std::uint64_t pastes_without_edit = 0;
-        std::uint64_t jumps_skipped = 0;  // J in a population too large to jump in reasonable time
+        std::uint64_t crowd_resets = 0;          // back to 39 dogs after a population grew too large
+        std::uint64_t crowd_resets_refused = 0;  // such a reset that the window's state did not allow
     };
+
+    // With hundreds of thousands of dogs, every step of the animation repaints them all and a jump moves
+    // the list of dogs at every death: under the sanitizers one action then takes seconds to minutes, and
+    // the stream's resets (it types numbers up to the largest) and the litters of a long jump make such
+    // populations again and again. So after an action that leaves more dogs than this, the driver resets
+    // to the starting 39 as a user would (Reset, the number, OK); a million actions then end in the time a
+    // test has. Resets to every size up to the largest are tested on their own, and the display soak never
+    // does this.
+    static constexpr std::int32_t crowd_limit = 2000;
+    static constexpr std::int32_t crowd_reset_to = 39;
 
     // Opens the Dog Action window as the program does, on a model of 39 dogs seeded with seed.
     // The headless backend must be installed and the toolkit's names set.
@@ -74,6 +85,7 @@ private:
     void press_key(const Packlead::Soak::Action& action);
     void paste(const std::string& text);
     void pass_time(int stream_ms);
+    void reset_crowd();
 
     Winlet::platform::headless::HeadlessBackend& backend;
     std::unique_ptr<Packlead::DogModel> dog_model;

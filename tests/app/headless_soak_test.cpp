@@ -115,10 +115,12 @@ TEST_F(HeadlessSoakTest, SeededActionsKeepEveryInvariantAndTheLastCloseLeavesNoW
     }
     const HeadlessSoak::Counts& counts = soak.counts();
     std::printf("headless soak: %llu applied, %llu skipped (window not open), %llu pastes without an edit box, "
-                "%llu jumps left out (too many dogs); %d encounters, %d dogs\n",
+                "resets to %d dogs after more than %d: %llu (%llu refused); %d encounters, %d dogs\n",
                 static_cast<unsigned long long>(counts.applied), static_cast<unsigned long long>(counts.skipped),
                 static_cast<unsigned long long>(counts.pastes_without_edit),
-                static_cast<unsigned long long>(counts.jumps_skipped), soak.model().encounter_count,
+                HeadlessSoak::crowd_reset_to, HeadlessSoak::crowd_limit,
+                static_cast<unsigned long long>(counts.crowd_resets),
+                static_cast<unsigned long long>(counts.crowd_resets_refused), soak.model().encounter_count,
                 soak.model().current_population);
     const std::string closed = soak.close_for_good();
     EXPECT_EQ(closed, "") << "seed " << seed << ", the last actions:\n" << last_actions();
