@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -212,6 +213,8 @@ private:
     std::string pointer_action(const Action& action, Window window, const Rect& area);
     std::string close_action(Window window);
     void check_answers();
+    bool done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since);
+    bool question_within(std::vector<Window>& question, int ms);
     void finish();
 
     const Options& options;
@@ -256,6 +259,35 @@ double cpu_seconds(pid_t pid) {
             stime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// After a wait that ended without what it waited for: while the program keeps a core busy, it is
+// still working on an earlier action (a long jump on its main thread), not hung, so this waits on in
+// steps of 2 s, up to busy_limit_s from since. True once done_within (which waits up to the
+// milliseconds it is given) sees it done.
+bool Soak::done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since) {
+    const Clock::time_point limit = since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy_limit_s));
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        const double wall = std::chrono::duration<double>(now - since).count();
+        const double cpu = cpu_seconds(pid);
+        if (cpu < 0 || cpu_before < 0 || cpu - cpu_before < busy_share * wall || now > limit)
+            return false;
+        cpu_before = cpu;
+        since = now;
+        if (done_within(2000))
+            return true;
+    }
+}
+
+// Waits up to ms for a question (a dialog of the program) to show; true with it in question.
+bool Soak::question_within(std::vector<Window>& question, int ms) {
+    for (int waited = 0; (question = dialogs()).empty(); waited += 50) {
+        if (waited >= ms)
+            return false;
+        wait_ms(50);
+    }
+    return true;
 }
 
 void Soak::note(const std::string& line) {
@@ -500,12 +532,13 @@ std::string Soak::close_action(Window window) {
         return x.exists(window) && x.viewable(window) ? "asked the window manager to close '" + title + "'; it stays"
                                                        : "closed '" + title + "' through the window manager";
     }
+    const auto asked = Clock::now();
+    const double cpu_asked = cpu_seconds(pid);
     x.close(window);
     std::vector<Window> question;
-    for (int i = 0; i < 100 && (question = dialogs()).empty(); ++i)
-        wait_ms(50);
-    if (question.empty())
-        fail("closing the main window asked no question within 5 s");
+    const auto question_in = [&](int ms) { return question_within(question, ms); };
+    if (!question_in(5000) && !done_while_busy(question_in, cpu_asked, asked))
+        fail("closing the main window asked no question within 5 s (nor later while the program kept a core busy)");
     x.activate(question.front(), 1000);
     wait_ms(200);  // the question must have the keyboard before its mnemonic is typed
     x.key(XK_n, false, false, true);
@@ -667,20 +700,11 @@ void Soak::check_answers() {
         }
         return false;
     };
-    // While the picture stays the same and the program keeps a core busy, it is still working on
-    // an earlier action (a long jump): waits on without sending anything more, because a second K
-    // queued behind the first would undo its change before the screen shows it.
+    // While the picture stays the same and the program keeps a core busy, it waits on without
+    // sending anything more, because a second K queued behind the first would undo its change
+    // before the screen shows it.
     auto changed_while_busy = [&](double cpu_before, Clock::time_point since) {
-        for (;;) {
-            const double wall = std::chrono::duration<double>(Clock::now() - since).count();
-            const double cpu = cpu_seconds(pid);
-            if (cpu < 0 || cpu_before < 0 || cpu - cpu_before < busy_share * wall || wall > busy_limit_s)
-                return false;
-            cpu_before = cpu;
-            since = Clock::now();
-            if (changed_within(2000))
-                return true;
-        }
+        return done_while_busy(changed_within, cpu_before, since);
     };
     auto note_busy = [&](Clock::time_point asked, const std::string& how) {
         const double s = std::chrono::duration<double>(Clock::now() - asked).count();
@@ -763,12 +787,14 @@ void Soak::check_answers() {
 void Soak::finish() {
     dismiss_dialogs();
     note("closing: the window manager's close of the main window, then Yes");
+    const auto asked = Clock::now();
+    const double cpu_asked = cpu_seconds(pid);
     x.close(main_window);
     std::vector<Window> question;
-    for (int i = 0; i < 100 && (question = dialogs()).empty(); ++i)
-        wait_ms(50);
-    if (question.empty())
-        fail("closing the main window at the end asked no question within 5 s");
+    const auto question_in = [&](int ms) { return question_within(question, ms); };
+    if (!question_in(5000) && !done_while_busy(question_in, cpu_asked, asked))
+        fail("closing the main window at the end asked no question within 5 s (nor later while the program kept a "
+             "core busy)");
     x.activate(question.front(), 1000);
     wait_ms(200);
     x.key(XK_y, false, false, true);
