@@ -420,11 +420,13 @@ std::string HeadlessSoak::check() const {
 
     // The history view's right edge lies within the history once it has been painted, or at the
     // view's own width: a fling clamps it there when the history is shorter than the view, and the
-    // next paint brings it back to the history's end.
+    // next paint brings it back to the history's end. A view left without width by a window too
+    // small for it keeps its edge until it is painted in a real area again.
     if (const auto* history = main->history_window.get();
         history != nullptr && !pf::is_iconic(history->handle()) && history->scrolling_view.right_edge != 0) {
         const std::int32_t edge = history->scrolling_view.right_edge;
-        if (edge < 0 || edge > std::max(m.history.applied_count, history->scrolling_view.rect.w)) {
+        const std::int32_t width = history->scrolling_view.rect.w;
+        if (width > 0 && (edge < 0 || edge > std::max(m.history.applied_count, width))) {
             std::snprintf(text, sizeof text, "the history view's right edge %d lies outside the history of %d", edge,
                           m.history.applied_count);
             return text;
