@@ -266,7 +266,8 @@ double cpu_seconds(pid_t pid) {
 // steps of 2 s, up to busy_limit_s from since. True once done_within (which waits up to the
 // milliseconds it is given) sees it done.
 bool Soak::done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since) {
-    const Clock::time_point limit = since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy_limit_s));
+    const Clock::time_point limit =
+        since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy_limit_s));
     for (;;) {
         const Clock::time_point now = Clock::now();
         const double wall = std::chrono::duration<double>(now - since).count();
