@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/display_system.h"
 #include "winlet/platform/platform.h"
@@ -29,27 +30,8 @@ using Packlead::PopulationHistory::GuiBits::TopInfoBar;
 using Winlet::Rect;
 using Winlet::Rgb;
 
-// The window around the bars, unlike anything they draw.
-constexpr Rgb window_background{70, 140, 190};
-constexpr Rgb pane_background{240, 240, 205};
 constexpr Rgb marker{200, 0, 200};
 constexpr Rgb black{0, 0, 0};
-
-// A window that fills its client area and runs the drawing a test gives it.
-class HostWindow final : public Winlet::Window {
-public:
-    using Painter = std::function<void(Winlet::Canvas&, HostWindow&)>;
-    explicit HostWindow(Rect at) { rect = at; }
-
-    void paint(Winlet::Canvas& canvas, const Rect& area) override {
-        canvas.fill(area, window_background);
-        if (painter)
-            painter(canvas, *this);
-    }
-    bool on_command(Winlet::CommandEvent*) override { return true; }
-
-    Painter painter;
-};
 
 // A text's width in the toolkit font on a screen device context: how the bar sizes its parts.
 std::int32_t measured(std::wstring_view text) {

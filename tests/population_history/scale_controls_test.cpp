@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/button.h"
 #include "winlet/display_system.h"
@@ -28,32 +29,8 @@ using Packlead::PopulationHistory::GuiBits::ScaleDisplay;
 using Winlet::Rect;
 using Winlet::Rgb;
 
-// The window around the pieces, unlike anything they draw.
-constexpr Rgb window_background{70, 140, 190};
-constexpr Rgb pane_background{240, 240, 205};
 constexpr Rgb label_colour{80, 80, 80};
 constexpr Rgb black{0, 0, 0};
-
-// A window that fills its client area, runs the drawing a test gives it and records the commands
-// that reach it.
-class HostWindow final : public Winlet::Window {
-public:
-    using Painter = std::function<void(Winlet::Canvas&, HostWindow&)>;
-    explicit HostWindow(Rect at) { rect = at; }
-
-    void paint(Winlet::Canvas& canvas, const Rect& area) override {
-        canvas.fill(area, window_background);
-        if (painter)
-            painter(canvas, *this);
-    }
-    bool on_command(Winlet::CommandEvent* event) override {
-        commands.push_back(event->source);
-        return true;
-    }
-
-    Painter painter;
-    std::vector<Winlet::Control*> commands;
-};
 
 class ScaleTest : public ViewTest {
 protected:
