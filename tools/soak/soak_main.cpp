@@ -214,7 +214,7 @@ private:
     std::string close_action(Window window);
     void check_answers();
     bool done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since);
-    bool question_within(std::vector<Window>& question, int ms);
+    void answer_close_question(KeySym key, const std::string& when);
     void finish();
 
     const Options& options;
@@ -281,14 +281,27 @@ bool Soak::done_while_busy(const std::function<bool(int)>& done_within, double c
     }
 }
 
-// Waits up to ms for a question (a dialog of the program) to show; true with it in question.
-bool Soak::question_within(std::vector<Window>& question, int ms) {
-    for (int waited = 0; (question = dialogs()).empty(); waited += 50) {
-        if (waited >= ms)
-            return false;
-        wait_ms(50);
-    }
-    return true;
+// Asks the window manager to close the main window and answers the program's question with the
+// mnemonic of one of its buttons (alt+key). The question may come late while the program is busy.
+void Soak::answer_close_question(KeySym key, const std::string& when) {
+    const auto asked = Clock::now();
+    const double cpu_asked = cpu_seconds(pid);
+    x.close(main_window);
+    std::vector<Window> question;
+    const auto question_in = [&](int ms) {
+        for (int waited = 0; (question = dialogs()).empty(); waited += 50) {
+            if (waited >= ms)
+                return false;
+            wait_ms(50);
+        }
+        return true;
+    };
+    if (!question_in(5000) && !done_while_busy(question_in, cpu_asked, asked))
+        fail("closing the main window" + when +
+             " asked no question within 5 s (nor later while the program kept a core busy)");
+    x.activate(question.front(), 1000);
+    wait_ms(200);  // the question must have the keyboard before its mnemonic is typed
+    x.key(key, false, false, true);
 }
 
 void Soak::note(const std::string& line) {
@@ -533,16 +546,7 @@ std::string Soak::close_action(Window window) {
         return x.exists(window) && x.viewable(window) ? "asked the window manager to close '" + title + "'; it stays"
                                                        : "closed '" + title + "' through the window manager";
     }
-    const auto asked = Clock::now();
-    const double cpu_asked = cpu_seconds(pid);
-    x.close(window);
-    std::vector<Window> question;
-    const auto question_in = [&](int ms) { return question_within(question, ms); };
-    if (!question_in(5000) && !done_while_busy(question_in, cpu_asked, asked))
-        fail("closing the main window asked no question within 5 s (nor later while the program kept a core busy)");
-    x.activate(question.front(), 1000);
-    wait_ms(200);  // the question must have the keyboard before its mnemonic is typed
-    x.key(XK_n, false, false, true);
+    answer_close_question(XK_n, "");
     for (int i = 0; i < 60 && !dialogs().empty(); ++i)
         wait_ms(50);
     if (!dialogs().empty()) {
@@ -788,17 +792,7 @@ void Soak::check_answers() {
 void Soak::finish() {
     dismiss_dialogs();
     note("closing: the window manager's close of the main window, then Yes");
-    const auto asked = Clock::now();
-    const double cpu_asked = cpu_seconds(pid);
-    x.close(main_window);
-    std::vector<Window> question;
-    const auto question_in = [&](int ms) { return question_within(question, ms); };
-    if (!question_in(5000) && !done_while_busy(question_in, cpu_asked, asked))
-        fail("closing the main window at the end asked no question within 5 s (nor later while the program kept a "
-             "core busy)");
-    x.activate(question.front(), 1000);
-    wait_ms(200);
-    x.key(XK_y, false, false, true);
+    answer_close_question(XK_y, " at the end");
     const auto limit = Clock::now() + std::chrono::seconds(10);
     int status = 0;
     while (true) {

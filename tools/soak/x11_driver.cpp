@@ -84,23 +84,7 @@ std::uint64_t X11Driver::x_errors() const { return error_count.load(); }
 
 void X11Driver::flush() { XFlush(display); }
 
-std::vector<Window> X11Driver::client_windows() {
-    std::vector<Window> windows;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, net_client_list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-        if (format == 32) {
-            const auto* ids = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as long
-            windows.assign(ids, ids + count);
-        }
-        XFree(data);
-    }
-    return windows;
-}
+std::vector<Window> X11Driver::client_windows() { return long_property(root, net_client_list, XA_WINDOW, 4096); }
 
 std::string X11Driver::title(Window window) {
     std::string result;
@@ -143,25 +127,29 @@ bool X11Driver::viewable(Window window) {
     return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
-std::optional<unsigned long> X11Driver::cardinal_property(Window window, Atom property, Atom type) {
+// The items of a property in format 32 (which Xlib hands out as longs), at most max of them; none when
+// the window lacks the property or has it in another format.
+std::vector<unsigned long> X11Driver::long_property(Window window, Atom property, Atom type, long max) {
     Atom actual = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::optional<unsigned long> value;
-    if (XGetWindowProperty(display, window, property, 0, 2, False, type, &actual, &format, &count, &after, &data) ==
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, max, False, type, &actual, &format, &count, &after, &data) ==
             Success &&
         data != nullptr) {
-        if (format == 32 && count >= 1)
-            value = reinterpret_cast<const unsigned long*>(data)[0];
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
         XFree(data);
     }
-    return value;
+    return items;
 }
 
 bool X11Driver::iconic(Window window) {
-    const auto state = cardinal_property(window, wm_state, wm_state);
-    return state && *state == IconicState;
+    const std::vector<unsigned long> state = long_property(window, wm_state, wm_state, 2);
+    return !state.empty() && state[0] == IconicState;
 }
 
 std::optional<Rect> X11Driver::client_rect(Window window) {
@@ -192,7 +180,10 @@ Window X11Driver::frame_of(Window window) {
     return current;
 }
 
-Window X11Driver::active_window() { return cardinal_property(root, net_active_window, XA_WINDOW).value_or(0); }
+Window X11Driver::active_window() {
+    const std::vector<unsigned long> active = long_property(root, net_active_window, XA_WINDOW, 2);
+    return active.empty() ? 0 : active[0];
+}
 
 void X11Driver::client_message(Window window, Atom type, long l0, long l1, long l2) {
     XEvent event{};
@@ -241,21 +232,10 @@ void X11Driver::resize(Window window, int width, int height) {
     // The request names the frame's place (north-west gravity): the client's less the frame's
     // left and top extents, moved in so that the new size stays on the screen where it can.
     long left = 0, top = 0;
-    {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, net_frame_extents, 0, 4, False, XA_CARDINAL, &actual, &format, &count,
-                               &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 32 && count == 4) {
-                const auto* extents = reinterpret_cast<const unsigned long*>(data);
-                left = static_cast<long>(extents[0]);
-                top = static_cast<long>(extents[2]);
-            }
-            XFree(data);
-        }
+    if (const std::vector<unsigned long> extents = long_property(window, net_frame_extents, XA_CARDINAL, 4);
+        extents.size() == 4) {
+        left = static_cast<long>(extents[0]);
+        top = static_cast<long>(extents[2]);
     }
     int x = rect->x - static_cast<int>(left), y = rect->y - static_cast<int>(top);
     x = std::max(0, std::min(x, screen_w - width - 2 * static_cast<int>(left)));

@@ -91,7 +91,7 @@ private:
     explicit X11Driver(Display* display);
     void serve_events();
     void client_message(Window window, Atom type, long l0, long l1, long l2);
-    std::optional<unsigned long> cardinal_property(Window window, Atom property, Atom type);
+    std::vector<unsigned long> long_property(Window window, Atom property, Atom type, long max);
 
     Display* display = nullptr;
     Window root = 0;
