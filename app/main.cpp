@@ -18,7 +18,7 @@
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/display_system.h"
-#include "winlet/platform/gtk/gtk_backend.h"
+#include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
 
 namespace {
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
         std::printf("packlead %s\n", Packlead::version);
         return 0;
     }
-    if (!pf::gtk::install()) {
-        std::fprintf(stderr, "packlead: cannot open a display (is DISPLAY set?)\n");
+    if (!pf::install_desktop_backend()) {
+        std::fprintf(stderr, "packlead: %s\n", pf::desktop_failure_message().c_str());
         return exit_failure;
     }
     return run(options);

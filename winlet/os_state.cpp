@@ -23,7 +23,7 @@ std::unique_ptr<OsState>& os_state_slot() {
 OsState::OsState() {
     // The desktop's caption font is the toolkit's only font. If it cannot be made, the font stays
     // null and text is drawn and measured in each device context's default font.
-    font = platform::create_font(platform::caption_font_description());
+    font = platform::create_font(platform::caption_font());
     null_brush = platform::stock_hollow_brush();
 }
 

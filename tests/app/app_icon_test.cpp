@@ -158,11 +158,8 @@ TEST_F(AppIconTest, RealisedIconIsThePictureWithWhiteTransparent) {
     AppIcon icon;
     icon.realise();
     ASSERT_NE(icon.parms->icon, nullptr);
-    cairo_surface_t* image = icon.parms->icon->image.get();
-    cairo_surface_flush(image);
-    const unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    auto argb = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]; };
+    const auto& image = *icon.parms->icon->image;
+    auto argb = [&](int x, int y) { return image.row(y)[x]; };
     EXPECT_EQ(argb(12, 0), 0u);
     EXPECT_EQ(argb(17, 10), 0u);
     EXPECT_EQ(argb(12, 8), 0xFF000000u | 0xEBD200u);

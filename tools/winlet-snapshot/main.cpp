@@ -5,7 +5,6 @@
 //   sample-window.png                       the same canvas blitted into a headless window
 // Usage: winlet-snapshot FOLDER
 
-#include <cairo.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -44,10 +43,7 @@ bool save_icon_paint(Packlead::AppIcon& icon, const std::string& path) {
 }
 
 // Saves the realised icon's image (with its alpha).
-bool save_icon(pf::IconHandle icon, const std::string& path) {
-    if (!icon || !icon->image) return false;
-    return cairo_surface_write_to_png(icon->image.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
-}
+bool save_icon(pf::IconHandle icon, const std::string& path) { return pf::headless::save_png(icon, path); }
 
 // A sample of every drawing operation of the layer.
 void draw_sample(Winlet::Canvas& canvas) {

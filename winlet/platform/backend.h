@@ -8,29 +8,20 @@
 // A backend derives from Backend, gives the native side of each operation (the hooks below) and
 // reports native events through the event entry points, which turn them into messages.
 //
-// Only platform code includes this header; it is the one place where Cairo meets the window records.
-
-#include <cairo.h>
+// Only platform code includes this header.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "winlet/platform/image.h"
 #include "winlet/platform/platform.h"
+#include "winlet/platform/region.h"
 
 namespace Winlet::platform {
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-struct CairoRegionDeleter {
-    void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
-};
-using CairoRegionPtr = std::unique_ptr<cairo_region_t, CairoRegionDeleter>;
 
 enum class WindowKind { top_level, popup, edit };
 
@@ -68,11 +59,11 @@ struct NativeWindow {
     bool enabled = true;
     bool destroying = false;          // destroy_window is running for it
 
-    // The client area's image (top-level windows and popups; null for edit boxes): CAIRO_FORMAT_RGB24,
+    // The client area's image (top-level windows and popups; null for edit boxes): opaque,
     // client.w x client.h (at least 1 x 1). The toolkit draws into it at any time; present() shows it.
-    SurfacePtr backing;
-    // The part of the client area that needs painting; null when it is all valid.
-    CairoRegionPtr invalid;
+    std::unique_ptr<Image> backing;
+    // The part of the client area that needs painting; none when it is all valid.
+    std::optional<Region> invalid;
     bool paint_posted = false;        // a Msg::paint for it is in the queue
 
     std::unique_ptr<BackendWindowData> native;  // the backend's own data
@@ -153,8 +144,8 @@ public:
 
     // --- Hooks: fonts ------------------------------------------------------------------------------
 
-    // The desktop's caption font as a Pango description string.
-    virtual std::string caption_font_description() = 0;
+    // The desktop's caption font.
+    virtual FontSpec caption_font() = 0;
 
     // --- Event entry points (the backend calls these; each sends the messages it implies) -------
 

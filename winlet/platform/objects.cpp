@@ -2,7 +2,8 @@
 
 #include "winlet/platform/objects.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "winlet/platform/dc.h"
 
@@ -48,13 +49,13 @@ BrushHandle stock_white_brush() {
 
 FontHandle stock_caption_font() {
     // One stock font per description, so that a backend with another caption font gets its own.
-    static std::map<std::string, FontHandle> fonts;
-    std::string description = current_backend() ? current_backend()->caption_font_description() : "DejaVu Sans 10";
-    auto found = fonts.find(description);
-    if (found != fonts.end()) return found->second;
-    FontHandle font = create_font(description);
+    static std::vector<std::pair<FontSpec, FontHandle>> fonts;
+    const FontSpec spec = caption_font();
+    for (const auto& [known, font] : fonts)
+        if (known == spec) return font;
+    FontHandle font = create_font(spec);
     font->stock = true;
-    fonts.emplace(description, font);
+    fonts.emplace_back(spec, font);
     return font;
 }
 
@@ -72,33 +73,27 @@ BrushHandle create_solid_brush(ColorRef colour) {
     return Objects::instance().brushes.add(std::move(brush));
 }
 
-FontHandle create_font(const std::string& pango_description) {
+FontHandle create_font(const FontSpec& spec) {
     auto font = std::make_unique<FontObject>();
-    font->description = pango_description;
-    font->pango.reset(pango_font_description_from_string(pango_description.c_str()));
+    font->spec = spec;
     return Objects::instance().fonts.add(std::move(font));
 }
 
 RegionHandle create_rect_rgn(int left, int top, int right, int bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    cairo_rectangle_int_t r{left, top, right - left, bottom - top};
     auto region = std::make_unique<RegionObject>();
-    region->region.reset(cairo_region_create_rectangle(&r));
+    region->region = Region(Rect{left, top, right - left, bottom - top});
     return Objects::instance().regions.add(std::move(region));
 }
 
-cairo_surface_t* icon_image(IconHandle icon) {
+const Image* icon_image(IconHandle icon) {
     return Objects::instance().icons.contains(icon) ? icon->image.get() : nullptr;
 }
 
-CairoRegionPtr copy_region(const cairo_region_t* region) {
-    return CairoRegionPtr(region ? cairo_region_copy(region) : cairo_region_create());
-}
-
-RegionKind region_kind(const cairo_region_t* region) {
+RegionKind region_kind(const std::optional<Region>& region) {
     if (!region) return RegionKind::simple;
-    int n = cairo_region_num_rectangles(region);
+    const std::size_t n = region->rects().size();
     if (n == 0) return RegionKind::null_region;
     return n == 1 ? RegionKind::simple : RegionKind::complex;
 }

@@ -4,13 +4,14 @@
 // before. Every live object is registered in its ObjectStore, so a handle can be checked before it
 // is used and whatever is still alive at process exit is freed then.
 
-#include <pango/pango.h>
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "winlet/platform/backend.h"
+#include "winlet/platform/image.h"
+#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/region.h"
 
 namespace Winlet::platform {
 
@@ -27,28 +28,24 @@ struct BrushObject {
     bool stock = false;
 };
 
-struct FontDescriptionDeleter {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-
 struct FontObject {
-    std::string description;
-    std::unique_ptr<PangoFontDescription, FontDescriptionDeleter> pango;
+    FontSpec spec;
+    std::unique_ptr<FontData> data;  // the raster driver's, made on first use
     bool stock = false;
 };
 
 struct BitmapObject {
-    SurfacePtr surface;  // CAIRO_FORMAT_RGB24, at least 1 x 1
+    std::unique_ptr<Image> image;  // opaque, at least 1 x 1
     Size size;           // the size asked for (may be 0 x 0)
     DeviceContext* selected_in = nullptr;
 };
 
 struct RegionObject {
-    CairoRegionPtr region;
+    Region region;
 };
 
 struct IconObject {
-    SurfacePtr image;  // CAIRO_FORMAT_ARGB32, transparent where the mask was white
+    std::unique_ptr<Image> image;  // premultiplied alpha: transparent (0) where the mask was white
 };
 
 // Owns the live objects of one kind and answers whether a handle is one of them.
@@ -104,12 +101,11 @@ BrushHandle stock_white_brush();
 // The stock font for the installed backend's caption font (one per description, never deleted).
 FontHandle stock_caption_font();
 
-// The image of a live icon (ARGB32, transparent where the mask was white); null for a dead handle.
+// The image of a live icon (alpha, transparent where the mask was white); null for a dead handle.
 // Backends must look icons up through this: a class may still name an icon that was destroyed.
-cairo_surface_t* icon_image(IconHandle icon);
+const Image* icon_image(IconHandle icon);
 
-// A new region holding a copy of the given cairo region (or an empty one).
-CairoRegionPtr copy_region(const cairo_region_t* region);
-RegionKind region_kind(const cairo_region_t* region);
+// What select_clip_rgn and exclude_clip_rect report of a clip (none: no clip, a simple one).
+RegionKind region_kind(const std::optional<Region>& region);
 
 }  // namespace Winlet::platform

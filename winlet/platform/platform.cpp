@@ -169,7 +169,7 @@ void end_paint(WindowHandle window, PaintInfo& info) {
     if (core()) core()->end_paint(window, info);
 }
 DcHandle get_dc(WindowHandle window) {
-    if (!window) return make_window_dc(nullptr, nullptr, false);
+    if (!window) return make_window_dc(nullptr, std::nullopt, false);
     return core() ? core()->get_dc(window) : nullptr;
 }
 void release_dc(WindowHandle window, DcHandle dc) {
@@ -248,32 +248,23 @@ IconHandle create_icon(BitmapHandle colour, BitmapHandle mask) {
     int w = colour->size.w, h = colour->size.h;
     if (w <= 0 || h <= 0) return nullptr;
     auto icon = std::make_unique<IconObject>();
-    icon->image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    cairo_surface_flush(colour->surface.get());
-    cairo_surface_flush(mask->surface.get());
-    const unsigned char* cdata = cairo_image_surface_get_data(colour->surface.get());
-    const unsigned char* mdata = cairo_image_surface_get_data(mask->surface.get());
-    unsigned char* idata = cairo_image_surface_get_data(icon->image.get());
-    int cstride = cairo_image_surface_get_stride(colour->surface.get());
-    int mstride = cairo_image_surface_get_stride(mask->surface.get());
-    int istride = cairo_image_surface_get_stride(icon->image.get());
+    icon->image = std::make_unique<Image>(w, h);
     for (int y = 0; y < h; ++y) {
-        auto crow = reinterpret_cast<const std::uint32_t*>(cdata + std::ptrdiff_t(y) * cstride);
-        auto mrow = reinterpret_cast<const std::uint32_t*>(mdata + std::ptrdiff_t(y) * mstride);
-        auto irow = reinterpret_cast<std::uint32_t*>(idata + std::ptrdiff_t(y) * istride);
+        const std::uint32_t* crow = colour->image->row(y);
+        const std::uint32_t* mrow = mask->image->row(y);
+        std::uint32_t* irow = icon->image->row(y);
         for (int x = 0; x < w; ++x) {
-            bool transparent = (mrow[x] & 0x00FFFFFF) == 0x00FFFFFF;
+            const bool transparent = (mrow[x] & 0x00FFFFFF) == 0x00FFFFFF;
             irow[x] = transparent ? 0 : (0xFF000000u | (crow[x] & 0x00FFFFFF));
         }
     }
-    cairo_surface_mark_dirty(icon->image.get());
     return Objects::instance().icons.add(std::move(icon));
 }
 
 void destroy_icon(IconHandle icon) { Objects::instance().icons.remove(icon); }
 
-std::string caption_font_description() {
-    return current_backend() ? current_backend()->caption_font_description() : std::string("DejaVu Sans 10");
+FontSpec caption_font() {
+    return current_backend() ? current_backend()->caption_font() : raster_driver().fallback_caption_font();
 }
 
 }  // namespace Winlet::platform

@@ -312,7 +312,7 @@ IconHandle create_icon(BitmapHandle colour, BitmapHandle mask);
 void destroy_icon(IconHandle icon);
 
 // ---------------------------------------------------------------------------------------------
-// Device contexts and drawing (shared by both backends; Cairo and Pango underneath)
+// Device contexts and drawing (shared by every backend; see raster_driver.h)
 
 // A memory device context compatible with dc (or the screen if null). It starts with a 1 x 1 bitmap
 // selected ("the bitmap it had at its creation"), the stock black pen, a white solid brush, the
@@ -330,10 +330,20 @@ BrushHandle create_solid_brush(ColorRef colour);
 BrushHandle stock_hollow_brush();
 PenHandle stock_black_pen();
 
-// The desktop's caption font description, and a font made from one. The headless backend always
-// answers DejaVu Sans 10; GTK answers gtk-font-name.
-std::string caption_font_description();
-FontHandle create_font(const std::string& pango_description);
+// A font as a desktop describes one: a family, a size in points (at 96 dots per inch, so that 9
+// points are 12 pixels), a weight and a slant.
+struct FontSpec {
+    std::string family;
+    double points = 10;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const FontSpec&) const = default;
+};
+// The desktop's caption font, and a font made from a description. The headless backend always
+// answers the raster driver's fixed font (DejaVu Sans 10 with Cairo and Pango); GTK answers
+// gtk-font-name, Windows the caption font of its non-client metrics.
+FontSpec caption_font();
+FontHandle create_font(const FontSpec& spec);
 
 // Select returns the object it replaces.
 PenHandle select_object(DcHandle dc, PenHandle pen);

@@ -8,13 +8,10 @@
 
 namespace Winlet::platform {
 
-SurfacePtr make_backing_store(int w, int h) {
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
-    cairo_t* cr = cairo_create(surface.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return surface;
+std::unique_ptr<Image> make_backing_store(int w, int h) {
+    auto image = std::make_unique<Image>(w, h);
+    image->fill(image->extent(), opaque_pixel_rgb(255, 255, 255));
+    return image;
 }
 
 WindowCore::WindowCore(Backend& owner) : backend(owner) {}
@@ -68,8 +65,7 @@ WindowHandle WindowCore::create_window(const CreateInfo& info, const ClassRecord
     backend.create_native(*window);
     window->backing = make_backing_store(window->client.w, window->client.h);
     // A new window is all invalid: its first paint comes when it is shown.
-    cairo_rectangle_int_t all{0, 0, window->client.w, window->client.h};
-    window->invalid.reset(cairo_region_create_rectangle(&all));
+    window->invalid = Region(Rect{0, 0, window->client.w, window->client.h});
     NativeWindow* handle = window.get();
     live.insert(handle);
     records.push_back(std::move(window));
@@ -190,12 +186,9 @@ void WindowCore::bring_to_top(WindowHandle window) {
 }
 
 void WindowCore::resize_backing(NativeWindow& window) {
-    SurfacePtr fresh = make_backing_store(window.client.w, window.client.h);
+    std::unique_ptr<Image> fresh = make_backing_store(window.client.w, window.client.h);
     // Keep what was drawn where it still fits; the rest starts white (the whole area is repainted).
-    cairo_t* cr = cairo_create(fresh.get());
-    cairo_set_source_surface(cr, window.backing.get(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    fresh->copy_from(*window.backing);
     window.backing = std::move(fresh);
 }
 
@@ -268,15 +261,11 @@ void WindowCore::invalidate_all(NativeWindow& window) { invalidate(&window, null
 
 void WindowCore::invalidate(WindowHandle window, const Bounds* bounds) {
     if (!alive(window) || window->kind == WindowKind::edit) return;
-    cairo_rectangle_int_t all{0, 0, window->client.w, window->client.h};
-    CairoRegionPtr region(cairo_region_create_rectangle(&all));
-    if (bounds) {
-        cairo_rectangle_int_t part{bounds->left, bounds->top, std::max(bounds->width(), 0), std::max(bounds->height(), 0)};
-        cairo_region_intersect_rectangle(region.get(), &part);
-    }
-    if (cairo_region_is_empty(region.get())) return;
+    Region region(Rect{0, 0, window->client.w, window->client.h});
+    if (bounds) region.intersect(Rect{bounds->left, bounds->top, std::max(bounds->width(), 0), std::max(bounds->height(), 0)});
+    if (region.empty()) return;
     if (window->invalid)
-        cairo_region_union(window->invalid.get(), region.get());
+        window->invalid->unite(region);
     else
         window->invalid = std::move(region);
     // One Msg::paint in the queue per window, however often it is invalidated.
@@ -287,7 +276,7 @@ void WindowCore::invalidate(WindowHandle window, const Bounds* bounds) {
 }
 
 void WindowCore::update(WindowHandle window) {
-    if (!alive(window) || !window->invalid || cairo_region_is_empty(window->invalid.get())) return;
+    if (!alive(window) || !window->invalid || window->invalid->empty()) return;
     send(window, Msg::paint, 0, 0);
 }
 
@@ -296,9 +285,9 @@ DcHandle WindowCore::begin_paint(WindowHandle window, PaintInfo& info) {
     if (!alive(window) || window->kind == WindowKind::edit) return nullptr;
     // The paint DC is clipped to what was invalid (nothing, if nothing was); the window is valid
     // from now on.
-    CairoRegionPtr region = window->invalid ? std::move(window->invalid) : CairoRegionPtr(cairo_region_create());
-    cairo_rectangle_int_t extents;
-    cairo_region_get_extents(region.get(), &extents);
+    Region region = window->invalid ? std::move(*window->invalid) : Region();
+    window->invalid.reset();
+    const Rect extents = region.extents();
     info.invalid = {extents.x, extents.y, extents.x + extents.width, extents.y + extents.height};
     info.dc = make_window_dc(window, std::move(region), true);
     return info.dc;
@@ -312,9 +301,9 @@ void WindowCore::end_paint(WindowHandle window, PaintInfo& info) {
 }
 
 DcHandle WindowCore::get_dc(WindowHandle window) {
-    if (!window) return make_window_dc(nullptr, nullptr, false);
+    if (!window) return make_window_dc(nullptr, std::nullopt, false);
     if (!alive(window) || window->kind == WindowKind::edit) return nullptr;
-    return make_window_dc(window, nullptr, false);
+    return make_window_dc(window, std::nullopt, false);
 }
 
 void WindowCore::release_dc(WindowHandle window, DcHandle dc) {

@@ -107,7 +107,7 @@ private:
     int quit_code = 0;
 };
 
-// A new RGB24 surface of w x h (at least 1 x 1), white.
-SurfacePtr make_backing_store(int w, int h);
+// A new opaque image of w x h (at least 1 x 1), white.
+std::unique_ptr<Image> make_backing_store(int w, int h);
 
 }  // namespace Winlet::platform

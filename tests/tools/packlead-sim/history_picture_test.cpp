@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,19 +39,12 @@ struct Picture {
 
 Picture read_png(const std::string& path) {
     Picture picture;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        picture.w = cairo_image_surface_get_width(surface);
-        picture.h = cairo_image_surface_get_height(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < picture.h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-            for (int x = 0; x < picture.w; ++x)
-                picture.pixels.push_back(pf::rgb(std::uint8_t(row[x] >> 16), std::uint8_t(row[x] >> 8), std::uint8_t(row[x])));
-        }
+    if (const std::optional<pf::PngPicture> file = pf::read_png(path)) {
+        picture.w = file->width;
+        picture.h = file->height;
+        for (const std::uint32_t p : file->pixels)
+            picture.pixels.push_back(pf::rgb(std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)));
     }
-    cairo_surface_destroy(surface);
     return picture;
 }
 

@@ -28,7 +28,7 @@ TEST_F(BackBufferTest, ResizeMakesContextWithBitmapFontAndTransparentBackground)
     ASSERT_NE(buffer.parms->bitmap, nullptr);
     EXPECT_EQ(pf::bitmap_size(buffer.parms->bitmap), (pf::Size{20, 10}));
     EXPECT_EQ(pf::set_bk_mode(buffer.parms->dc, pf::BackgroundMode::opaque), pf::BackgroundMode::transparent);
-    const pf::FontHandle other = pf::create_font("DejaVu Sans 20");
+    const pf::FontHandle other = pf::create_font({"DejaVu Sans", 20});
     EXPECT_EQ(pf::select_object(buffer.parms->dc, other), _internal::toolkit_font());
     pf::select_object(buffer.parms->dc, _internal::toolkit_font());
     pf::delete_object(other);

@@ -65,15 +65,12 @@ TEST_F(IconTest, IconShowsColourImageThroughMask) {
     RecordingIcon icon;
     icon.realise();
     ASSERT_NE(icon.parms->icon, nullptr);
-    cairo_surface_t* image = icon.parms->icon->image.get();
-    ASSERT_EQ(cairo_image_surface_get_width(image), 32);
-    ASSERT_EQ(cairo_image_surface_get_height(image), 32);
-    cairo_surface_flush(image);
-    const unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
+    const auto& image = *icon.parms->icon->image;
+    ASSERT_EQ(image.width(), 32);
+    ASSERT_EQ(image.height(), 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const auto argb = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+            const auto argb = image.row(y)[x];
             ASSERT_EQ(argb, x < 16 ? 0u : 0xFFFF0000u) << x << "," << y;
         }
 }

@@ -18,7 +18,7 @@ TEST_F(MeasureTest, SampleStringsInTheToolkitFont) {
 // bar_height measures in whatever font the canvas's context has.
 TEST_F(MeasureTest, BarHeightFollowsTheCanvasFont) {
     Surface s(4, 4);
-    const pf::FontHandle big = pf::create_font("DejaVu Sans 20");
+    const pf::FontHandle big = pf::create_font({"DejaVu Sans", 20});
     const pf::FontHandle previous = pf::select_object(s.dc, big);
     const int tall = pf::text_extent(s.dc, L"TALL").h;
     ASSERT_GT(tall, 17);

@@ -1,8 +1,6 @@
-// Rectangles, thin lines, ellipses and copies that are written straight into the image give the
-// pixels Cairo gives, under every clip: the DC's own clip, the paint's invalid region and the edges
-// of the surface.
-
-#include <cairo.h>
+// Rectangles, thin lines and copies that are written straight into the image give the pixels the
+// general drawing gives, under every clip: the DC's own clip, the paint's invalid region and the
+// edges of the surface.
 
 #include <cmath>
 #include <cstdint>
@@ -141,12 +139,12 @@ TEST_F(SurfaceTest, LinesSetTheirBresenhamPixelsWhereverTheDcDraws) {
                 }
 }
 
-// round_rect with corner ellipses of 0 x 0 builds a plain rectangle path and fills and strokes it
-// with Cairo: the reference for rectangle, which writes its pixels itself. It is handed the corners
+// round_rect with corner ellipses of 0 x 0 is a plain rectangle drawn by the raster driver: the
+// reference for rectangle, which writes its pixels itself. It is handed the corners
 // in order, as it rounds the corners of a swapped rectangle.
 Bounds in_order(Bounds r) { return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)}; }
 
-TEST(FastPaths, RectanglesGiveThePixelsOfTheCairoPathUnderEveryClip) {
+TEST(FastPaths, RectanglesGiveThePixelsOfTheDriversRectangleUnderEveryClip) {
     headless::install();
     struct Clip {
         const char* name;
@@ -155,16 +153,16 @@ TEST(FastPaths, RectanglesGiveThePixelsOfTheCairoPathUnderEveryClip) {
     const Clip clips[] = {{"none", no_clip}, {"hole", hole}, {"partly off", partly_off}, {"wholly off", wholly_off}};
     for (const Clip& clip : clips)
         for (const Tools& t : tools) {
-            Target direct(t, clip.apply), cairo(t, clip.apply);
+            Target direct(t, clip.apply), general(t, clip.apply);
             for (const Bounds& r : rectangles) {
                 SCOPED_TRACE(::testing::Message() << "clip " << clip.name << ", pen " << int(t.pen) << ", hollow "
                                                   << t.hollow << ", (" << r.left << "," << r.top << ")-(" << r.right
                                                   << "," << r.bottom << ")");
                 EXPECT_TRUE(rectangle(direct.dc, r.left, r.top, r.right, r.bottom));
                 const Bounds o = in_order(r);
-                EXPECT_TRUE(round_rect(cairo.dc, o.left, o.top, o.right, o.bottom, 0, 0));
+                EXPECT_TRUE(round_rect(general.dc, o.left, o.top, o.right, o.bottom, 0, 0));
                 // The rectangles pile up, so that a stray pixel or an overwritten one shows too.
-                ASSERT_EQ(picture(direct.dc, 12, 10), picture(cairo.dc, 12, 10));
+                ASSERT_EQ(picture(direct.dc, 12, 10), picture(general.dc, 12, 10));
             }
         }
 }
@@ -187,7 +185,7 @@ TEST_F(SurfaceTest, ANewBitmapIsDrawnOnInFull) {
 using FastPathPaint = Recorder;
 
 // A window DC outlives its window: it then has no surface, and the ellipses and lines that are set
-// straight in the image fail as the Cairo ones did.
+// straight in the image fail as the driver's do.
 TEST_F(FastPathPaint, EllipsesAndLinesOnTheDcOfADestroyedWindowFail) {
     WindowHandle window = make(L"gone", ws_overlapped_window, nullptr, {0, 0, 40, 40});
     DcHandle dc = get_dc(window);
@@ -201,19 +199,19 @@ TEST_F(FastPathPaint, EllipsesAndLinesOnTheDcOfADestroyedWindowFail) {
 }
 
 // In a paint the invalid region cuts every drawing: two windows get the same invalid region, one
-// draws with rectangle, the other with the Cairo path; both copy a picture in over the region.
+// draws with rectangle, the other through the raster driver; both copy a picture in over the region.
 TEST_F(FastPathPaint, TheInvalidRegionCutsRectanglesAndCopies) {
     WindowHandle direct = make(L"direct", ws_overlapped_window, nullptr, {0, 0, 12, 10});
-    WindowHandle cairo = make(L"cairo", ws_overlapped_window, nullptr, {20, 0, 32, 10});
+    WindowHandle general = make(L"general", ws_overlapped_window, nullptr, {20, 0, 32, 10});
     DcHandle source = create_compatible_dc(nullptr);
     BitmapHandle image = create_compatible_bitmap(source, 5, 4);
     BitmapHandle initial = select_object(source, image);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) set_pixel(source, x, y, (x + y) % 2 ? blue : green);
     // The first paint, of the whole window, leaves it white.
-    for (WindowHandle window : {direct, cairo}) show_window(window, ShowCommand::show);
+    for (WindowHandle window : {direct, general}) show_window(window, ShowCommand::show);
     backend->pump();
-    for (WindowHandle window : {direct, cairo}) {
+    for (WindowHandle window : {direct, general}) {
         on(window, Msg::paint, [&](WindowHandle self, Msg, WParam, LParam) {
             PaintInfo info;
             DcHandle dc = begin_paint(self, info);
@@ -237,14 +235,14 @@ TEST_F(FastPathPaint, TheInvalidRegionCutsRectanglesAndCopies) {
             return LResult(0);
         });
     }
-    for (WindowHandle window : {direct, cairo}) {
+    for (WindowHandle window : {direct, general}) {
         Bounds parts[] = {{1, 1, 4, 9}, {3, 7, 11, 9}, {9, 0, 12, 3}};
         for (const Bounds& part : parts) invalidate_rect(window, &part, false);
         update_window(window);
     }
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x)
-            EXPECT_EQ(backend->pixel(direct, x, y), backend->pixel(cairo, x, y)) << "at " << x << "," << y;
+            EXPECT_EQ(backend->pixel(direct, x, y), backend->pixel(general, x, y)) << "at " << x << "," << y;
     // Outside the invalid region the window stays white; inside it shows the last rectangle's
     // interior and the copies.
     EXPECT_EQ(backend->pixel(direct, 5, 4), white);
@@ -256,84 +254,6 @@ TEST_F(FastPathPaint, TheInvalidRegionCutsRectanglesAndCopies) {
     select_object(source, initial);
     delete_dc(source);
     delete_object(image);
-}
-
-// An ellipse as Cairo draws it with the DC's 1-px pen or null pen: the brush fills the box (up to
-// right - 1 and bottom - 1 without a pen), the outline is a stroke of the box inset by half a pixel.
-void cairo_ellipse(cairo_t* cr, Bounds box, bool brush, bool pen) {
-    auto path = [cr](double l, double t, double r, double b) {
-        const double rx = (r - l) / 2, ry = (b - t) / 2;
-        cairo_save(cr);
-        cairo_translate(cr, l + rx, t + ry);
-        cairo_scale(cr, rx, ry);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-    };
-    if (brush) {
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        path(box.left, box.top, pen ? box.right : box.right - 1, pen ? box.bottom : box.bottom - 1);
-        cairo_fill(cr);
-    }
-    if (pen) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 1);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        path(box.left + 0.5, box.top + 0.5, box.right - 0.5, box.bottom - 0.5);
-        cairo_stroke(cr);
-    }
-}
-
-// Ellipses of one size are kept as the pixels Cairo gave the first of them and set again at other
-// places: each must still get the pixels Cairo gives it there. The places lie around powers of two,
-// where the rounding of the curve's points changes, and anywhere else.
-TEST_F(SurfaceTest, EllipsesGetThePixelsCairoGivesThemWhereverTheyLie) {
-    constexpr int size = 1100;
-    make(size, size);
-    select_object(dc, pen(1, black));
-    SurfacePtr reference(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size));
-    cairo_t* cr = cairo_create(reference.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    std::vector<int> places;
-    for (int power = 4; power <= 1024; power *= 2)
-        for (int d = -40; d <= 8; d += 3) places.push_back(power + d);
-    std::uint32_t seed = 7;
-    for (int i = 0; i < 40; ++i) places.push_back(int((seed = seed * 1103515245u + 12345u) >> 8) % 1000);
-    const Size sizes[] = {{3, 3}, {4, 7}, {20, 20}, {21, 21}, {30, 30}, {31, 24}, {45, 45}, {50, 49}};
-    struct Tools {
-        bool brush, pen;
-    };
-    int checked = 0;
-    for (const Tools t : {Tools{true, true}, Tools{false, true}, Tools{true, false}}) {
-        select_object(dc, t.pen ? pen(1, black) : pen(1, black, PenStyle::null));
-        select_object(dc, t.brush ? brush(red) : stock_hollow_brush());
-        for (const Size e : sizes)
-            for (std::size_t i = 0; i < places.size(); ++i) {
-                const int x = places[i], y = places[(i * 7 + 3) % places.size()];
-                if (x < 0 || y < 0 || x + e.w > size || y + e.h > size) continue;
-                const Bounds box{x, y, x + e.w, y + e.h};
-                ASSERT_TRUE(ellipse(dc, box.left, box.top, box.right, box.bottom));
-                cairo_ellipse(cr, box, t.brush, t.pen);
-                cairo_surface_flush(reference.get());
-                const unsigned char* data = cairo_image_surface_get_data(reference.get());
-                const int stride = cairo_image_surface_get_stride(reference.get());
-                for (int py = box.top - 1; py <= box.bottom; ++py)
-                    for (int px = box.left - 1; px <= box.right; ++px) {
-                        if (px < 0 || py < 0) continue;
-                        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + py * stride)[px];
-                        const ColorRef expected = rgb(std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p));
-                        ASSERT_EQ(get_pixel(dc, px, py), expected)
-                            << e.w << " x " << e.h << " at " << x << "," << y << ", pixel " << px << "," << py
-                            << (t.brush ? " brush" : "") << (t.pen ? " pen" : "");
-                    }
-                ++checked;
-            }
-    }
-    EXPECT_GT(checked, 1000);
-    cairo_destroy(cr);
 }
 
 }  // namespace

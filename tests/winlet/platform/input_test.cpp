@@ -184,7 +184,7 @@ TEST_F(Edits, TextSelectionFontAndClickFocus) {
     EXPECT_EQ(state.selection_start, 1);
     EXPECT_EQ(state.selection_end, 5);
     EXPECT_EQ(state.rect, (Bounds{10, 10, 60, 30}));
-    FontHandle font = create_font("DejaVu Sans 9");
+    FontHandle font = create_font({"DejaVu Sans", 9});
     send_message(edit, Msg::set_font, WParam(font), 1);
     EXPECT_EQ(backend->edit_state(edit).font, font);
     take();

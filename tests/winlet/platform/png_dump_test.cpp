@@ -1,14 +1,15 @@
 // dump_png writes what a test drew into $WINLET_SHOT_DIR, pixel for pixel, and nothing without it.
 
-#include <cairo.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "picture.h"
 #include "recorder.h"
 #include "tools/png-dump/png_dump.h"
+#include "winlet/platform/png_file.h"
 
 namespace Winlet::platform::testing {
 namespace {
@@ -39,11 +40,9 @@ private:
 };
 
 ColorRef png_pixel(const fs::path& file, int x, int y) {
-    cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-    std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
-    cairo_surface_destroy(image);
+    const std::optional<PngPicture> picture = read_png(file.string());
+    if (!picture || x >= picture->width || y >= picture->height) return 0xFFFFFFFF;
+    const std::uint32_t value = picture->at(x, y);
     return rgb(std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value));
 }
 

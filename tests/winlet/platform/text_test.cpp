@@ -24,12 +24,12 @@ TEST_F(Text, SampleStringsMeasureAsOnTheDesktop) {
     DcHandle screen = get_dc(nullptr);
     for (const Case& c : cases) EXPECT_EQ(text_extent(screen, c.text), c.size) << c.text;
     release_dc(nullptr, screen);
-    EXPECT_EQ(caption_font_description(), "DejaVu Sans 10");
+    EXPECT_EQ(caption_font(), (FontSpec{"DejaVu Sans", 10}));
 }
 
 TEST_F(Text, SelectedFontChangesTheExtent) {
     make(1, 1);
-    FontHandle big = create_font("DejaVu Sans 20");
+    FontHandle big = create_font({"DejaVu Sans", 20});
     FontHandle previous = select_object(dc, big);
     EXPECT_NE(previous, nullptr);
     Size size = text_extent(dc, L"555");
@@ -142,12 +142,12 @@ TEST_F(Text, KeptLayoutsBelongToTheirFontAndText) {
     draw_text(dc, L"555", {0, 0, 80, 40}, 0);
     const Bounds caption_ink = ink(dc, width, height, white);
 
-    FontHandle big = create_font("DejaVu Sans 20");
+    FontHandle big = create_font({"DejaVu Sans", 20});
     FontHandle previous = select_object(dc, big);
     EXPECT_GT(text_extent(dc, L"555").w, caption.w);
     select_object(dc, previous);
     EXPECT_TRUE(delete_object(big));
-    FontHandle small = create_font("DejaVu Sans 6");
+    FontHandle small = create_font({"DejaVu Sans", 6});
     select_object(dc, small);
     EXPECT_LT(text_extent(dc, L"555").w, caption.w);
     fill(0, 0, width, height, white);

@@ -206,7 +206,7 @@ TEST_F(Windows, ProcedureAndUserDataCanBeReplaced) {
 
 TEST_F(Windows, AFreshBackendDropsTheOldWindowsButKeepsFontsAndClasses) {
     WindowHandle main = make(L"main");
-    FontHandle font = create_font("DejaVu Sans 12");
+    FontHandle font = create_font({"DejaVu Sans", 12});
     headless::install();
     EXPECT_FALSE(is_window(main));
     EXPECT_EQ(take(), Log{});  // no messages to the old procedures

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "winlet/platform/desktop.h"
 #include "winlet/platform/gtk/gtk_backend.h"
 #include "winlet/platform/gtk/gtk_edit_host.h"
 #include "winlet/platform/gtk/gtk_window_host.h"
@@ -203,12 +204,21 @@ void GtkDisplayBackend::edit_set_font(NativeWindow& edit) {
     if (EditHost* host = edit_host(edit)) host->set_font(edit.font);
 }
 
-std::string GtkDisplayBackend::caption_font_description() {
+FontSpec GtkDisplayBackend::caption_font() {
     gchar* name = nullptr;
     if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-font-name", &name, nullptr);
-    std::string description = name ? name : "Sans 10";
+    PangoFontDescription* description = pango_font_description_from_string(name ? name : "Sans 10");
     g_free(name);
-    return description;
+    FontSpec spec;
+    const char* family = pango_font_description_get_family(description);
+    spec.family = family ? family : "Sans";
+    const double size = double(pango_font_description_get_size(description)) / PANGO_SCALE;
+    // An absolute size is in pixels: 96 of them make an inch of 72 points.
+    spec.points = size <= 0 ? 10 : pango_font_description_get_size_is_absolute(description) ? size * 72 / 96 : size;
+    spec.bold = pango_font_description_get_weight(description) >= PANGO_WEIGHT_SEMIBOLD;
+    spec.italic = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
+    pango_font_description_free(description);
+    return spec;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,6 +231,22 @@ bool install() {
     install_backend(std::make_unique<GtkDisplayBackend>());
     return true;
 }
+
+}  // namespace Winlet::platform::gtk
+
+namespace Winlet::platform {
+
+bool install_desktop_backend() { return gtk::install(); }
+
+std::string desktop_failure_message() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return "cannot open a display: DISPLAY is not set";
+    return std::string("cannot open display \"") + display + "\"";
+}
+
+}  // namespace Winlet::platform
+
+namespace Winlet::platform::gtk {
 
 unsigned long x11_window_id(WindowHandle window) {
     if (!is_window(window) || window->kind == WindowKind::edit) return 0;

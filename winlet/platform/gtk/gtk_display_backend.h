@@ -51,7 +51,7 @@ public:
     void edit_set_selection(NativeWindow& edit, int start, int end) override;
     void edit_set_font(NativeWindow& edit) override;
 
-    std::string caption_font_description() override;
+    FontSpec caption_font() override;
 
 private:
     struct TimerKey {

@@ -11,18 +11,12 @@ namespace {
 
 constexpr const char* edit_record_key = "winlet-edit-record";
 
-// A CSS font declaration for a Pango font description ("DejaVu Sans Bold 10" and the like).
-std::string css_font(const PangoFontDescription* description) {
-    std::string css;
-    if (const char* family = pango_font_description_get_family(description)) css += "font-family: \"" + std::string(family) + "\";";
-    const int size = pango_font_description_get_size(description);
-    if (size > 0) {
-        const double value = double(size) / PANGO_SCALE;
-        css += "font-size: " + std::to_string(value) + (pango_font_description_get_size_is_absolute(description) ? "px;" : "pt;");
-    }
-    css += "font-weight: " + std::to_string(int(pango_font_description_get_weight(description))) + ";";
-    const PangoStyle style = pango_font_description_get_style(description);
-    css += style == PANGO_STYLE_ITALIC ? "font-style: italic;" : style == PANGO_STYLE_OBLIQUE ? "font-style: oblique;" : "font-style: normal;";
+// A CSS font declaration for a font.
+std::string css_font(const FontSpec& font) {
+    std::string css = "font-family: \"" + font.family + "\";";
+    css += "font-size: " + std::to_string(font.points) + "pt;";
+    css += font.bold ? "font-weight: 700;" : "font-weight: 400;";
+    css += font.italic ? "font-style: italic;" : "font-style: normal;";
     return css;
 }
 
@@ -112,13 +106,7 @@ void EditHost::apply_style() {
 }
 
 void EditHost::set_font(FontHandle font) {
-    if (font && Objects::instance().fonts.contains(font) && font->pango) {
-        font_css = css_font(font->pango.get());
-    } else {
-        PangoFontDescription* caption = pango_font_description_from_string(backend.caption_font_description().c_str());
-        font_css = css_font(caption);
-        pango_font_description_free(caption);
-    }
+    font_css = css_font(font && Objects::instance().fonts.contains(font) ? font->spec : backend.caption_font());
     apply_style();
 }
 

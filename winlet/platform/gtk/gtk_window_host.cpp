@@ -131,11 +131,12 @@ void WindowHost::set_title() { gtk_window_set_title(gtk_window(), to_utf8(record
 
 void WindowHost::set_icon(IconHandle icon) {
     if (!icon || !Objects::instance().icons.contains(icon) || !icon->image) return;
-    cairo_surface_t* image = icon->image.get();
-    cairo_surface_flush(image);
-    const int w = cairo_image_surface_get_width(image);
-    const int h = cairo_image_surface_get_height(image);
+    Image& picture = *icon->image;
+    const int w = picture.width(), h = picture.height();
+    cairo_surface_t* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.data()),
+                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
     GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(image, 0, 0, w, h);
+    cairo_surface_destroy(image);
     if (!pixbuf) return;
     gtk_window_set_icon(gtk_window(), pixbuf);
     g_object_unref(pixbuf);
@@ -194,14 +195,18 @@ NativeWindow* WindowHost::focused_edit() const {
 
 gboolean WindowHost::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
-    if (cairo_surface_t* backing = host->record.backing.get()) {
-        cairo_surface_flush(backing);
+    if (Image* image = host->record.backing.get()) {
+        // A surface made afresh on the image's pixels for each copy: the toolkit writes them
+        // directly, so Cairo must not keep anything it made of them before.
+        cairo_surface_t* backing = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(image->data()), CAIRO_FORMAT_RGB24, image->width(), image->height(), image->width() * 4);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, backing, 0, 0);
         // On a scaled display (GDK_SCALE=2) each pixel of the window's image becomes a block of
         // device pixels, sharp-edged rather than blended with its neighbours.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
+        cairo_surface_destroy(backing);
         ++host->presented;
     }
     return TRUE;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "winlet/platform/backend.h"
+#include "winlet/platform/raster_driver.h"
 
 namespace Winlet::platform::headless {
 
@@ -125,7 +126,7 @@ public:
     // A pixel of the window's backing store (client coordinates); 0xFFFFFFFF outside.
     ColorRef pixel(WindowHandle window, int x, int y) const;
     // The backing store itself (null for edit boxes and dead windows).
-    cairo_surface_t* surface(WindowHandle window) const;
+    const Image* surface(WindowHandle window) const;
 
     // --- Hooks (Backend) ---------------------------------------------------------------------
     void create_native(NativeWindow& window) override;
@@ -152,7 +153,7 @@ public:
     void edit_set_enabled(NativeWindow& edit) override;
     void edit_set_selection(NativeWindow& edit, int start, int end) override;
     void edit_set_font(NativeWindow& edit) override;
-    std::string caption_font_description() override { return "DejaVu Sans 10"; }
+    FontSpec caption_font() override { return raster_driver().fallback_caption_font(); }
 
 private:
     struct Timer {
@@ -188,5 +189,7 @@ HeadlessBackend& current();
 // Writes a window's backing store or a bitmap to a PNG file; false on failure.
 bool save_png(WindowHandle window, const std::string& path);
 bool save_png(BitmapHandle bitmap, const std::string& path);
+// An icon's picture with its transparency.
+bool save_png(IconHandle icon, const std::string& path);
 
 }  // namespace Winlet::platform::headless

@@ -7,6 +7,7 @@
 #include "winlet/platform/dc.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/headless/headless_edit.h"
+#include "winlet/platform/png_file.h"
 #include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::headless {
@@ -246,44 +247,31 @@ int HeadlessBackend::present_count(WindowHandle window) const {
     return found == presents.end() ? 0 : found->second;
 }
 
-cairo_surface_t* HeadlessBackend::surface(WindowHandle window) const {
+const Image* HeadlessBackend::surface(WindowHandle window) const {
     return alive(window) ? window->backing.get() : nullptr;
 }
 
 ColorRef HeadlessBackend::pixel(WindowHandle window, int x, int y) const {
-    cairo_surface_t* s = surface(window);
+    const Image* s = surface(window);
     if (!s || x < 0 || y < 0 || x >= window->client.w || y >= window->client.h) return 0xFFFFFFFF;
-    cairo_surface_flush(s);
-    const unsigned char* row = cairo_image_surface_get_data(s) + std::ptrdiff_t(y) * cairo_image_surface_get_stride(s);
-    std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
-    return rgb(std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value));
+    return pixel_colour(s->row(y)[x]);
 }
-
-namespace {
-
-bool write_png(cairo_surface_t* surface, int w, int h, const std::string& path) {
-    if (!surface || w <= 0 || h <= 0) return false;
-    // Only the logical size is written (a 0 x 0 bitmap has a 1 x 1 surface underneath).
-    SurfacePtr part(cairo_surface_create_for_rectangle(surface, 0, 0, w, h));
-    SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-    cairo_t* cr = cairo_create(copy.get());
-    cairo_set_source_surface(cr, part.get(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return cairo_surface_write_to_png(copy.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
 
 bool save_png(WindowHandle window, const std::string& path) {
     auto* headless = dynamic_cast<HeadlessBackend*>(current_backend());
     if (!headless || !headless->surface(window)) return false;
-    return write_png(window->backing.get(), window->client.w, window->client.h, path);
+    return write_png(*window->backing, window->client.w, window->client.h, false, path);
 }
 
 bool save_png(BitmapHandle bitmap, const std::string& path) {
     if (!Objects::instance().bitmaps.contains(bitmap)) return false;
-    return write_png(bitmap->surface.get(), bitmap->size.w, bitmap->size.h, path);
+    // Only the logical size is written (a 0 x 0 bitmap has a 1 x 1 image underneath).
+    return write_png(*bitmap->image, bitmap->size.w, bitmap->size.h, false, path);
+}
+
+bool save_png(IconHandle icon, const std::string& path) {
+    const Image* image = icon_image(icon);
+    return image && write_png(*image, image->width(), image->height(), true, path);
 }
 
 }  // namespace Winlet::platform::headless

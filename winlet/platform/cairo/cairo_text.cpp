@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/dc.h"
+#include "winlet/platform/cairo/cairo_driver.h"
 #include "winlet/platform/text_codec.h"
 
-namespace Winlet::platform {
+namespace Winlet::platform::cairo_driver {
 
 namespace {
 
@@ -29,6 +29,31 @@ struct ShapedLine {
     PangoRectangle logical{};         // in pixels
     int baseline = 0;                 // in Pango units
 };
+
+// A font's Pango description, made from its FontSpec on first use.
+struct PangoFont : FontData {
+    explicit PangoFont(const FontSpec& spec) : description(pango_font_description_new()) {
+        pango_font_description_set_family(description, spec.family.c_str());
+        pango_font_description_set_size(description, int(spec.points * PANGO_SCALE + 0.5));
+        if (spec.bold) pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
+        if (spec.italic) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
+        // The key under which texts laid out in this font are kept: the description's own string.
+        char* text = pango_font_description_to_string(description);
+        key = text;
+        g_free(text);
+    }
+    ~PangoFont() override { pango_font_description_free(description); }
+    PangoFont(const PangoFont&) = delete;
+    PangoFont& operator=(const PangoFont&) = delete;
+
+    PangoFontDescription* description;
+    std::string key;
+};
+
+PangoFont& pango_font(FontObject& font) {
+    if (!dynamic_cast<PangoFont*>(font.data.get())) font.data = std::make_unique<PangoFont>(font.spec);
+    return static_cast<PangoFont&>(*font.data);
+}
 
 // A text laid out in one font, with the extents of all of it and its lines.
 struct ShapedText {
@@ -49,11 +74,10 @@ public:
         return engine;
     }
 
-    // The text laid out in font (the caption font if font is not a live font). It stays valid
-    // until the next call.
-    const ShapedText& shaped(FontHandle font, std::wstring_view text) {
-        if (!Objects::instance().fonts.contains(font)) font = stock_caption_font();
-        std::string key = font->description;
+    // The text laid out in font. It stays valid until the next call.
+    const ShapedText& shaped(FontObject& font_object, std::wstring_view text) {
+        PangoFont& font = pango_font(font_object);
+        std::string key = font.key;
         key += '\0';
         key += to_utf8(text);
         if (auto found = index.find(key); found != index.end()) {
@@ -61,8 +85,8 @@ public:
             return found->second->second;
         }
         GObjectPtr<PangoLayout> layout(pango_layout_new(context.get()));
-        pango_layout_set_font_description(layout.get(), font->pango.get());
-        const std::size_t text_start = font->description.size() + 1;
+        pango_layout_set_font_description(layout.get(), font.description);
+        const std::size_t text_start = font.key.size() + 1;
         pango_layout_set_text(layout.get(), key.data() + text_start, int(key.size() - text_start));
         ShapedText entry{std::move(layout), {}, {}};
         pango_layout_get_pixel_extents(entry.layout.get(), nullptr, &entry.logical);
@@ -108,17 +132,15 @@ private:
 
 }  // namespace
 
-Size text_extent(DcHandle dc, std::wstring_view text) {
-    if (!is_dc(dc)) return {};
-    const PangoRectangle& logical = TextEngine::instance().shaped(dc->state.font, text).logical;
+Size text_extent(FontObject& font, std::wstring_view text) {
+    const PangoRectangle& logical = TextEngine::instance().shaped(font, text).logical;
     return {logical.width, logical.height};
 }
 
-int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
-    if (!is_dc(dc)) return 0;
-    const ShapedText& shaped = TextEngine::instance().shaped(dc->state.font, text);
+int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
+    const ShapedText& shaped = TextEngine::instance().shaped(dc_font(dc), text);
     const PangoRectangle& whole = shaped.logical;
-    cairo_t* cr = dc->context();
+    cairo_t* cr = context(dc);
     if (!cr) return whole.height;
     if (rect.right <= rect.left || rect.bottom <= rect.top) return whole.height;
 
@@ -138,22 +160,23 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
         else if (format & dt_right)
             left = rect.right - line_width;
         int line_top = top + logical.y;
-        if (dc->state.background_mode == BackgroundMode::opaque) {
+        if (dc.state.background_mode == BackgroundMode::opaque) {
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_rectangle(cr, left, line_top, line_width, logical.height);
             cairo_fill(cr);
         }
         int baseline = top + PANGO_PIXELS(shaped_line.baseline);
-        set_source(cr, dc->state.text_colour);
+        set_source(cr, dc.state.text_colour);
         cairo_move_to(cr, left, baseline);
         pango_cairo_show_layout_line(cr, shaped_line.line);
         cairo_new_path(cr);
     }
     cairo_restore(cr);
+    finish(dc);
     return whole.height;
 }
 
-}  // namespace Winlet::platform
+}  // namespace Winlet::platform::cairo_driver
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig (2.14, which Pango loads on first use) keeps a few hundred bytes of its configuration

@@ -1,0 +1,16 @@
+#pragma once
+// The desktop backend of this build: GTK 3 on X11 on Linux (gtk/), the Win32 window manager on
+// Windows (win32/). The program's start-up calls install_desktop_backend() and nothing else needs to
+// know which one it is; each build links exactly one of them (the target winlet_platform_desktop).
+
+#include <string>
+
+namespace Winlet::platform {
+
+// Opens the desktop's display and installs its backend as the platform's backend. False, with
+// nothing installed, when no display can be opened; failure_message() then says why, naming the
+// display that was tried where there is one.
+bool install_desktop_backend();
+std::string desktop_failure_message();
+
+}  // namespace Winlet::platform
