@@ -1,22 +1,16 @@
 #include "tools/packlead-sim/batch.h"
 
-#include <poll.h>
-#include <sched.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tools/packlead-sim/system.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <new>
-#include <thread>
 #include <utility>
 
 namespace Packlead::Sim {
@@ -58,8 +52,9 @@ void record_failure(SharedState& shared, const std::string& message) {
     }
 }
 
-// The body of a worker process: takes seeds until none is left or a worker has failed.
-[[noreturn]] void work(SharedState& shared, RunResult* table, const BatchSettings& settings) {
+// The body of a worker process: takes seeds until none is left or a worker has failed; returns the
+// worker's exit code.
+int work(SharedState& shared, RunResult* table, const BatchSettings& settings) {
     int code = 0;
     try {
         for (;;) {
@@ -90,8 +85,11 @@ void record_failure(SharedState& shared, const std::string& message) {
         record_failure(shared, error.what());
         code = 1;
     }
-    // The worker leaves without the exit handlers of the process it was copied from.
-    _exit(code);
+    return code;
+}
+
+RunResult* table_of(void* mapping) {
+    return reinterpret_cast<RunResult*>(static_cast<char*>(mapping) + table_offset);
 }
 
 }  // namespace
@@ -215,7 +213,7 @@ BatchResults& BatchResults::operator=(BatchResults&& other) noexcept {
 
 BatchResults::~BatchResults() {
     if (mapping_ != nullptr)
-        munmap(mapping_, bytes_);
+        System::unmap_shared(mapping_, bytes_);
 }
 
 std::uint64_t result_bytes(std::uint64_t runs) { return table_offset + runs * sizeof(RunResult); }
@@ -224,65 +222,32 @@ BatchResults run_batch(const BatchSettings& settings) {
     const std::uint64_t bytes = result_bytes(settings.runs);
     if (bytes > std::numeric_limits<std::size_t>::max() / 2)
         throw std::bad_alloc();
-    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
+    void* mapping = System::map_shared(bytes);
+    if (mapping == nullptr)
         throw std::bad_alloc();
-    auto* table = reinterpret_cast<RunResult*>(static_cast<char*>(mapping) + table_offset);
+    RunResult* table = table_of(mapping);
     BatchResults results(mapping, bytes, table, settings.runs);
     auto* shared = new (mapping) SharedState;
 
-    // Every worker holds the write end of this pipe; it reads as closed once all of them are gone.
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        throw RunFailure{std::string("cannot start the workers: ") + std::strerror(errno)};
     const unsigned jobs =
         static_cast<unsigned>(std::clamp<std::uint64_t>(settings.jobs, 1, std::max<std::uint64_t>(settings.runs, 1)));
-    std::vector<pid_t> workers;
-    std::string start_error;
     // Buffered output must not be written twice, once by a copy in a worker.
     std::fflush(nullptr);
-    for (unsigned j = 0; j < jobs; ++j) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(pipe_ends[0]);
-            work(*shared, table, settings);
-        }
-        if (pid < 0) {
-            start_error = std::string("cannot start a worker: ") + std::strerror(errno);
-            // The workers already started stop at their next seed.
-            record_failure(*shared, start_error);
-            break;
-        }
-        workers.push_back(pid);
-    }
-    close(pipe_ends[1]);
-
-    // Waits until every worker has closed its end, reporting progress meanwhile.
-    pollfd watch{pipe_ends[0], POLLIN, 0};
-    const int timeout = settings.progress ? std::max(settings.progress_interval_ms, 1) : -1;
-    for (;;) {
-        const int ready = poll(&watch, 1, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready != 0)
-            break;  // closed by all (or poll failed: the waits below still collect every worker)
-        settings.progress(shared->done_runs.load(), shared->done_encounters.load());
-    }
-    close(pipe_ends[0]);
+    const auto report = [&settings, shared] { settings.progress(shared->done_runs.load(), shared->done_encounters.load()); };
+    const std::vector<System::WorkerEnd> ends = System::run_workers(
+        mapping, bytes, jobs, [shared, table, &settings] { return work(*shared, table, settings); },
+        [shared](const std::string& error) { record_failure(*shared, error); },
+        settings.progress ? std::max(settings.progress_interval_ms, 1) : 0, report);
 
     std::string ended;
-    for (const pid_t pid : workers) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFSIGNALED(status) && ended.empty())
-            ended = "a worker was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                    strsignal(WTERMSIG(status)) + ")";
-        else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && shared->failed.load() == 0 && ended.empty())
-            ended = "a worker failed with exit code " + std::to_string(WEXITSTATUS(status));
+    for (const System::WorkerEnd& end : ends) {
+        if (!end.abnormal.empty() && ended.empty())
+            ended = "a worker was " + end.abnormal;
+        else if (end.abnormal.empty() && end.exit_code != 0 && shared->failed.load() == 0 && ended.empty())
+            ended = "a worker failed with exit code " + std::to_string(end.exit_code);
     }
     if (settings.progress)
-        settings.progress(shared->done_runs.load(), shared->done_encounters.load());
+        report();
     if (shared->failed.load() != 0)
         throw RunFailure{shared->message};
     if (!ended.empty())
@@ -290,55 +255,21 @@ BatchResults run_batch(const BatchSettings& settings) {
     return results;
 }
 
-unsigned available_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0)
-            return static_cast<unsigned>(count);
-    }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? hardware : 1;
+bool is_batch_worker() { return System::started_as_worker(); }
+
+void work_in_batch(const BatchSettings& settings) {
+    const std::uint64_t bytes = result_bytes(settings.runs);
+    void* block = bytes <= std::numeric_limits<std::size_t>::max() / 2 ? System::worker_block(bytes) : nullptr;
+    if (block == nullptr)
+        std::_Exit(1);
+    // The starting process made the shared state in the block; this process only uses it.
+    auto* shared = std::launder(static_cast<SharedState*>(block));
+    // Like a worker made by fork, this one leaves without running exit handlers.
+    std::_Exit(work(*shared, table_of(block), settings));
 }
 
-std::optional<std::uint64_t> available_memory() {
-    std::optional<std::uint64_t> available;
-    {
-        std::ifstream meminfo("/proc/meminfo");
-        std::string key;
-        std::uint64_t kib = 0;
-        std::string unit;
-        while (meminfo >> key >> kib >> unit) {
-            if (key == "MemAvailable:") {
-                available = kib * 1024;
-                break;
-            }
-        }
-    }
-    std::ifstream cgroup_file("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(cgroup_file, line)) {
-        if (line.rfind("0::", 0) != 0)
-            continue;
-        const std::string dir = "/sys/fs/cgroup" + line.substr(3);
-        std::ifstream max_file(dir + "/memory.max");
-        std::ifstream current_file(dir + "/memory.current");
-        std::string max_text;
-        std::uint64_t current = 0;
-        if (max_file >> max_text && max_text != "max" && current_file >> current) {
-            std::uint64_t limit = 0;
-            const auto [end, ec] = std::from_chars(max_text.data(), max_text.data() + max_text.size(), limit);
-            (void)end;
-            if (ec == std::errc()) {
-                const std::uint64_t room = limit > current ? limit - current : 0;
-                if (!available || room < *available)
-                    available = room;
-            }
-        }
-        break;
-    }
-    return available;
-}
+unsigned available_cores() { return System::available_cores(); }
+
+std::optional<std::uint64_t> available_memory() { return System::available_memory(); }
 
 }  // namespace Packlead::Sim

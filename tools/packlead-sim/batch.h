@@ -4,7 +4,8 @@
 // The model keeps its latest encounter in one process-wide object (Packlead::current_encounter), so
 // two models must never step in the same process at the same time. Each worker is therefore a
 // process of its own: it takes the next seed from a counter in shared memory and writes the run's
-// result into that seed's slot of a shared result table; nothing else is shared.
+// result into that seed's slot of a shared result table; nothing else is shared. How the workers are
+// started is up to each system (system.h).
 #pragma once
 
 #include "model/dog_model.h"
@@ -112,6 +113,14 @@ std::uint64_t result_bytes(std::uint64_t runs);
 // Runs the batch. Throws RunFailure when a worker failed (its message, or how it ended) and
 // std::bad_alloc when the result table cannot be had.
 BatchResults run_batch(const BatchSettings& settings);
+
+// Where a system cannot copy a running process (Windows), each worker of a batch is a new run of the
+// program with the same arguments. Such a run finds is_batch_worker() true; it then builds the same
+// settings as the run that started it and calls work_in_batch, which takes its share of the seeds and
+// ends the process, before anything else (opening the output files, say) is done. Elsewhere
+// is_batch_worker() is always false.
+bool is_batch_worker();
+[[noreturn]] void work_in_batch(const BatchSettings& settings);
 
 // The number of processors this process may run on.
 unsigned available_cores();

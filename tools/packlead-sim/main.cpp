@@ -7,9 +7,7 @@
 #include "model/dog_model.h"
 #include "tools/packlead-sim/batch.h"
 #include "tools/packlead-sim/history_picture.h"
-
-#include <limits.h>
-#include <unistd.h>
+#include "tools/packlead-sim/system.h"
 
 #include <cerrno>
 #include <charconv>
@@ -30,6 +28,7 @@ namespace {
 using Packlead::DogModel;
 using Packlead::Outcome;
 namespace Sim = Packlead::Sim;
+namespace System = Packlead::Sim::System;
 
 constexpr int exit_bad_arguments = 2;
 constexpr int exit_failure = 1;
@@ -323,7 +322,7 @@ private:
 // One progress line on a terminal's standard error, rewritten in place and cleared at the end.
 class ProgressLine {
 public:
-    ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+    ProgressLine() : enabled_(System::standard_error_is_terminal()) {}
 
     bool enabled() const { return enabled_; }
     void clear() {
@@ -402,13 +401,13 @@ bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std:
     return Sim::write_history_png(history, width, height, path);
 }
 #else
-[[noreturn]] void hand_over_to_picture_program(char** argv) {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string program = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
-    program = program.substr(0, program.rfind('/') + 1) + "packlead-sim-pictures";
-    execv(program.c_str(), argv);
-    throw WriteError{"--history-png: cannot start '" + program + "', which draws the pictures: " + std::strerror(errno)};
+// Returns the picture program's exit code where it runs as a process of its own (Windows); where it
+// replaces this process (POSIX systems), returns only by throwing, when it cannot be started.
+int hand_over_to_picture_program(char** argv) {
+    const System::SiblingRun run = System::run_sibling("packlead-sim-pictures", argv);
+    if (!run.error.empty())
+        throw WriteError{"--history-png: cannot start '" + run.path + "', which draws the pictures: " + run.error};
+    return run.exit_code;
 }
 
 bool write_picture(const Packlead::HistoryLog&, std::int32_t, std::int32_t, const std::string&) {
@@ -451,6 +450,20 @@ int run_batch(const Options& options) {
     settings.jobs = options.jobs ? *options.jobs : Sim::available_cores();
     settings.run.population = options.population;
     settings.run.encounters = options.encounters;
+    if (options.picture_path) {
+        const std::string pattern = *options.picture_path;
+        const std::int32_t width = options.picture_width;
+        const std::int32_t height = options.picture_height;
+        settings.after_run = [pattern, width, height](const DogModel& model, std::uint32_t seed) {
+            const std::string name = picture_name(pattern, seed);
+            if (!write_picture(model.history, width, height, name))
+                throw Sim::RunFailure{"--history-png: cannot write '" + name + "'"};
+        };
+    }
+    // A worker started as a new run of this program (Windows) has the settings now and does its share;
+    // the files and checks below belong to the run that started it.
+    if (Sim::is_batch_worker())
+        Sim::work_in_batch(settings);
     const std::uint64_t at_once = std::min<std::uint64_t>(settings.jobs, settings.runs);
 
     // The result table, the sorted encounters and the memory of the runs going on at once must fit.
@@ -472,17 +485,8 @@ int run_batch(const Options& options) {
     if (options.runs_csv_path && *options.runs_csv_path != "-")
         csv_file.emplace(open_for_writing("--runs-csv", *options.runs_csv_path), *options.runs_csv_path, true);
     Output* csv = options.runs_csv_path ? (csv_file ? &*csv_file : &standard_output) : nullptr;
-    if (options.picture_path) {
+    if (options.picture_path)
         check_writable("--history-png", picture_name(*options.picture_path, settings.first_seed));
-        const std::string pattern = *options.picture_path;
-        const std::int32_t width = options.picture_width;
-        const std::int32_t height = options.picture_height;
-        settings.after_run = [pattern, width, height](const DogModel& model, std::uint32_t seed) {
-            const std::string name = picture_name(pattern, seed);
-            if (!write_picture(model.history, width, height, name))
-                throw Sim::RunFailure{"--history-png: cannot write '" + name + "'"};
-        };
-    }
 
     BatchProgress progress(settings.runs);
     if (progress.enabled())
@@ -648,11 +652,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    System::prepare_standard_streams();
     try {
         const Options options = parse_arguments(argc, argv);
 #ifndef PACKLEAD_SIM_PICTURES
         if (options.picture_path && !options.help && !options.version)
-            hand_over_to_picture_program(argv);
+            return hand_over_to_picture_program(argv);
 #endif
         if (options.help) {
             std::fputs(usage, stdout);

@@ -1,0 +1,76 @@
+// What packlead-sim needs from the operating system: memory shared with worker processes, the
+// workers themselves, the handing over to the picture program, and a few facts about the machine and
+// the standard streams. Each system has one file of its own (system_posix.cpp, system_win32.cpp),
+// chosen by CMake; everything else of the program is the same on all of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Packlead::Sim::System {
+
+// Puts the standard streams into the state the program's output expects: on Windows standard output
+// and standard error write their bytes unchanged (no "\r" before each "\n") and a console shows the
+// progress line's escape sequences; elsewhere nothing needs doing.
+void prepare_standard_streams();
+
+// Whether standard error is a terminal (the progress line is shown only there).
+bool standard_error_is_terminal();
+
+// Runs the program `name` (without the system's ".exe") from the same folder as this program, with
+// this program's arguments. On POSIX systems it replaces this process, so there the call returns only
+// when it could not be started; on Windows this process waits for it and returns its exit code.
+struct SiblingRun {
+    std::string path;   // the program's full file name
+    int exit_code = -1;
+    std::string error;  // why it could not be started, or empty
+};
+SiblingRun run_sibling(const std::string& name, char** argv);
+
+// `bytes` bytes of zeroed memory that this process shares with the worker processes it starts
+// afterwards, or nullptr when the system does not give them.
+void* map_shared(std::size_t bytes);
+void unmap_shared(void* block, std::size_t bytes);
+
+// How a worker process ended: its exit code, or, when it did not exit by itself, how it was ended
+// ("ended by signal 11 (Segmentation fault)").
+struct WorkerEnd {
+    int exit_code = 0;
+    std::string abnormal;
+};
+
+// Starts `count` worker processes over the shared `block` of `bytes` bytes and waits until all of them
+// have ended, calling `tick` every `interval_ms` meanwhile (never when `interval_ms` is 0). Returns
+// how each worker that was started ended, in start order.
+//
+// Each worker runs `body` and exits with what it returns. On POSIX systems a worker is a copy of this
+// process made by fork, which calls `body` at once. On Windows, which has no fork, it is a new run of
+// the same program with the same command line, whose environment names the block: it parses the same
+// arguments, finds worker_block() set and runs the same batch's work there, so that `body` itself is
+// never called in it.
+//
+// When a worker cannot be started, no more are started and `cannot_start` is called with the reason
+// (so that the ones already running can stop early); the call still waits for those. Throws RunFailure
+// when none of this can be set up.
+std::vector<WorkerEnd> run_workers(void* block, std::size_t bytes, unsigned count, const std::function<int()>& body,
+                                   const std::function<void(const std::string&)>& cannot_start, int interval_ms,
+                                   const std::function<void()>& tick);
+
+// In a worker process that run_workers started as a new run of the program, the shared block of
+// `bytes` bytes of its batch; nullptr in every other process. `bytes` is the size of the block the
+// starting process made (both compute it from the same arguments).
+void* worker_block(std::size_t bytes);
+// Whether this process was started as such a worker.
+bool started_as_worker();
+
+// The number of processors this process may run on.
+unsigned available_cores();
+
+// Bytes of memory that this process can still expect to get, or nothing when unknown.
+std::optional<std::uint64_t> available_memory();
+
+}  // namespace Packlead::Sim::System
