@@ -1,18 +1,23 @@
 // Runs the built packlead-sim and checks its outputs and its handling of bad arguments.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "support/program_run.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifndef PACKLEAD_SIM_PATH
 #error "PACKLEAD_SIM_PATH must name the packlead-sim executable"
+#endif
+#ifndef PACKLEAD_SIM_HAS_PICTURES
+#error "PACKLEAD_SIM_HAS_PICTURES must say whether packlead-sim-pictures is built (1 or 0)"
 #endif
 
 namespace {
@@ -74,24 +79,28 @@ protected:
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     SimRun run(const std::vector<std::string>& args) const {
-        std::string command = std::string("'") + PACKLEAD_SIM_PATH + "'";
-        for (const auto& arg : args)
-            command += " '" + arg + "'";
-        command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "' </dev/null";
-        const int status = std::system(command.c_str());
         SimRun result;
-        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.exit_code = Packlead::Testing::run_program(PACKLEAD_SIM_PATH, args, path("stdout"), path("stderr"));
         result.out = read_file(path("stdout"));
         result.err = read_file(path("stderr"));
         return result;
     }
 
+    // A fresh folder of its own in the system's temporary folder for each test.
     void SetUp() override {
-        char pattern[] = "/tmp/packlead-sim-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        std::random_device random;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+            const std::filesystem::path candidate = temporary / ("packlead-sim-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                dir_ = candidate.string();
+        }
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
 
 private:
     std::string dir_;
@@ -138,8 +147,6 @@ TEST_F(SimTest, BadArgumentsGiveOneLineNamingTheArgumentAndExitCode2) {
         // Pictures.
         {{"--seed", "1", "--runs", "2", "--history-png", "run.png"}, "%u"},
         {{"--seed", "1", "--runs", "2", "--history-png", "run-%u-%u.png"}, "%u"},
-        {{"--seed", "1", "--runs", "2", "--history-png", "/nonexistent-folder/%u.png"}, "--history-png"},
-        {{"--history-png", "/nonexistent-folder/run.png"}, "--history-png"},
         {{"--history-png", "-"}, "--history-png"},
         {{"--history-png", ""}, "--history-png"},
         {{"--size", "10x10"}, "--size"},
@@ -159,6 +166,32 @@ TEST_F(SimTest, BadArgumentsGiveOneLineNamingTheArgumentAndExitCode2) {
         ASSERT_FALSE(r.err.empty()) << label;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << label << ": " << r.err;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << label << ": " << r.err;
+    }
+}
+
+// A picture file that cannot be written is found by packlead-sim-pictures, to which packlead-sim hands
+// every call with --history-png. A build without that program (Windows, until the toolkit builds
+// there) reports instead that it cannot start it.
+TEST_F(SimTest, UnwritablePicturesAreArgumentErrorsOfThePictureProgram) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--seed", "1", "--runs", "2", "--history-png", "/nonexistent-folder/%u.png"},
+        {"--history-png", "/nonexistent-folder/run.png"},
+    };
+    for (const auto& args : cases) {
+        const SimRun r = run(args);
+        std::string label;
+        for (const auto& a : args)
+            label += "[" + a + "]";
+        EXPECT_TRUE(r.out.empty()) << label;
+        ASSERT_FALSE(r.err.empty()) << label;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << label << ": " << r.err;
+        EXPECT_NE(r.err.find("--history-png"), std::string::npos) << label << ": " << r.err;
+        if (PACKLEAD_SIM_HAS_PICTURES) {
+            EXPECT_EQ(r.exit_code, 2) << label;
+        } else {
+            EXPECT_EQ(r.exit_code, 1) << label;
+            EXPECT_NE(r.err.find("packlead-sim-pictures"), std::string::npos) << label << ": " << r.err;
+        }
     }
 }
 

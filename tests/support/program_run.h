@@ -1,0 +1,16 @@
+// Runs a program of the build from a test, the way a user at a shell would: with the given
+// arguments, nothing on standard input, and standard output and standard error into files. Each
+// system has its own file (program_run_posix.cpp, program_run_win32.cpp), chosen by CMake.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Packlead::Testing {
+
+// Runs `program` with `args` and waits for it. Returns its exit code; on POSIX systems a program
+// ended by a signal gives 128 plus the signal's number, as a shell reports it.
+int run_program(const std::string& program, const std::vector<std::string>& args, const std::string& out_path,
+                const std::string& err_path);
+
+}  // namespace Packlead::Testing
