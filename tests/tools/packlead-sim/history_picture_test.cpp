@@ -17,6 +17,7 @@
 
 #include "population_history/population_history_window.h"
 #include "view_fixture.h"
+#include "winlet/platform/png_file.h"
 
 #ifndef PACKLEAD_SIM_PATH
 #error "PACKLEAD_SIM_PATH must name the packlead-sim executable"
