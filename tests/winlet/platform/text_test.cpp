@@ -1,9 +1,10 @@
-// Text in the headless caption font (DejaVu Sans 10 at 96 dpi): extents, alignment, background
-// modes, line breaks and clipping.
+// Text in the headless caption font: extents, alignment, background modes, line breaks and
+// clipping, each checked against the font's own measurements.
 
 #include <string>
 
 #include "picture.h"
+#include "winlet/platform/raster_driver.h"
 #include "tools/png-dump/png_dump.h"
 
 namespace Winlet::platform::testing {
@@ -11,20 +12,19 @@ namespace {
 
 using Text = SurfaceTest;
 
-TEST_F(Text, SampleStringsMeasureAsOnTheDesktop) {
-    struct Case {
-        const wchar_t* text;
-        Size size;
-    };
-    const Case cases[] = {
-        {L"Verb and Nounor", {108, 17}}, {L"Verb andor Noun", {108, 17}}, {L"TALL", {30, 17}},
-        {L"Verb and Noun", {95, 17}},    {L"W", {13, 17}},                {L"555", {24, 17}},
-        {L"W\r\nW", {13, 34}},  // CR LF is one line break
-    };
+// The extents follow from the glyphs: the same glyphs in another order are as wide, every line is
+// as high, and CR LF is one line break. (The Cairo driver's own tests hold the measured numbers.)
+TEST_F(Text, ExtentsFollowFromTheGlyphsAndLines) {
     DcHandle screen = get_dc(nullptr);
-    for (const Case& c : cases) EXPECT_EQ(text_extent(screen, c.text), c.size) << c.text;
+    const Size w = text_extent(screen, L"W");
+    ASSERT_GT(w.w, 0);
+    ASSERT_GT(w.h, 0);
+    EXPECT_EQ(text_extent(screen, L"Verb and Nounor"), text_extent(screen, L"Verb andor Noun"));
+    EXPECT_GT(text_extent(screen, L"Verb and Nounor").w, text_extent(screen, L"Verb and Noun").w);
+    for (const wchar_t* text : {L"Verb and Noun", L"TALL", L"555"}) EXPECT_EQ(text_extent(screen, text).h, w.h) << text;
+    EXPECT_EQ(text_extent(screen, L"W\r\nW"), (Size{w.w, 2 * w.h}));  // CR LF is one line break
     release_dc(nullptr, screen);
-    EXPECT_EQ(caption_font(), (FontSpec{"DejaVu Sans", 10}));
+    EXPECT_EQ(caption_font(), raster_driver().fallback_caption_font());
 }
 
 TEST_F(Text, SelectedFontChangesTheExtent) {
@@ -54,26 +54,27 @@ Bounds ink(DcHandle dc, int w, int h, ColorRef background) {
 }
 
 TEST_F(Text, FormatFlagsPlaceTheLineInTheRectangle) {
-    // "555" is 24 x 17; the rectangle is 60 x 30 at (10, 5).
+    // The rectangle is 60 x 30 at (10, 5).
+    make(80, 40);
+    const Size s = text_extent(dc, L"555");
     struct Case {
         std::uint32_t format;
         int dx, dy;
     };
     const Case cases[] = {
-        {dt_center, (60 - 24) / 2, 0},
-        {dt_right, 60 - 24, 0},
-        {dt_center | dt_vcenter, (60 - 24) / 2, (30 - 17) / 2},
-        {dt_right | dt_vcenter, 60 - 24, (30 - 17) / 2},
+        {dt_center, (60 - s.w) / 2, 0},
+        {dt_right, 60 - s.w, 0},
+        {dt_center | dt_vcenter, (60 - s.w) / 2, (30 - s.h) / 2},
+        {dt_right | dt_vcenter, 60 - s.w, (30 - s.h) / 2},
     };
-    make(80, 40);
     set_bk_mode(dc, BackgroundMode::transparent);
-    EXPECT_EQ(draw_text(dc, L"555", {10, 5, 70, 35}, dt_left), 17);
+    EXPECT_EQ(draw_text(dc, L"555", {10, 5, 70, 35}, dt_left), s.h);
     Bounds base = ink(dc, width, height, white);
     ASSERT_GT(base.right, base.left);
     EXPECT_GE(base.left, 10);
-    EXPECT_LE(base.right, 10 + 24);
+    EXPECT_LE(base.right, 10 + s.w);
     EXPECT_GE(base.top, 5);
-    EXPECT_LE(base.bottom, 5 + 17);
+    EXPECT_LE(base.bottom, 5 + s.h);
     for (const Case& c : cases) {
         fill(0, 0, width, height, white);
         draw_text(dc, L"555", {10, 5, 70, 35}, c.format);
@@ -99,19 +100,21 @@ TEST_F(Text, TransparentModeDrawsOnlyGlyphsOpaqueModeFillsBehindThem) {
     fill(0, 0, 40, 20, red);
     set_bk_mode(dc, BackgroundMode::opaque);
     draw_text(dc, L"555", {0, 0, 40, 20}, 0);
+    const Size s = text_extent(dc, L"555");  // the line's box
     EXPECT_EQ(get_pixel(dc, 0, 0), white);
-    EXPECT_EQ(get_pixel(dc, 23, 16), white);   // the line's box is 24 x 17
-    EXPECT_EQ(get_pixel(dc, 24, 0), red);
-    EXPECT_EQ(get_pixel(dc, 0, 17), red);
+    EXPECT_EQ(get_pixel(dc, s.w - 1, s.h - 1), white);
+    EXPECT_EQ(get_pixel(dc, s.w, 0), red);
+    EXPECT_EQ(get_pixel(dc, 0, s.h), red);
 }
 
 TEST_F(Text, LinesBreakAtCrLfAndAreClippedToTheRectangle) {
     make(40, 40);
     set_bk_mode(dc, BackgroundMode::transparent);
-    EXPECT_EQ(draw_text(dc, L"W\r\nW", {0, 0, 40, 40}, 0), 34);
+    const Size w = text_extent(dc, L"W");
+    EXPECT_EQ(draw_text(dc, L"W\r\nW", {0, 0, 40, 40}, 0), 2 * w.h);
     Bounds two = ink(dc, width, height, white);
-    EXPECT_GT(two.bottom, 17);  // the second W is on the second line
-    EXPECT_LE(two.right, 13);
+    EXPECT_GT(two.bottom, w.h);  // the second W is on the second line
+    EXPECT_LE(two.right, w.w);
 
     fill(0, 0, width, height, white);
     draw_text(dc, L"555", {5, 2, 15, 10}, 0);
@@ -158,7 +161,9 @@ TEST_F(Text, KeptLayoutsBelongToTheirFontAndText) {
 
     for (int i = 0; i < 600; ++i) text_extent(dc, std::to_wstring(i * 7));
     EXPECT_EQ(text_extent(dc, L"555"), caption);
-    EXPECT_EQ(text_extent(dc, L"5555").w, caption.w + 8);
+    // Digits advance by whole pixels, all by the same amount.
+    EXPECT_EQ(caption.w % 3, 0);
+    EXPECT_EQ(text_extent(dc, L"5555").w, caption.w + caption.w / 3);
     fill(0, 0, width, height, white);
     draw_text(dc, L"555", {0, 0, 80, 40}, 0);
     EXPECT_EQ(ink(dc, width, height, white), caption_ink);
