@@ -43,7 +43,7 @@ void log_on_death() {
     if (__sanitizer_set_death_callback != nullptr) {
         __sanitizer_set_death_callback(write_log);
     } else {
-        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        for (int signal : {SIGSEGV, SIGFPE, SIGILL})
             std::signal(signal, on_fatal_signal);
     }
     std::signal(SIGABRT, on_fatal_signal);
@@ -52,7 +52,7 @@ void log_on_death() {
 void log_off() {
     if (__sanitizer_set_death_callback != nullptr)
         __sanitizer_set_death_callback(nullptr);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGABRT})
         std::signal(signal, SIG_DFL);
 }
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+        std::fprintf(stderr, "cannot create %s: %s\n", folder.string().c_str(), error.message().c_str());
         return 1;
     }
     pf::headless::install();
@@ -111,19 +111,19 @@ int main(int argc, char** argv) {
     bool ok = true;
     auto check = [&](bool saved, const std::filesystem::path& path) {
         if (saved) {
-            std::printf("%s\n", path.c_str());
+            std::printf("%s\n", path.string().c_str());
         } else {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             ok = false;
         }
     };
 
     {
         Packlead::AppIcon icon;
-        check(save_icon_paint(icon, folder / "app-icon-colour.png"), folder / "app-icon-colour.png");
-        check(save_icon_paint(icon, folder / "app-icon-mask.png"), folder / "app-icon-mask.png");
+        check(save_icon_paint(icon, (folder / "app-icon-colour.png").string()), folder / "app-icon-colour.png");
+        check(save_icon_paint(icon, (folder / "app-icon-mask.png").string()), folder / "app-icon-mask.png");
         icon.realise();
-        check(save_icon(icon.parms->icon, folder / "app-icon.png"), folder / "app-icon.png");
+        check(save_icon(icon.parms->icon, (folder / "app-icon.png").string()), folder / "app-icon.png");
     }
 
     Winlet::BackBuffer buffer;
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     Winlet::Canvas canvas;
     buffer.attach(canvas);
     draw_sample(canvas);
-    check(pf::headless::save_png(buffer.parms->bitmap, folder / "sample-canvas.png"), folder / "sample-canvas.png");
+    check(pf::headless::save_png(buffer.parms->bitmap, (folder / "sample-canvas.png").string()), folder / "sample-canvas.png");
 
     pf::register_class({L"SnapshotHost", pf::default_window_proc, nullptr});
     pf::CreateInfo info;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     target.fill(target.area, Rgb{255, 255, 255});
     buffer.blit_to(target, 10, 10);
     pf::release_dc(window, target.parms->dc);
-    check(pf::headless::save_png(window, folder / "sample-window.png"), folder / "sample-window.png");
+    check(pf::headless::save_png(window, (folder / "sample-window.png").string()), folder / "sample-window.png");
     pf::destroy_window(window);
 
     Winlet::_internal::OsState::reset();

@@ -8,6 +8,7 @@
 
 #include "picture.h"
 #include "recorder.h"
+#include "support/environment.h"
 #include "tools/png-dump/png_dump.h"
 #include "winlet/platform/png_file.h"
 
@@ -23,13 +24,13 @@ public:
         if (const char* old = std::getenv("WINLET_SHOT_DIR")) saved = old, had = true;
         fs::remove_all(folder);
         fs::create_directories(folder);
-        ::setenv("WINLET_SHOT_DIR", folder.c_str(), 1);
+        Packlead::Testing::set_environment("WINLET_SHOT_DIR", folder.string());
     }
     ~ShotDir() {
         if (had)
-            ::setenv("WINLET_SHOT_DIR", saved.c_str(), 1);
+            Packlead::Testing::set_environment("WINLET_SHOT_DIR", saved);
         else
-            ::unsetenv("WINLET_SHOT_DIR");
+            Packlead::Testing::unset_environment("WINLET_SHOT_DIR");
         fs::remove_all(folder);
     }
     fs::path folder;
@@ -53,9 +54,9 @@ TEST_F(PngDump, WritesBitmapsAndWindowsIntoTheShotFolderOnly) {
     fill(2, 1, 5, 4, red);
     set_pixel(dc, 8, 4, blue);
     ShotDir shots;
-    ::unsetenv("WINLET_SHOT_DIR");
+    Packlead::Testing::unset_environment("WINLET_SHOT_DIR");
     EXPECT_FALSE(tools::dump_png(bitmap, "unset"));
-    ::setenv("WINLET_SHOT_DIR", shots.folder.c_str(), 1);
+    Packlead::Testing::set_environment("WINLET_SHOT_DIR", shots.folder.string());
     ASSERT_TRUE(tools::dump_png(bitmap, "bitmap"));
     fs::path file = shots.folder / "bitmap.png";
     ASSERT_TRUE(fs::exists(file));

@@ -1,0 +1,11 @@
+#include <cstdlib>
+
+#include "support/environment.h"
+
+namespace Packlead::Testing {
+
+void set_environment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+
+void unset_environment(const std::string& name) { ::unsetenv(name.c_str()); }
+
+}  // namespace Packlead::Testing
