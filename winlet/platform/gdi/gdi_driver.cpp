@@ -1,8 +1,9 @@
-// The GDI raster driver: image memory as DIB sections, one memory DC that every drawing call selects
-// its image and clip into, the pens and brushes of the shapes, and the text.
+// The GDI raster driver: image memory as DIB sections, one memory DC that every GDI drawing call
+// selects its image and clip into, the pens of the wide lines, and the text.
 //
-// Checklist (see gdi_driver.h): make_storage, ellipse, round_rect, wide_rectangle, wide_line,
-// text_extent, draw_text, fallback_caption_font, and the helpers the Win32 backend shares.
+// Checklist (see gdi_driver.h): make_storage, ellipse, round_rect and wide_rectangle (handed to
+// rounded_shapes.cpp), wide_line, text_extent, draw_text, fallback_caption_font, and the helpers
+// the Win32 backend shares.
 //
 // The platform layer is used from one thread, so one memory DC serves every device context: a call
 // selects the DC's image into it (it stays selected until another image is drawn on or the image
@@ -112,10 +113,9 @@ HRGN region_of(const std::vector<Rect>& rects) {
     return ExtCreateRegion(nullptr, DWORD(buffer.size()), data);
 }
 
-// The pens and brushes of the shapes, kept by what they draw: a paint draws the same few colours
-// many times.
+// The pens of the wide lines (geometric, with round ends and joins), kept by what they draw: a
+// paint draws the same few many times.
 struct PenKey {
-    int kind;  // 0: cosmetic 1-px, 1: inside frame, 2: geometric with round ends
     int width;
     ColorRef colour;
     auto operator<=>(const PenKey&) const = default;
@@ -131,7 +131,6 @@ public:
         initial_bitmap = GetCurrentObject(memory, OBJ_BITMAP);
         initial_font = GetCurrentObject(memory, OBJ_FONT);
         initial_pen = GetCurrentObject(memory, OBJ_PEN);
-        initial_brush = GetCurrentObject(memory, OBJ_BRUSH);
         SetBkColor(memory, RGB(255, 255, 255));
         SetTextAlign(memory, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         SetROP2(memory, R2_COPYPEN);
@@ -141,36 +140,26 @@ public:
 
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<DibStorage>(w, h); }
 
+    // The shapes are drawn as spans (rounded_shapes.cpp): an ellipse is the rounded rectangle whose
+    // corners are the whole box, a rectangle one without corners.
     void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        HDC hdc = begin(dc);
-        if (!hdc) return;
-        select_shape_tools(dc);
-        Ellipse(hdc, left, top, right, bottom);
-        finish();
+        draw_rounded(dc, left, top, right, bottom, right - left, bottom - top);
     }
 
     void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int ellipse_w,
                     int ellipse_h) override {
-        HDC hdc = begin(dc);
-        if (!hdc) return;
-        select_shape_tools(dc);
-        RoundRect(hdc, left, top, right, bottom, ellipse_w, ellipse_h);
-        finish();
+        draw_rounded(dc, left, top, right, bottom, ellipse_w, ellipse_h);
     }
 
     void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        HDC hdc = begin(dc);
-        if (!hdc) return;
-        select_shape_tools(dc);
-        Rectangle(hdc, left, top, right, bottom);
-        finish();
+        draw_rounded(dc, left, top, right, bottom, 0, 0);
     }
 
     void wide_line(DeviceContext& dc, Point from, Point to) override {
         HDC hdc = begin(dc);
         if (!hdc) return;
         const PenObject& pen = *dc.state.pen;
-        select_pen(PenKey{2, pen.width, pen.colour});
+        select_pen(PenKey{pen.width, pen.colour});
         MoveToEx(hdc, from.x, from.y, nullptr);
         LineTo(hdc, to.x, to.y);
         finish();
@@ -250,62 +239,30 @@ private:
         auto found = pens.find(key);
         if (found == pens.end()) {
             if (pens.size() >= tool_capacity) drop_tools();
-            HPEN pen = nullptr;
-            if (key.kind == 2) {
-                const LOGBRUSH brush{BS_SOLID, key.colour, 0};
-                pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(key.width), &brush,
-                                   0, nullptr);
-            } else {
-                pen = CreatePen(key.kind == 1 ? PS_INSIDEFRAME : PS_SOLID, key.width, key.colour);
-            }
+            const LOGBRUSH brush{BS_SOLID, key.colour, 0};
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(key.width),
+                                    &brush, 0, nullptr);
             found = pens.emplace(key, pen).first;
         }
         SelectObject(memory, found->second);
     }
 
-    void select_brush(ColorRef colour) {
-        auto found = brushes.find(colour);
-        if (found == brushes.end()) {
-            if (brushes.size() >= tool_capacity) drop_tools();
-            found = brushes.emplace(colour, CreateSolidBrush(colour)).first;
-        }
-        SelectObject(memory, found->second);
-    }
-
-    // Deletes every kept pen and brush (none may be selected then).
+    // Deletes every kept pen (none may be selected then).
     void drop_tools() {
         SelectObject(memory, initial_pen);
-        SelectObject(memory, initial_brush);
         for (auto& [key, pen] : pens) DeleteObject(pen);
-        for (auto& [key, brush] : brushes) DeleteObject(brush);
         pens.clear();
-        brushes.clear();
-    }
-
-    // The DC's pen and brush for a shape: a 1-px pen draws on the outermost pixels, a wider one
-    // inside the frame; the null pen and the hollow brush are GDI's own.
-    void select_shape_tools(const DeviceContext& dc) {
-        const DcState& s = dc.state;
-        if (!s.pen || s.pen->style == PenStyle::null)
-            SelectObject(memory, GetStockObject(NULL_PEN));
-        else
-            select_pen(PenKey{s.pen->width > 1 ? 1 : 0, s.pen->width, s.pen->colour});
-        if (!s.brush || s.brush->hollow)
-            SelectObject(memory, GetStockObject(NULL_BRUSH));
-        else
-            select_brush(s.brush->colour);
     }
 
     static constexpr std::size_t tool_capacity = 64;
     static constexpr std::size_t extent_capacity = 1024;
 
     HDC memory;
-    HGDIOBJ initial_bitmap, initial_font, initial_pen, initial_brush;
+    HGDIOBJ initial_bitmap, initial_font, initial_pen;
     HBITMAP selected_bitmap = nullptr;
     HFONT selected_font = nullptr;
     ClipKey selected_clip;
     std::map<PenKey, HPEN> pens;
-    std::map<ColorRef, HBRUSH> brushes;
 };
 
 // The driver lives as long as the process: images and fonts are freed during static destruction

@@ -5,9 +5,11 @@
 //
 // Checklist of what it implements (see raster_driver.h):
 // - image memory: one DIB section per image (CreateDIBSection, BI_RGB, 32 bpp, top-down);
-// - ellipse, round_rect, wide_rectangle (PS_INSIDEFRAME pens), wide_line (geometric pen with round
-//   ends and joins), each on a memory DC with the image selected and the DC's clip selected as a GDI
-//   region (kept per DC and image until the clip changes);
+// - ellipse, round_rect and wide_rectangle as spans of pixels written through the DC's clip
+//   (rounded_shapes.cpp: Wine's GDI does not keep GDI's own rules for these shapes);
+// - wide_line with GDI (a geometric pen with round ends and joins), and the text, on a memory DC
+//   with the image selected and the DC's clip selected as a GDI region (kept per DC and image until
+//   the clip changes);
 // - text_extent and draw_text with DrawTextW (no prefix characters, no tab expansion), fonts made
 //   with CreateFontW from their FontSpec and kept with the font;
 // - the fallback caption font (Tahoma 8.25 points bold, the caption font of Wine with Tahoma and of
@@ -30,6 +32,10 @@ namespace Winlet::platform::gdi {
 
 // The DIB section behind an image made by this driver.
 HBITMAP bitmap_of(Image& image);
+
+// An ellipse (corners as large as the box), rounded rectangle or rectangle (no corners) with the
+// DC's pen and brush, by the rules of dc.h; the box is in order.
+void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, int corner_w, int corner_h);
 
 // A new GDI font for a description (the caller deletes it with DeleteObject). Sizes in points at 96
 // dots per inch: the height is -round(points * 96 / 72) pixels, the em height without leading.
