@@ -76,6 +76,11 @@ protected:
 // Three lines of the desktop font are taller than the 45 px the colour keys were laid out for: the
 // last line must still show in full inside the 60 px pane.
 TEST_F(InfoPanesTest, ThreeLineCaptionsOfTheColourKeysAreNotCutOff) {
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    pf::select_object(screen, Winlet::_internal::toolkit_font());
+    const int line = pf::text_extent(screen, L"W").h;
+    pf::release_dc(nullptr, screen);
+    if (3 * line <= 45) GTEST_SKIP() << "three lines of this font (" << line << " px each) fit the 45 px";
     const Rect top{20, 30, 600, 60};
     open([&](Winlet::Canvas& canvas) { paint_top_info(canvas, top); });
     for (const int key : {0, 180}) {
@@ -198,8 +203,9 @@ TEST_F(InfoPanesTest, RightPaneClipsItsLowestKeysAndTheTextsAtItsRightEdge) {
             const bool in_marker = after.x <= x && x < after.x + after.w && after.y <= y && y < after.y + after.h;
             ASSERT_EQ(at(x, y), in_marker ? marker : window_background) << x << "," << y;
         }
-    // The heading reaches the pane's last columns, so the clip is what stops it.
-    EXPECT_EQ(text_columns(Rect{615, 25, 45, 20}).second, pane.x + pane.w - 1);
+    // The heading reaches the pane's last columns, so the clip is what stops it (the column at the
+    // edge may fall between two glyphs, which leave up to two blank columns between them).
+    EXPECT_GE(text_columns(Rect{615, 25, 45, 20}).second, pane.x + pane.w - 3);
     // The defeated key still fits; the new-born key's ring is cut at the pane's bottom.
     EXPECT_EQ(at(630, 230), (Rgb{255, 0, 0}));
     EXPECT_EQ(at(630, 299), (Rgb{255, 255, 255}));
@@ -229,9 +235,19 @@ TEST_P(TopPaneHintTest, HintIsCentredRightOfTheKeysAndStaysInsideThePane) {
     }
     ASSERT_GE(hint.first, 367);
     EXPECT_LE(hint.second, pane.w - 3);
-    // Centred in the box from 365 to the pane's right edge, less the two pixels kept on each side.
-    const int middle = (hint.first + hint.second) / 2;
-    EXPECT_NEAR(middle, (365 + pane.w) / 2, 4);
+    // Centred in the box from 365 to the pane's right edge, less the two pixels kept on each side:
+    // a hint that fits up to where the font puts the ink within the text's extent, a cut one
+    // showing its middle up to the blank columns between glyphs at the cuts.
+    const std::wstring_view text = L"Click on a dog to see and follow its status.";
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    pf::select_object(screen, Winlet::_internal::toolkit_font());
+    const bool fits = pf::text_extent(screen, text).w <= pane.w - 365 - 4;
+    pf::release_dc(nullptr, screen);
+    const int middle_halves = hint.first + hint.second;
+    if (fits)
+        EXPECT_NEAR(middle_halves, 365 + pane.w - 1 + view_test::ink_offset_halves(text), 2);
+    else
+        EXPECT_NEAR(middle_halves, 365 + pane.w - 1, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, TopPaneHintTest,

@@ -150,7 +150,16 @@ TEST_F(InfoBarsTest, BottomBarLaysItsPartsOutFromRightToLeft) {
     // The scroll text is centred in what is left, the reason text inside its own part.
     const std::pair<int, int> scroll = ink_columns(Rect{0, 100, rest, h});
     ASSERT_GE(scroll.first, 0);
-    EXPECT_NEAR(scroll.first + scroll.second, rest, 4);
+    // A text that fits is centred up to where the font puts its ink within its extent; a cut one
+    // shows its middle, up to the blank columns between glyphs at the cuts.
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    pf::select_object(screen, Winlet::_internal::toolkit_font());
+    const bool fits = pf::text_extent(screen, bar.scroll_label.text).w <= rest - 4;
+    pf::release_dc(nullptr, screen);
+    if (fits)
+        EXPECT_NEAR(scroll.first + scroll.second, rest - 1 + view_test::ink_offset_halves(bar.scroll_label.text), 2);
+    else
+        EXPECT_NEAR(scroll.first + scroll.second, rest, 4);
     const std::pair<int, int> reason = ink_columns(bar.reason_label.rect);
     EXPECT_GE(reason.first, bar.reason_label.rect.x);
     EXPECT_LT(reason.second, bar.reason_label.rect.x + bar.reason_label.rect.w);

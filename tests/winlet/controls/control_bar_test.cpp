@@ -38,12 +38,11 @@ public:
     std::vector<std::unique_ptr<ProbeButton>> probes;
 };
 
-// With the headless font "Verb and Nounor" is 108 pixels wide and "TALL" 17 high, so cells are
-// 108 apart and 30 high (17 x 1.8, truncated) whatever the bar's own height, which only sets the
-// margin (an eighth of it) around each item.
+// Cells are as wide as "Verb and Nounor" and as high as a bar (108 and 30 with the Cairo driver's
+// font) whatever the bar's own height, which only sets the margin (an eighth of it) around each
+// item: in a bar 30 high the first item is (3, 3, 102, 24) there.
 struct CellCase {
     Rect bar;
-    Rect first;  // the first item's rectangle
 };
 
 class ControlBarCellTest : public ControlsTest, public ::testing::WithParamInterface<CellCase> {};
@@ -53,22 +52,24 @@ TEST_P(ControlBarCellTest, PlacesItemsInEqualCells) {
     ProbeBar& bar = host().add<ProbeBar>(c.bar);
     bar.add_items(3);
     host().relayout();
-    EXPECT_EQ(bar.cell_width, 108);
+    const FontSizes sizes = font_sizes();
+    EXPECT_EQ(bar.cell_width, sizes.cell);
+    const int margin = c.bar.h / 8;
+    const Rect first{c.bar.x + margin, c.bar.y + margin, sizes.cell - 2 * margin, sizes.bar - 2 * margin};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const Rect& r = bar.probes[i]->rect;
-        EXPECT_EQ(r.x, c.first.x + 108 * i);
-        EXPECT_EQ(r.y, c.first.y);
-        EXPECT_EQ(r.w, c.first.w);
-        EXPECT_EQ(r.h, c.first.h);
+        EXPECT_EQ(r.x, first.x + sizes.cell * i);
+        EXPECT_EQ(r.y, first.y);
+        EXPECT_EQ(r.w, first.w);
+        EXPECT_EQ(r.h, first.h);
         EXPECT_EQ(bar.probes[i]->parent, &bar);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, ControlBarCellTest,
-                         ::testing::Values(CellCase{Rect{0, 0, 500, 30}, Rect{3, 3, 102, 24}},
-                                           CellCase{Rect{20, 50, 500, 48}, Rect{26, 56, 96, 18}},
-                                           CellCase{Rect{10, 10, 400, 7}, Rect{10, 10, 108, 30}}));
+                         ::testing::Values(CellCase{Rect{0, 0, 500, 30}}, CellCase{Rect{20, 50, 500, 48}},
+                                           CellCase{Rect{10, 10, 400, 7}}));
 
 TEST_F(ControlsTest, ControlBarFillsItsBackgroundAndPaintsItems) {
     ColourScheme scheme;
@@ -77,10 +78,12 @@ TEST_F(ControlsTest, ControlBarFillsItsBackgroundAndPaintsItems) {
     bar.set_colours(scheme);
     bar.add_items(2);
     host().relayout();
-    EXPECT_EQ(pixel(1, 101), scheme.background);      // the margin
-    EXPECT_EQ(pixel(107, 115), scheme.background);    // the gap between the cells
-    EXPECT_EQ(pixel(300, 115), scheme.background);    // right of the last cell
-    EXPECT_EQ(pixel(111, 103), (Rgb{0, 0, 0}));       // the second item's outline
+    // Items are 3 pixels in from their cells (an eighth of the bar's 30).
+    const int cell = font_sizes().cell;
+    EXPECT_EQ(pixel(1, 101), scheme.background);             // the margin
+    EXPECT_EQ(pixel(cell - 1, 115), scheme.background);      // the gap between the cells
+    EXPECT_EQ(pixel(300, 115), scheme.background);           // right of the last cell
+    EXPECT_EQ(pixel(cell + 3, 103), (Rgb{0, 0, 0}));         // the second item's outline
 }
 
 // The bar alone is invalidated (as when its own look changes): it fills its background over the
@@ -92,21 +95,23 @@ TEST_F(ControlsTest, ControlBarInvalidatedAloneStillShowsItsButtons) {
     bar.set_colours(scheme);
     bar.add_items(3);
     host().relayout();
+    const FontSizes sizes = font_sizes();
+    const int cell = sizes.cell;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         bar.invalidate(true);
         host().repaint_now();
         EXPECT_FALSE(bar.probes[1]->has_flag(Control::dirty));
-        EXPECT_EQ(pixel(111, 103), (Rgb{0, 0, 0}));           // the second button's outline
-        EXPECT_EQ(pixel(150, 124), (Rgb{240, 240, 240}));     // its face
-        EXPECT_EQ(pixel(107, 115), scheme.background);        // the gap between the cells
+        EXPECT_EQ(pixel(cell + 3, 103), (Rgb{0, 0, 0}));                             // the second button's outline
+        EXPECT_EQ(pixel(cell + cell / 2, 100 + sizes.bar - 6), (Rgb{240, 240, 240}));  // its face
+        EXPECT_EQ(pixel(cell - 1, 115), scheme.background);                          // the gap between the cells
         std::vector<Control*> children;
         for (Control* child = bar.first_child; child != nullptr && children.size() < 10;
              child = child->next_sibling)
             children.push_back(child);
         EXPECT_EQ(children, (std::vector<Control*>{bar.probes[0].get(), bar.probes[1].get(), bar.probes[2].get()}));
     }
-    backend->click(handle(), pf::Point{150, 115});
+    backend->click(handle(), pf::Point{cell + cell / 2, 115});
     EXPECT_EQ(host().commands, std::vector<Control*>{bar.probes[1].get()});
 }
 
@@ -116,7 +121,8 @@ TEST_F(ControlsTest, ControlBarPassesTheMouseOnlyToTheItemUnderIt) {
     host().relayout();
 
     // In the gap between the first two cells, and right of the last one: no item is reached.
-    for (const pf::Point at : {pf::Point{107, 15}, pf::Point{400, 15}}) {
+    const int cell = font_sizes().cell;
+    for (const pf::Point at : {pf::Point{cell - 1, 15}, pf::Point{400, 15}}) {
         backend->click(handle(), at);
         for (auto& probe : bar.probes)
             EXPECT_TRUE(probe->seen.empty());
@@ -126,7 +132,7 @@ TEST_F(ControlsTest, ControlBarPassesTheMouseOnlyToTheItemUnderIt) {
     // Inside the second item a press (and a hover) arrive twice, through the tree and through the
     // bar; the click still fires one command.
     ProbeButton& second = *bar.probes[1];
-    backend->move_pointer(handle(), pf::Point{150, 15});
+    backend->move_pointer(handle(), pf::Point{cell + cell / 2, 15});
     EXPECT_EQ(second.count(MouseAction::hover), 2);
     backend->press();
     EXPECT_EQ(second.count(MouseAction::press), 2);

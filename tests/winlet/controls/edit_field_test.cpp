@@ -30,14 +30,22 @@ protected:
     pf::headless::EditState edit(pf::WindowHandle h) { return backend->edit_state(h); }
 };
 
-// "Verb and Noun" is 17 pixels high in the headless font.
+// A single-line field's edit box is one line of the font high ("Verb and Noun": 17 pixels with the
+// Cairo driver), vertically centred, three pixels in from each side, inside a frame one pixel
+// outside it; a multi-line one fills the area less a pixel on each side and has no frame.
 struct FieldCase {
     const char* name;
     std::uint32_t style;
     Rect area;
-    pf::Bounds edit;  // where the edit box goes
-    bool framed;      // a frame one pixel outside the edit box
+    bool framed;  // a frame one pixel outside the edit box
 };
+
+pf::Bounds edit_box_of(const Rect& area, bool multiline) {
+    if (multiline) return {area.x + 1, area.y + 1, area.x + area.w - 1, area.y + area.h - 1};
+    const int line = font_sizes().line;
+    const int top = area.y + (area.h - line) / 2;
+    return {area.x + 3, top, area.x + area.w - 3, top + line};
+}
 
 class EditFieldGeometryTest : public EditTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -48,20 +56,19 @@ TEST_P(EditFieldGeometryTest, PlacesTheEditBoxAndItsFrame) {
     EXPECT_EQ(field.handle(), nullptr);
     host().relayout();
     ASSERT_NE(field.handle(), nullptr);
-    EXPECT_EQ(edit(field.handle()).rect, c.edit);
+    const pf::Bounds box = edit_box_of(c.area, (c.style & pf::es_multiline) != 0);
+    EXPECT_EQ(edit(field.handle()).rect, box);
 
-    const Rect frame{c.edit.left - 1, c.edit.top - 1, c.edit.width() + 2, c.edit.height() + 2};
+    const Rect frame{box.left - 1, box.top - 1, box.width() + 2, box.height() + 2};
     expect_frame(frame, c.framed ? black : grey);
     expect_frame(c.area, grey);  // the area itself is only filled
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, EditFieldGeometryTest,
-    ::testing::Values(FieldCase{"single_line", 0, Rect{10, 10, 200, 30}, pf::Bounds{13, 16, 207, 33}, true},
-                      FieldCase{"single_line_tall", pf::es_number, Rect{10, 10, 200, 41}, pf::Bounds{13, 22, 207, 39},
-                                true},
-                      FieldCase{"multiline", pf::es_multiline, Rect{10, 10, 200, 30}, pf::Bounds{11, 11, 209, 39},
-                                false}),
+    ::testing::Values(FieldCase{"single_line", 0, Rect{10, 10, 200, 30}, true},
+                      FieldCase{"single_line_tall", pf::es_number, Rect{10, 10, 200, 41}, true},
+                      FieldCase{"multiline", pf::es_multiline, Rect{10, 10, 200, 30}, false}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditTest, EditBoxIsCreatedOnceWithTextStyleAndFontAndFollowsTheControl) {
@@ -81,7 +88,7 @@ TEST_F(EditTest, EditBoxIsCreatedOnceWithTextStyleAndFontAndFollowsTheControl) {
     host().relayout();
     EXPECT_EQ(field.handle(), first);
     EXPECT_EQ(backend->edits_of(handle()).size(), 1u);
-    EXPECT_EQ(edit(first).rect, (pf::Bounds{53, 106, 167, 123}));
+    EXPECT_EQ(edit(first).rect, edit_box_of(Rect{50, 100, 120, 30}, false));
 
     field.set_text(L"7");
     EXPECT_EQ(edit(first).text, L"7");
@@ -100,12 +107,16 @@ TEST_F(EditTest, DisabledFieldHasNoFrameAndADisabledEditBox) {
     host().relayout();
 
     EXPECT_TRUE(edit(enabled.handle()).enabled);
-    expect_frame(Rect{12, 15, 196, 19}, black);
+    // The frame lies one pixel around the edit box.
+    auto frame_of = [](const Rect& area) {
+        const pf::Bounds box = edit_box_of(area, false);
+        return Rect{box.left - 1, box.top - 1, box.width() + 2, box.height() + 2};
+    };
+    expect_frame(frame_of(Rect{10, 10, 200, 30}), black);
     for (EditField* field : {&disabled, &in_disabled_panel}) {
         ASSERT_NE(field->handle(), nullptr);
         EXPECT_FALSE(edit(field->handle()).enabled);
-        const Rect& r = field->rect;
-        expect_frame(Rect{r.x + 2, r.y + 5, 196, 19}, grey);
+        expect_frame(frame_of(field->rect), grey);
     }
 }
 

@@ -10,10 +10,31 @@
 
 #include "winlet/control.h"
 #include "winlet/display_system.h"
+#include "winlet/drawing.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/window.h"
 
 namespace Winlet::testing {
+
+// The sizes the toolkit's layouts follow, measured in the headless font on the screen's device
+// context: with the Cairo driver's DejaVu Sans 10 a line of a field is 17 high, a control bar's cell
+// 108 wide ("Verb and Nounor") and a bar 30 high ("TALL", 17 x 1.8, truncated).
+struct FontSizes {
+    int line = 0;
+    int cell = 0;
+    int bar = 0;
+};
+inline FontSizes font_sizes() {
+    const platform::DcHandle screen = platform::get_dc(nullptr);
+    const platform::FontHandle previous = platform::select_object(screen, _internal::toolkit_font());
+    FontSizes sizes;
+    sizes.line = platform::text_extent(screen, samples::edit_line).h;
+    sizes.cell = platform::text_extent(screen, samples::cell).w;
+    sizes.bar = platform::text_extent(screen, samples::tall).h * 18 / 10;
+    platform::select_object(screen, previous);
+    platform::release_dc(nullptr, screen);
+    return sizes;
+}
 
 class HostWindow final : public Window {
 public:

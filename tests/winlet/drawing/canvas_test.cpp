@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/winlet/drawing/surface.h"
@@ -77,46 +78,50 @@ struct TextCase {
     std::wstring text;
     Rect area;
     std::uint32_t format;
-    // Where the text must land: the box (left, top, width) computed by hand from the measured
-    // sizes of DejaVu Sans 10 ("W" 13 x 17, "555" 24 x 17), and how far the text starts left of
-    // the box when it is cut (half of what does not fit).
-    int left;
-    int top;
-    int width;
-    int cut;
 };
 
 // The text is centred in the area whatever the format says, cut to area.w - 4 pixels showing its
 // middle. The reference is the same text drawn whole at the expected place by the platform, from
-// which the test keeps only the expected box.
+// which the test keeps only the expected box. With DejaVu Sans 10 ("W" 13 x 17, "555" 24 x 17), "W"
+// in 40 x 30 at (10, 5) lands at left 10 + 27 / 2 = 23, top 5 + 13 / 2 = 11, and "555" in 12 wide
+// at x 20 is 8 wide at left 20 + 4 / 2 = 22, showing its middle 8 columns.
 TEST_F(CanvasTest, DrawTextCentresAndCutsToAreaWidthLessFour) {
+    Surface measure(1, 1);
+    const pf::Size w = pf::text_extent(measure.dc, L"W");
+    // A cut text loses as many columns on either side: the area is one wider where the text's
+    // width is odd (how an odd half would be rounded is the platform's own matter).
+    const int cut_w = 12 + pf::text_extent(measure.dc, L"555").w % 2;
     const TextCase cases[] = {
-        // "W" 13 x 17 in 40 x 30 at (10, 5): left 10 + 27 / 2 = 23, top 5 + 13 / 2 = 11.
-        {L"W", {10, 5, 40, 30}, pf::dt_center | pf::dt_vcenter, 23, 11, 13, 0},
-        {L"W", {10, 5, 40, 30}, pf::dt_center, 23, 11, 13, 0},
-        {L"W", {10, 5, 40, 30}, pf::dt_left, 23, 11, 13, 0},
+        {L"W", {10, 5, 40, 30}, pf::dt_center | pf::dt_vcenter},
+        {L"W", {10, 5, 40, 30}, pf::dt_center},
+        {L"W", {10, 5, 40, 30}, pf::dt_left},
         // Exactly area.w - 4 wide: nothing is cut.
-        {L"W", {4, 2, 17, 17}, pf::dt_center, 6, 2, 13, 0},
-        // An area lower than the text: top = 10 + (10 - 17) / 2 = 10 - 3 (truncated towards zero).
-        {L"W", {10, 10, 30, 10}, pf::dt_center, 18, 7, 13, 0},
-        // "555" 24 x 17 in 12 wide: width 8, left 20 + 4 / 2 = 22; the middle 8 columns show.
-        {L"555", {20, 10, 12, 20}, pf::dt_center, 22, 11, 8, 8},
-        {L"555", {20, 10, 12, 20}, pf::dt_center | pf::dt_vcenter, 22, 11, 8, 8},
+        {L"W", {4, 2, w.w + 4, 17}, pf::dt_center},
+        // An area lower than the text: the top is above the area (truncated towards zero).
+        {L"W", {10, 10, 30, w.h - 7}, pf::dt_center},
+        // Wider than the area: cut to its middle.
+        {L"555", {20, 10, cut_w, 20}, pf::dt_center},
+        {L"555", {20, 10, cut_w, 20}, pf::dt_center | pf::dt_vcenter},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "area " << c.area.x << "," << c.area.y << "," << c.area.w << ","
                                         << c.area.h << " format " << c.format);
+        const pf::Size extent = pf::text_extent(measure.dc, c.text);
+        const int width = std::min(c.area.w - 4, extent.w);
+        const int left = c.area.x + (c.area.w - width) / 2;
+        const int top = c.area.y + (c.area.h - extent.h) / 2;
+        const int cut = (extent.w - width) / 2;
         Surface drawn(64, 40);
         drawn.canvas.draw_text(c.text, c.area, c.format);
 
         Surface reference(64, 40);
-        const int start = c.left - c.cut;
-        pf::draw_text(reference.dc, c.text, {start, c.top, start + 200, c.top + 17}, pf::dt_left);
+        const int start = left - cut;
+        pf::draw_text(reference.dc, c.text, {start, top, start + 200, top + extent.h}, pf::dt_left);
 
         int ink = 0;
         for (int y = 0; y < drawn.h; ++y)
             for (int x = 0; x < drawn.w; ++x) {
-                const bool in_box = c.left <= x && x < c.left + c.width && c.top <= y && y < c.top + 17;
+                const bool in_box = left <= x && x < left + width && top <= y && y < top + extent.h;
                 const Rgb expected = in_box ? reference.pixel(x, y) : white;
                 if (in_box && expected != white) ++ink;
                 ASSERT_EQ(drawn.pixel(x, y), expected) << x << "," << y;

@@ -7,9 +7,11 @@ namespace {
 
 using MeasureTest = HeadlessTest;
 
-// With the headless font (DejaVu Sans 10), "TALL" measures 30 x 17: 17 x 1.8 = 30.6 is truncated
-// to 30; "Verb andor Noun" measures 108 x 17.
+// With the headless font of the Cairo driver (DejaVu Sans 10), "TALL" measures 30 x 17: 17 x 1.8 =
+// 30.6 is truncated to 30; "Verb andor Noun" measures 108 x 17.
 TEST_F(MeasureTest, SampleStringsInTheToolkitFont) {
+    if (!(pf::caption_font() == pf::FontSpec{"DejaVu Sans", 10}))
+        GTEST_SKIP() << "the sizes are those of DejaVu Sans 10; BarHeightFollowsTheCanvasFont holds for any font";
     Surface s(4, 4);
     EXPECT_EQ(bar_height(s.canvas), 30);
     EXPECT_EQ(standard_label_size(), (pf::Size{108, 17}));
