@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <random>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "population_history/population_history_window.h"
+#include "support/program_run.h"
 #include "view_fixture.h"
 #include "winlet/platform/png_file.h"
 
@@ -60,23 +61,20 @@ class HistoryPictureTest : public view_test::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        char pattern[] = "/tmp/packlead-sim-picture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = (std::filesystem::temp_directory_path() /
+               ("packlead-sim-picture-" + std::string(test->name()) + "-" + std::to_string(std::random_device{}())))
+                  .string();
+        std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::filesystem::remove_all(dir);
         ViewTest::TearDown();
     }
 
     // Runs packlead-sim; its exit code.
     int sim(const std::vector<std::string>& args) const {
-        std::string command = std::string("'") + PACKLEAD_SIM_PATH + "'";
-        for (const auto& arg : args)
-            command += " '" + arg + "'";
-        command += " >/dev/null 2>'" + dir + "/stderr' </dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return Packlead::Testing::run_program(PACKLEAD_SIM_PATH, args, dir + "/stdout", dir + "/stderr");
     }
 
     std::string dir;
