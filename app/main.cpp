@@ -132,6 +132,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pf::connect_standard_streams();
     const auto [options, error] = parse_arguments(argc, argv);
     if (!error.empty()) {
         std::fprintf(stderr, "packlead: %s\n", error.c_str());

@@ -13,4 +13,11 @@ namespace Winlet::platform {
 bool install_desktop_backend();
 std::string desktop_failure_message();
 
+// Connects standard output and standard error to the console the program was started from, where
+// the desktop starts its programs without one (a Windows program of the GUI subsystem has no
+// console of its own), so that --help, --version and error messages appear where the user typed
+// the command. Streams that already lead somewhere (a file, a pipe) stay as they are. Called first
+// thing in main; on Linux it has nothing to do.
+void connect_standard_streams();
+
 }  // namespace Winlet::platform

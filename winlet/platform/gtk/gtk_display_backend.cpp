@@ -238,6 +238,9 @@ namespace Winlet::platform {
 
 bool install_desktop_backend() { return gtk::install(); }
 
+// A program started from a terminal inherits its streams.
+void connect_standard_streams() {}
+
 std::string desktop_failure_message() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return "cannot open a display: DISPLAY is not set";
