@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine: a silent install puts the programs under Program Files, lists
 # Packlead with the installed programs (the uninstall key and its values) and, with packlead.exe,
-# makes the Start-menu shortcut; the silent uninstall that the key names removes all of it again.
+# makes the Start-menu shortcut, which starts the installed program; the silent uninstall that the
+# key names removes all of it again.
 #   installer_test.sh SETUP.EXE WINE-RUN.SH WINE-PREFIX VERSION BUILD-DIR PROGRAM...
-# PROGRAM... are the names of the programs the installer holds (packlead-sim.exe, ...).
+# PROGRAM... are the names of the programs the installer holds (packlead-sim.exe, ...). With
+# packlead.exe among them the shortcut opens a window, so the test then needs a display with a window
+# manager (tools/with-xvfb.sh gives one) and xdotool, xprop and import; a failed check of that window
+# leaves its screenshot in the current folder (installer_test_failure.png; CTest runs the test in the
+# build's tests/app folder).
 set -euo pipefail
 
 setup=$1 wine_run=$2 prefix=$3 version=$4 build=$5
@@ -21,10 +26,25 @@ folder="$prefix/drive_c/Program Files/Packlead"
 shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Packlead.lnk"
 [[ -e "$folder" ]] && fail "Packlead is installed in the prefix already: $folder"
 
-# After a failed check, the next run must find the prefix as before: uninstall what is left.
+# After a failed check, the next run must find the prefix as before: end the program the shortcut
+# started, if it still runs, and uninstall what is left. shortcut_started is set once the shortcut is
+# started, program_pid once its window names the program's process.
+program_pid=""
+shortcut_started=""
 clean_up() {
   local status=$?
   if [[ $status -ne 0 ]]; then
+    # The program may be up before its window is found: on the test's own display every window
+    # with its title is its.
+    if [[ -n "$shortcut_started" && -n "${DISPLAY:-}" ]]; then
+      for w in $(xdotool search --name '^Packlead>\* : Action view$' 2>/dev/null); do
+        program_pid="$program_pid $(xprop -id "$w" _NET_WM_PID 2>/dev/null | awk '{print $3}' || true)"
+      done
+    fi
+    for p in $program_pid; do
+      kill "$p" 2>/dev/null || true
+    done
+    sleep 0.5
     [[ -x "$folder/uninstall.exe" ]] && wine_run 'C:\Program Files\Packlead\uninstall.exe' /S </dev/null >/dev/null 2>&1
     for _ in $(seq 1 100); do
       [[ -e "$folder/uninstall.exe" ]] || break
@@ -65,6 +85,61 @@ if [[ $has_packlead == yes ]]; then
 else
   [[ ! -e "$shortcut" ]] || fail "a Start-menu shortcut without packlead.exe"
   icon='C:\Program Files\Packlead\uninstall.exe'
+fi
+
+# The shortcut starts the installed packlead.exe, as a click on it in the Start menu would: its main
+# window appears and belongs to the program under Program Files, and the close question answered y
+# ends that program. (Wine's `start /wait` returns at once for a shortcut, without waiting for the
+# program it starts, so the test follows the program by the process id its window names.)
+if [[ $has_packlead == yes ]]; then
+  [[ -n "${DISPLAY:-}" ]] || fail "no display to start the shortcut on (run the test inside tools/with-xvfb.sh)"
+  for tool in xdotool xprop import; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool, which the check of the shortcut needs, is not installed"
+  done
+  main_title='^Packlead>\* : Action view$'
+  shot_fail() {
+    import -window root installer_test_failure.png 2>/dev/null && echo "installer_test: screenshot: $PWD/installer_test_failure.png" >&2
+    fail "$@"
+  }
+  # The visible windows with the main window's title (the close question has it too); xdotool
+  # search fails when it finds none.
+  main_windows() { xdotool search --onlyvisible --name "$main_title" 2>/dev/null || true; }
+  count_main() { main_windows | wc -l; }
+  [[ $(count_main) -eq 0 ]] || fail "a window titled 'Packlead>* : Action view' is open before the shortcut starts"
+  started_by=1
+  timeout 30 sh "$wine_run" "$prefix" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Packlead.lnk' \
+    </dev/null >/dev/null 2>&1 && started_by=0
+  shortcut_started=yes  # from here on, a failed check ends the program the shortcut started
+  [[ $started_by -eq 0 ]] || shot_fail "start on the Start-menu shortcut failed or did not return within 30 s"
+  window=""
+  for _ in $(seq 1 300); do
+    window=$(main_windows | head -n 1)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || shot_fail "the Start-menu shortcut opened no window titled 'Packlead>* : Action view' within 30 s"
+  program_pid=$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')
+  [[ "$program_pid" =~ ^[0-9]+$ ]] || shot_fail "the shortcut's window has no _NET_WM_PID"
+  started=$(tr '\0' ' ' <"/proc/$program_pid/cmdline" | sed 's/ *$//')
+  [[ "$started" == 'C:\Program Files\Packlead\packlead.exe' ]] ||
+    shot_fail "the shortcut started '$started', not the installed packlead.exe"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 1 50); do
+    [[ $(count_main) -ge 2 ]] && break
+    sleep 0.1
+  done
+  [[ $(count_main) -ge 2 ]] || shot_fail "alt+F4 on the window the shortcut opened asked no question"
+  sleep 0.3  # the message box must have the keyboard before its answer is typed
+  xdotool key y
+  for _ in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && shot_fail "the program the shortcut started did not end 10 s after the answer y"
+  [[ $(count_main) -eq 0 ]] || shot_fail "a window titled 'Packlead>* : Action view' stayed after the answer y"
+  shortcut_started=""
+  program_pid=""
 fi
 
 # The uninstall key and its values.
