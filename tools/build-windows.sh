@@ -33,9 +33,11 @@ done
 [[ -n "$linux_build" ]] || linux_build=$source_dir/build
 
 # The cross compilers (the -posix ones, which have std::thread), zlib for Windows, GoogleTest's
-# sources, NSIS for the installer, Wine to run the tests, and the fonts the Wine prefix gets.
+# sources, NSIS for the installer, Wine to run the tests, and the fonts the Wine prefix gets; the
+# tests of the windows packlead.exe opens (its own and the Start-menu shortcut's) run on a private
+# Xvfb display with openbox and drive and watch it with xdotool, xprop, xwininfo and ImageMagick.
 packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest nsis wine64 wine fonts-wine
-          fonts-dejavu-core)
+          fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
