@@ -166,6 +166,8 @@ FontSpec system_caption_font() {
 
 }  // namespace
 
+HWND native_handle(WindowHandle window) { return is_window(window) ? hwnd_of(window) : nullptr; }
+
 // ---------------------------------------------------------------------------------------------
 // Making and ending the backend
 

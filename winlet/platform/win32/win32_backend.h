@@ -36,6 +36,10 @@
 
 namespace Winlet::platform::win32 {
 
+// The native window of a top-level window, popup or edit box (null for anything else), for tests and
+// tools that look at it from the Win32 side.
+HWND native_handle(WindowHandle window);
+
 class Win32Backend final : public Backend {
 public:
     // The backend, or null with a message saying why it could not be made.

@@ -98,7 +98,12 @@ std::optional<std::pair<NativeWindow*, std::uintptr_t>> TimerThread::taken(WPARA
     auto found = by_serial.find(std::uint64_t(serial));
     if (found == by_serial.end()) return std::nullopt;
     const Key key = found->second;
-    entries[key].queued = false;
+    Entry& entry = entries[key];
+    entry.queued = false;
+    const std::int64_t t = now();
+    entry.busy = t - entry.posted >= entry.interval;
+    // The next tick fell due while this one waited: the thread posts it now.
+    if (entry.due <= t + early(entry)) SetEvent(wake);
     return std::pair{key.window, key.id};
 }
 
@@ -107,23 +112,40 @@ DWORD WINAPI TimerThread::thread_main(void* self) {
     return 0;
 }
 
+std::int64_t TimerThread::early(const Entry& entry) const { return std::min(lateness, entry.interval / 2); }
+
 void TimerThread::run() {
     for (;;) {
         std::int64_t next = std::numeric_limits<std::int64_t>::max();
         {
             Locked held(lock);
             if (ending) return;
-            const std::int64_t t = now();
+            const std::int64_t now_ = now();
             for (auto& [key, entry] : entries) {
-                if (entry.due <= t) {
-                    // Due: post unless the last tick is still waiting in the queue, and move on to
-                    // the next due time after now that keeps the fixed rate (missed ticks are
-                    // skipped, not fired in a burst).
-                    if (!entry.queued && PostMessageW(target, message, WPARAM(entry.serial), 0)) entry.queued = true;
-                    entry.due += entry.interval;
-                    if (entry.due <= t) entry.due += ((t - entry.due) / entry.interval + 1) * entry.interval;
+                // The waits wake late by about the same time every time (a third of a millisecond
+                // under Wine): a tick is taken as due that early (at most half its interval), so
+                // that 1 ms timers do not lose every fourth tick to the lateness.
+                const std::int64_t t = now_ + early(entry);
+                if (entry.due <= t && !entry.queued) {
+                    // Ticks that fell due while the program was busy (the last tick waited in the
+                    // queue for more than an interval) were missed: they are skipped, not fired
+                    // in a burst, and the latest one that fell due is posted now. A wait that
+                    // woke late (by less than two intervals) only delays its tick: the next one
+                    // follows as soon as this one is taken (see taken), and the rate holds.
+                    if (entry.busy || t - entry.due >= 2 * entry.interval) {
+                        if (t - entry.due >= entry.interval)
+                            entry.due += (t - entry.due) / entry.interval * entry.interval;
+                        entry.busy = false;
+                    }
+                    if (PostMessageW(target, message, WPARAM(entry.serial), 0)) {
+                        entry.queued = true;
+                        entry.posted = now_;
+                        // The fixed rate: the next tick is due one interval after this one was.
+                        entry.due += entry.interval;
+                    }
                 }
-                next = std::min(next, entry.due);
+                // A due tick behind a waiting one waits for the queue, not for the clock.
+                if (!(entry.queued && entry.due <= t)) next = std::min(next, entry.due - early(entry));
             }
         }
         if (next == std::numeric_limits<std::int64_t>::max()) {
@@ -131,14 +153,20 @@ void TimerThread::run() {
             continue;
         }
         // Relative due times are in units of 100 ns, negative.
-        const std::int64_t wait = next - now();
+        const std::int64_t start = now();
+        const std::int64_t wait = next - start;
         if (wait > 0) {
             LARGE_INTEGER due;
             const std::int64_t units = wait / frequency * 10'000'000 + wait % frequency * 10'000'000 / frequency;
             due.QuadPart = -std::max<std::int64_t>(units, 1);
             SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
             const HANDLE handles[] = {wake, timer};
-            WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+            if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+                // How late this wait woke, averaged over the last few, at most 2 ms.
+                const std::int64_t late = std::clamp<std::int64_t>(now() - (start + wait), 0, 2 * frequency / 1000);
+                Locked held(lock);
+                lateness += (late - lateness) / 8;
+            }
         }
     }
 }

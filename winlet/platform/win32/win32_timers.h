@@ -7,8 +7,11 @@
 // Checklist:
 // - start (or restart) and stop a timer of a window, by window and id;
 // - fixed rate: each tick is due one interval after the previous one was due, not after its
-//   callback returned; after a stall the missed ticks are skipped, not caught up in a burst;
-// - at most one message per timer in the queue: while one waits, further ticks are skipped;
+//   callback returned; the ticks that fell due while the program was busy (its last tick waited in
+//   the queue for an interval or more) are skipped, not caught up in a burst, and so are ticks two
+//   intervals overdue; a tick delayed by a wait that woke late is still fired;
+// - at most one message per timer in the queue: a tick that falls due while the last one waits is
+//   posted once that one is taken;
 // - the message carries a serial number of the timer's current start, so that a message that was
 //   posted before a stop or restart fires nothing.
 
@@ -60,12 +63,16 @@ private:
         std::int64_t interval = 0;  // in counter ticks
         std::int64_t due = 0;       // counter value of the next tick
         std::uint64_t serial = 0;
-        bool queued = false;
+        bool queued = false;        // a tick is in the queue
+        std::int64_t posted = 0;    // when it was posted
+        bool busy = false;          // the last tick waited in the queue for an interval or more
     };
 
     static DWORD WINAPI thread_main(void* self);
     void run();
     static std::int64_t now();
+    // How early a tick of the entry is taken as due (the lock held).
+    std::int64_t early(const Entry& entry) const;
 
     HWND target;
     UINT message;
@@ -76,6 +83,7 @@ private:
     bool period_raised = false;
     bool ending = false;
     std::int64_t frequency = 1;
+    std::int64_t lateness = 0;  // how late the waits wake, in counter ticks
     SRWLOCK lock = SRWLOCK_INIT;
     std::map<Key, Entry> entries;
     std::map<std::uint64_t, Key> by_serial;
