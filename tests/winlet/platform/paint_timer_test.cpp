@@ -1,6 +1,9 @@
 // Invalidation and paint coalescing, paint and window DCs, timers on the advanced clock and the
 // message loop.
 
+#include <map>
+#include <vector>
+
 #include "picture.h"
 #include "recorder.h"
 
@@ -106,6 +109,40 @@ TEST_F(Timers, FireInDueOrderOnTheAdvancedClock) {
     EXPECT_FALSE(kill_timer(main, 1));
     backend->advance(1);
     EXPECT_EQ(take(), (Log{"main:timer 2"}));
+}
+
+// A timer keeps its rate: each tick is due one interval after the last one was due, however long
+// the callback took. After a stall the ticks that went by are not made up in a burst: one fires at
+// once, and the rate goes on from there. Setting the timer again starts its interval afresh;
+// killing it in its own callback ends it.
+TEST_F(Timers, KeepAFixedRateAndDropTheTicksAStallWentPast) {
+    WindowHandle main = make(L"main");
+    const std::uint32_t start = tick_count();
+    struct Tick {
+        std::uint32_t at;  // when the callback ran, from the start
+        unsigned spent;    // how long it then took
+    };
+    // Ticks by their number: 2 ms callbacks keep the rate; the fourth, at 40, stalls 25 ms, past the
+    // ticks due at 50 and 60: the one due at 50 is dropped, the one due at 60 fires late, at 65, and
+    // the next is due at 70; at 73 the timer is set again; the eighth kills it.
+    const std::map<int, unsigned> spend = {{1, 2}, {2, 2}, {4, 25}, {6, 3}};
+    std::vector<Tick> ticks;
+    on(main, Msg::timer, [&](WindowHandle self, Msg, WParam, LParam) {
+        const int n = int(ticks.size()) + 1;
+        const auto found = spend.find(n);
+        ticks.push_back({tick_count() - start, found == spend.end() ? 0 : found->second});
+        if (found != spend.end()) backend->spend(found->second);
+        if (n == 8) kill_timer(self, 1);
+        return LResult(0);
+    });
+    set_timer(main, 1, 10);
+    backend->advance(73);
+    set_timer(main, 1, 10);
+    backend->advance(100);
+    std::vector<std::uint32_t> at;
+    for (const Tick& t : ticks) at.push_back(t.at);
+    EXPECT_EQ(at, (std::vector<std::uint32_t>{10, 20, 30, 40, 65, 70, 83, 93}));
+    EXPECT_EQ(tick_count() - start, 173u);
 }
 
 TEST_F(Timers, ATimerKilledByAnotherTickNeverFires) {

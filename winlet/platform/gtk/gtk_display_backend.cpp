@@ -1,6 +1,7 @@
 #include "winlet/platform/gtk/gtk_display_backend.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "winlet/platform/gtk/gtk_edit_host.h"
 #include "winlet/platform/gtk/gtk_window_host.h"
 #include "winlet/platform/text_codec.h"
+#include "winlet/platform/timer_schedule.h"
 
 namespace Winlet::platform::gtk {
 
@@ -31,11 +33,31 @@ EditHost* edit_host(const NativeWindow& window) { return dynamic_cast<EditHost*>
     std::abort();
 }
 
-struct TimerData {
+// A timer as a GLib source of its own with a ready time, so that it keeps a fixed rate: a GLib
+// timeout is due one interval after its callback returned, which at an interval of 1 ms nearly
+// halves the rate of a callback that takes half a millisecond.
+struct TimerSource {
+    GSource source;  // first: GLib allocates the whole struct and hands out the GSource
     GtkDisplayBackend* backend;
     NativeWindow* window;
     std::uintptr_t id;
+    gint64 interval_us;
+    gint64 due_us;  // on GLib's monotonic clock
 };
+
+gboolean dispatch_timer(GSource* source, GSourceFunc, gpointer) {
+    auto* timer = reinterpret_cast<TimerSource*>(source);
+    timer->backend->fire_timer(timer->window, timer->id);
+    // The callback may have stopped the timer, which destroyed its source.
+    if (!g_source_is_destroyed(source)) {
+        timer->due_us = gint64(next_due(std::uint64_t(timer->due_us), std::uint64_t(timer->interval_us),
+                                        std::uint64_t(g_get_monotonic_time())));
+        g_source_set_ready_time(source, timer->due_us);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs timer_funcs = {nullptr, nullptr, dispatch_timer, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -120,19 +142,21 @@ void GtkDisplayBackend::set_native_focus(NativeWindow& window) {
         gtk_window_present(gwin);
 }
 
-gboolean GtkDisplayBackend::on_timer(gpointer data) {
-    const auto* timer = static_cast<const TimerData*>(data);
-    timer->backend->fire_timer(timer->window, timer->id);
-    return G_SOURCE_CONTINUE;
-}
-
 void GtkDisplayBackend::start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) {
     stop_timer(window, id);
-    auto data = std::make_unique<TimerData>(TimerData{this, &window, id});
-    // GLib owns the data from here on and frees it when the source goes.
-    const guint source = g_timeout_add_full(timer_priority, interval_ms, on_timer, data.release(),
-                                            [](gpointer p) { std::unique_ptr<TimerData>(static_cast<TimerData*>(p)); });
-    timers[{&window, id}] = source;
+    GSource* source = g_source_new(&timer_funcs, sizeof(TimerSource));
+    auto* timer = reinterpret_cast<TimerSource*>(source);
+    timer->backend = this;
+    timer->window = &window;
+    timer->id = id;
+    timer->interval_us = gint64(std::max(interval_ms, 1u)) * 1000;
+    timer->due_us = g_get_monotonic_time() + timer->interval_us;
+    g_source_set_priority(source, timer_priority);
+    g_source_set_ready_time(source, timer->due_us);
+    const guint tag = g_source_attach(source, nullptr);
+    // The main context holds the source from here on; removing it by its tag frees it.
+    g_source_unref(source);
+    timers[{&window, id}] = tag;
 }
 
 void GtkDisplayBackend::stop_timer(NativeWindow& window, std::uintptr_t id) {

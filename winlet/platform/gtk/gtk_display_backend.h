@@ -3,8 +3,8 @@
 //
 // - Top-level windows and popups: a WindowHost (GtkWindow, client area, drawing area showing the
 //   backing store). Edit boxes: an EditHost (GtkEntry, or a GtkTextView in a GtkScrolledWindow).
-// - Timers: GLib timeouts below the redraw priority, so that drawing on every tick never starves the
-//   frames that present it.
+// - Timers: GLib sources with a ready time, at a fixed rate (timer_schedule.h), below the redraw
+//   priority, so that drawing on every tick never starves the frames that present it.
 // - Waiting: one blocking iteration of the GLib main loop; GTK events reach the window procedures
 //   through the core's event entry points while it runs.
 // - The message boxes (yes/no, OK): a modal GtkMessageDialog each (a nested loop).
@@ -59,7 +59,6 @@ private:
         std::uintptr_t id;
         auto operator<=>(const TimerKey&) const = default;
     };
-    static gboolean on_timer(gpointer data);
     // Runs a modal message dialog in its own nested loop; default_response (GTK_RESPONSE_NONE: none)
     // is what Return answers.
     static gint run_message_dialog(NativeWindow* owner, GtkMessageType type, GtkButtonsType buttons,

@@ -50,7 +50,12 @@ public:
     // --- Time --------------------------------------------------------------------------------
     // Moves the clock on by ms, firing every timer that falls due on the way, in the order of their
     // due times (timers due at the same time in the order they were set), each as Msg::timer.
+    // Timers keep a fixed rate (see timer_schedule.h): a tick is due one interval after the last one
+    // was due, and ticks that a slow callback ran past are dropped.
     void advance(unsigned ms);
+    // The program is busy for ms (as a slow timer callback would be): the clock moves on and no
+    // timer fires meanwhile.
+    void spend(unsigned ms);
     std::uint32_t now() const { return clock; }
 
     // --- Messages ----------------------------------------------------------------------------

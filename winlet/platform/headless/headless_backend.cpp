@@ -8,6 +8,7 @@
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/headless/headless_edit.h"
 #include "winlet/platform/png_file.h"
+#include "winlet/platform/timer_schedule.h"
 #include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::headless {
@@ -132,14 +133,23 @@ void HeadlessBackend::advance(unsigned ms) {
                                              std::pair(next->second.due, next->second.order)))
                 next = it;
         if (next == timers.end()) break;
-        clock = next->second.due;
-        next->second.due += next->second.interval;
-        next->second.order = timer_order++;
+        // A callback that spent time may have moved the clock past this tick's due time already.
+        clock = std::max(clock, next->second.due);
         auto [window, id] = next->first;
+        const std::uint64_t due = next->second.due;
+        next->second.order = timer_order++;
+        // Not due again before the callback has run; the time it spent decides when it is.
+        next->second.due = UINT64_MAX;
         fire_timer(window, id);
+        // The callback may have killed or restarted the timer.
+        auto again = timers.find({window, id});
+        if (again != timers.end() && again->second.due == UINT64_MAX)
+            again->second.due = next_due(due, again->second.interval, clock);
     }
-    clock = end;
+    clock = std::max(clock, end);
 }
+
+void HeadlessBackend::spend(unsigned ms) { clock += ms; }
 
 void HeadlessBackend::wait_events() {
     // Nothing happens by itself here but timers: run the clock to the next one.
