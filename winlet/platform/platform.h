@@ -373,7 +373,7 @@ bool line_to(DcHandle dc, int x, int y);
 ColorRef get_pixel(DcHandle dc, int x, int y);
 void set_pixel(DcHandle dc, int x, int y, ColorRef colour);
 
-// Text in the selected font. "\r\n" breaks lines.
+// Text in the selected font. "\r\n" breaks lines; a tab is as wide as a blank (no tab stops).
 Size text_extent(DcHandle dc, std::wstring_view text);
 constexpr std::uint32_t dt_left = 0x0;
 constexpr std::uint32_t dt_center = 0x1;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,14 +96,30 @@ bool ellipse(DcHandle dc, int left, int top, int right, int bottom) {
     return true;
 }
 
+namespace {
+
+// Text is drawn without tab stops, as GDI draws it without its tab flag: a tab takes one glyph's
+// advance, the width of a blank, on every driver (one would expand it to a tab stop, another show
+// the font's box for a missing glyph).
+std::wstring_view without_tabs(std::wstring_view text, std::wstring& storage) {
+    if (text.find(L'\t') == std::wstring_view::npos) return text;
+    storage.assign(text);
+    std::replace(storage.begin(), storage.end(), L'\t', L' ');
+    return storage;
+}
+
+}  // namespace
+
 Size text_extent(DcHandle dc, std::wstring_view text) {
     if (!is_dc(dc)) return {};
-    return raster_driver().text_extent(dc_font(*dc), text);
+    std::wstring storage;
+    return raster_driver().text_extent(dc_font(*dc), without_tabs(text, storage));
 }
 
 int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
     if (!is_dc(dc)) return 0;
-    return raster_driver().draw_text(*dc, text, rect, format);
+    std::wstring storage;
+    return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format);
 }
 
 bool line_to(DcHandle dc, int x, int y) {

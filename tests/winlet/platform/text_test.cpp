@@ -2,6 +2,7 @@
 // clipping, each checked against the font's own measurements.
 
 #include <string>
+#include <vector>
 
 #include "picture.h"
 #include "winlet/platform/raster_driver.h"
@@ -25,6 +26,18 @@ TEST_F(Text, ExtentsFollowFromTheGlyphsAndLines) {
     EXPECT_EQ(text_extent(screen, L"W\r\nW"), (Size{w.w, 2 * w.h}));  // CR LF is one line break
     release_dc(nullptr, screen);
     EXPECT_EQ(caption_font(), raster_driver().fallback_caption_font());
+}
+
+// A tab has no tab stops: it takes the width of a blank, measured and drawn.
+TEST_F(Text, ATabIsAsWideAsABlank) {
+    make(120, 20);
+    EXPECT_EQ(text_extent(dc, L"boss?:\tYes"), text_extent(dc, L"boss?: Yes"));
+    set_bk_mode(dc, BackgroundMode::transparent);
+    draw_text(dc, L"boss?:\tYes", {0, 0, 120, 20}, 0);
+    const std::vector<std::string> with_tab = pixels();
+    fill(0, 0, width, height, white);
+    draw_text(dc, L"boss?: Yes", {0, 0, 120, 20}, 0);
+    EXPECT_EQ(pixels(), with_tab);
 }
 
 TEST_F(Text, SelectedFontChangesTheExtent) {
