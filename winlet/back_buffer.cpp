@@ -9,12 +9,15 @@ namespace pf = platform;
 BackBuffer::BackBuffer() : parms(std::make_unique<_internal::win_memory_parms>()) {}
 
 BackBuffer::~BackBuffer() {
+    detach_in_place();
     // The bitmap is selected into the memory context, so the context goes first.
     if (parms->dc) pf::delete_dc(parms->dc);
     if (parms->bitmap) pf::delete_object(parms->bitmap);
 }
 
 void BackBuffer::resize(std::int32_t nw, std::int32_t nh) {
+    // Whatever was painted in place is no longer known to be there.
+    placed = {};
     if (parms->dc) pf::delete_dc(parms->dc);
     if (parms->bitmap) pf::delete_object(parms->bitmap);
     parms->dc = nullptr;
@@ -46,6 +49,37 @@ void BackBuffer::attach(Canvas& canvas) {
 void BackBuffer::blit_to(Canvas& target, std::int32_t tx, std::int32_t ty) {
     if (!parms->dc) return;
     pf::bit_blt(target.dc(), tx, ty, w, h, parms->dc, 0, 0);
+}
+
+bool BackBuffer::attach_in_place(Canvas& target, const Rect& area, Canvas& canvas) {
+    // The buffer's own image is not needed while it paints in place.
+    if (parms->dc) resize(0, 0);
+    const pf::SurfacePoint at = pf::surface_point(target.dc(), area.x, area.y);
+    const bool fresh = at.surface == 0 || !(at == placed) || placed_w != area.w || placed_h != area.h;
+    placed = at;
+    placed_w = area.w;
+    placed_h = area.h;
+    w = area.w;
+    h = area.h;
+    bool whole = false;
+    view = pf::create_sub_dc(target.dc(), area.corners(), &whole);
+    cut = !whole;
+    // As in the buffer's own memory context: transparent text in the toolkit's font.
+    pf::set_bk_mode(view, pf::BackgroundMode::transparent);
+    pf::select_object(view, _internal::toolkit_font());
+    auto holder = std::make_unique<_internal::win_canvas_parms>();
+    holder->dc = view;
+    canvas.parms = std::move(holder);
+    canvas.area.set(0, 0, w, h);
+    return fresh;
+}
+
+void BackBuffer::detach_in_place() {
+    if (!view) return;
+    pf::delete_dc(view);
+    view = nullptr;
+    // What the clip kept out still shows an older picture: the next paint draws all of it.
+    if (cut) placed = {};
 }
 
 }  // namespace Winlet

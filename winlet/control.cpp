@@ -104,10 +104,25 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
     // what changed, and the child list stays as the last full pass linked it.
     if (has_flag(dirty) && !canvas.full) {
         for (Control* child = first_child; child != nullptr; child = child->next_sibling)
-            child->flags |= dirty;
+            child->flags |= dirty | overpainted;
     }
 
-    if (buffer) {
+    if (buffer && DisplaySystem::instance().buffers_in_place) {
+        // The control paints straight onto the target, as it would into its buffer: there is
+        // nothing to copy afterwards. Where the target may not hold its last picture, it paints
+        // all of it, as into a new buffer.
+        Canvas local_canvas;
+        if (buffer->attach_in_place(canvas, area, local_canvas) || has_flag(overpainted)) {
+            local_canvas.full = true;
+            flags |= dirty;
+        }
+        const Rect local{0, 0, area.w, area.h};
+        if (has_flag(dirty))
+            paint(local_canvas, local);
+        else if (has_flag(subtree_dirty))
+            paint_children(local_canvas);
+        buffer->detach_in_place();
+    } else if (buffer) {
         Canvas local_canvas;
         if (buffer->w != area.w || buffer->h != area.h) {
             buffer->resize(area.w, area.h);
@@ -133,7 +148,7 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
         if (window != nullptr && (window->window_flags & Window::active) != 0)
             draw_focus_frame(canvas);
     }
-    flags &= ~(subtree_dirty | dirty);
+    flags &= ~(subtree_dirty | dirty | overpainted);
 }
 
 void Control::link_into(Control* new_parent) {

@@ -60,6 +60,9 @@ public:
         disabled = 1u << 2,
         focusable = 1u << 3,
         focused = 1u << 4,
+        // The parent painted over the control's area in this pass (a control painting in place
+        // must paint all of it again).
+        overpainted = 1u << 5,
     };
 
     Control();

@@ -24,6 +24,7 @@ void DisplaySystem::reset() {
     app_icon = nullptr;
     pointer_x = 0;
     pointer_y = 0;
+    buffers_in_place = true;
     _internal::OsState::reset();
 }
 

@@ -41,6 +41,10 @@ public:
     std::int32_t pointer_y = 0;
     // The one tooltip of the process.
     ToolTip tooltip_popup;
+    // Controls with a back buffer paint straight onto what they are painted on (every surface of
+    // the platform keeps its pixels) instead of into their buffer and copying it: the same pixels
+    // for less work. Tests turn it off to compare the two.
+    bool buffers_in_place = true;
 
     // Creates a T (a Window class) as a main window, opens it with open_main and hands back a
     // watching reference. The window stays in top_windows until process exit.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "population_history/population_history_window.h"
 #include "tests/app/headless_soak.h"
 #include "view_fixture.h"
 
@@ -124,6 +125,69 @@ TEST_F(HeadlessSoakTest, SeededActionsKeepEveryInvariantAndTheLastCloseLeavesNoW
                 soak.model().current_population);
     const std::string closed = soak.close_for_good();
     EXPECT_EQ(closed, "") << "seed " << seed << ", the last actions:\n" << last_actions();
+}
+
+}  // namespace
+}  // namespace soak_test
+
+namespace soak_test {
+namespace {
+
+namespace pf = Winlet::platform;
+namespace hl = Winlet::platform::headless;
+
+// What every window of the program shows: each live window's client size and pixels, in creation
+// order, folded into one number per window.
+std::vector<std::uint64_t> shown_pictures(hl::HeadlessBackend& backend) {
+    std::vector<std::uint64_t> shown;
+    for (pf::NativeWindow* window : backend.windows()) {
+        const pf::Image* image = backend.surface(window);
+        if (image == nullptr || !window->visible) continue;
+        std::uint64_t hash = 1469598103934665603ull;
+        auto mix = [&](std::uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+        mix(std::uint64_t(window->client.w) << 32 | std::uint32_t(window->client.h));
+        for (int y = 0; y < window->client.h; ++y)
+            for (int x = 0; x < window->client.w; ++x) mix(image->row(y)[x] & 0xFFFFFF);
+        shown.push_back(hash);
+    }
+    return shown;
+}
+
+using BuffersInPlaceTest = view_test::ViewTest;
+
+// Controls with a back buffer that paint straight onto their windows show what painting into the
+// buffer and copying it shows: the seeded stream of user actions (partial repaints, resized and
+// minimised windows, owned windows over each other, scrolling and flinging the history views) is
+// run once each way, and after every action every window holds the same picture.
+TEST_F(BuffersInPlaceTest, ShowTheSamePicturesAsCopiedBuffersAfterEveryAction) {
+    constexpr int actions = 1500;
+    for (const std::uint32_t seed : {3u, 8u}) {
+        std::vector<std::vector<std::uint64_t>> seen[2];
+        std::vector<std::string> described;
+        for (const bool in_place : {false, true}) {
+            backend = &hl::install();
+            Winlet::DisplaySystem::instance().reset();
+            Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
+            Winlet::DisplaySystem::instance().app_name = L"Packlead>*";
+            Packlead::current_encounter = Packlead::EncounterState{};
+            Winlet::DisplaySystem::instance().buffers_in_place = in_place;
+            // The history window's refresh limit is kept process-wide, on the clock of the backend
+            // that ran before.
+            Packlead::PopulationHistory::PopulationHistoryWindow::last_top_bar_refresh = 0;
+            HeadlessSoak soak(*backend, seed);
+            Packlead::Soak::ActionStream stream(seed);
+            for (int i = 0; i < actions; ++i) {
+                const Packlead::Soak::Action action = stream.next();
+                if (!in_place) described.push_back(Packlead::Soak::describe(action));
+                soak.apply(action);
+                seen[in_place].push_back(shown_pictures(*backend));
+            }
+            EXPECT_EQ(soak.close_for_good(), "");
+        }
+        for (int i = 0; i < actions; ++i)
+            ASSERT_EQ(seen[1][std::size_t(i)], seen[0][std::size_t(i)])
+                << "seed " << seed << ": the windows differ after action " << i << ": " << described[std::size_t(i)];
+    }
 }
 
 }  // namespace

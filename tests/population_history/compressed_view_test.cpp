@@ -126,6 +126,8 @@ TEST_F(CompressedViewTest, DrawsTheLargestAndSmallestPopulationOfEachSegment) {
 
 TEST_F(CompressedViewTest, DrawsNothingWhenNothingChanged) {
     HistoryLog log = varied_log(400);
+    // The view paints into its own back buffer here, where the test can mark it.
+    Winlet::DisplaySystem::instance().buffers_in_place = false;
     DiagramHost& host = open(log, 100, 40);
     CompressedHistoryDiagram& view = host.compressed_view;
     const pf::DcHandle dc = view.buffer->parms->dc;

@@ -113,17 +113,18 @@ protected:
         host.repaint_now();
     }
 
-    // A pixel of a control's back buffer, in its own coordinates.
+    // A pixel of a control's picture in the window, in the control's own coordinates (as in its
+    // back buffer, where it paints into one).
     static Rgb at(const Winlet::Control& view, int x, int y) {
-        const pf::ColorRef c = pf::get_pixel(view.buffer->parms->dc, x, y);
+        const pf::ColorRef c = hl::current().pixel(view.root()->handle(), view.rect.x + x, view.rect.y + y);
         return Rgb{pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
     }
-    // The whole back buffer, row by row.
+    // The whole picture, row by row.
     static std::vector<pf::ColorRef> picture(const Winlet::Control& view) {
         std::vector<pf::ColorRef> pixels;
-        for (int y = 0; y < view.buffer->h; ++y)
-            for (int x = 0; x < view.buffer->w; ++x)
-                pixels.push_back(pf::get_pixel(view.buffer->parms->dc, x, y));
+        for (int y = 0; y < view.rect.h; ++y)
+            for (int x = 0; x < view.rect.w; ++x)
+                pixels.push_back(hl::current().pixel(view.root()->handle(), view.rect.x + x, view.rect.y + y));
         return pixels;
     }
 

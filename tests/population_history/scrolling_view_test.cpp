@@ -239,6 +239,8 @@ TEST_F(ScrollingViewTest, FollowingOneEncounterAtATimeLagsAFullRedrawByOneColumn
 }
 
 TEST_F(ScrollingViewTest, ShiftsThePictureWhenItMovesAndDrawsItAnewForANewRange) {
+    // The view paints into its own back buffer here, where the test can mark it.
+    Winlet::DisplaySystem::instance().buffers_in_place = false;
     HistoryLog log = long_log();
     DiagramHost& host = open(log, view_width, view_height);
     ScrollingHistoryDiagram& view = host.scrolling_view;

@@ -22,6 +22,8 @@ Image* DeviceContext::surface() const {
         return bitmap ? bitmap->image.get() : nullptr;
     case Kind::screen:
         return own_surface.get();
+    case Kind::sub:
+        return base ? base->surface() : nullptr;
     }
     return nullptr;
 }
@@ -165,6 +167,16 @@ DcHandle make_window_dc(NativeWindow* window, std::optional<Region> system_clip,
 
 void free_dc(DcHandle dc) {
     if (!is_dc(dc)) return;
+    // Sub DCs of this one draw nothing from now on; a sub DC leaves its base's list.
+    for (DeviceContext* sub : dc->subs) {
+        sub->base = nullptr;
+        sub->driver_data.reset();
+    }
+    if (dc->base) std::erase(dc->base->subs, dc);
+    if (dc->kind == DeviceContext::Kind::sub) {
+        Objects::instance().dcs.remove(dc);
+        return;
+    }
     if (dc->bitmap) dc->bitmap->selected_in = nullptr;
     BitmapHandle initial = dc->initial_bitmap;
     Objects::instance().dcs.remove(dc);
@@ -193,8 +205,32 @@ DcHandle create_compatible_dc(DcHandle) {
     return handle;
 }
 
+DcHandle create_sub_dc(DcHandle dc, Bounds area, bool* whole) {
+    if (whole) *whole = false;
+    if (!is_dc(dc) || dc->kind == DeviceContext::Kind::screen || !dc->surface()) return nullptr;
+    auto sub = std::make_unique<DeviceContext>();
+    sub->kind = DeviceContext::Kind::sub;
+    sub->base = dc;
+    sub->origin = {device_x(*dc, area.left), device_y(*dc, area.top)};
+    // Nothing reaches outside the area, nor outside where the DC itself draws now.
+    const Rect placed{sub->origin.x, sub->origin.y, std::max(area.width(), 0), std::max(area.height(), 0)};
+    Region reach = dc->drawable_region();
+    reach.intersect(placed);
+    if (whole) *whole = reach == Region(placed);
+    sub->system_clip = std::move(reach);
+    reset_state(*sub);
+    DcHandle handle = Objects::instance().dcs.add(std::move(sub));
+    dc->subs.push_back(handle);
+    return handle;
+}
+
+SurfacePoint surface_point(DcHandle dc, int x, int y) {
+    if (!is_dc(dc) || !dc->surface()) return {};
+    return {dc->surface()->serial(), {device_x(*dc, x), device_y(*dc, y)}};
+}
+
 bool delete_dc(DcHandle dc) {
-    if (!is_dc(dc) || dc->kind != DeviceContext::Kind::memory) return false;
+    if (!is_dc(dc) || (dc->kind != DeviceContext::Kind::memory && dc->kind != DeviceContext::Kind::sub)) return false;
     free_dc(dc);
     return true;
 }
@@ -275,6 +311,7 @@ RegionKind select_clip_rgn(DcHandle dc, RegionHandle region) {
     }
     if (!Objects::instance().regions.contains(region)) return RegionKind::error;
     dc->state.clip = region->region;
+    if (dc->origin.x != 0 || dc->origin.y != 0) dc->state.clip->translate(dc->origin.x, dc->origin.y);
     dc->clip_changed();
     return region_kind(dc->state.clip);
 }
@@ -282,7 +319,8 @@ RegionKind select_clip_rgn(DcHandle dc, RegionHandle region) {
 RegionKind exclude_clip_rect(DcHandle dc, int left, int top, int right, int bottom) {
     if (!is_dc(dc)) return RegionKind::error;
     if (!dc->state.clip) dc->state.clip = dc->surface_region();
-    if (right > left && bottom > top) dc->state.clip->subtract(Rect{left, top, right - left, bottom - top});
+    if (right > left && bottom > top)
+        dc->state.clip->subtract(Rect{device_x(*dc, left), device_y(*dc, top), right - left, bottom - top});
     dc->clip_changed();
     return region_kind(dc->state.clip);
 }
@@ -290,6 +328,8 @@ RegionKind exclude_clip_rect(DcHandle dc, int left, int top, int right, int bott
 ColorRef get_pixel(DcHandle dc, int x, int y) {
     constexpr ColorRef invalid = 0xFFFFFFFF;
     if (!is_dc(dc)) return invalid;
+    x = device_x(*dc, x);
+    y = device_y(*dc, y);
     const Image* s = dc->surface();
     if (!s || x < 0 || y < 0 || x >= s->width() || y >= s->height()) return invalid;
     return pixel_colour(s->row(y)[x]);
@@ -297,12 +337,16 @@ ColorRef get_pixel(DcHandle dc, int x, int y) {
 
 void set_pixel(DcHandle dc, int x, int y, ColorRef colour) {
     if (!is_dc(dc)) return;
-    const Rect pixel{x, y, 1, 1};
+    const Rect pixel{device_x(*dc, x), device_y(*dc, y), 1, 1};
     fill_rects(*dc, &pixel, 1, colour);
 }
 
 bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, int src_y) {
     if (!is_dc(dst) || !is_dc(src) || w <= 0 || h <= 0) return false;
+    x = device_x(*dst, x);
+    y = device_y(*dst, y);
+    src_x = device_x(*src, src_x);
+    src_y = device_y(*src, src_y);
     const Image* from = src->surface();
     Image* to = dst->surface();
     if (!from || !to) return false;

@@ -16,6 +16,7 @@
 // - The DC keeps its clip region; a paint DC also has a system clip (the invalid region at
 //   begin_paint) that every clip is intersected with.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,7 +42,8 @@ struct DcState {
 };
 
 struct DeviceContext {
-    enum class Kind { window, memory, screen };
+    // sub: a view onto another DC's surface (create_sub_dc).
+    enum class Kind { window, memory, screen, sub };
     Kind kind = Kind::memory;
     // Window DCs: the window whose backing store is drawn on; null once the window is gone.
     NativeWindow* window = nullptr;
@@ -49,7 +51,12 @@ struct DeviceContext {
     BitmapHandle bitmap = nullptr;           // memory DCs: the selected bitmap
     BitmapHandle initial_bitmap = nullptr;   // memory DCs: the 1 x 1 bitmap made with the DC
     std::unique_ptr<Image> own_surface;      // the screen DC's 1 x 1 image
-    std::optional<Region> system_clip;       // paint DCs: the invalid region at begin_paint
+    std::optional<Region> system_clip;       // paint DCs: the invalid region at begin_paint; sub DCs: their area
+    // Where the DC's (0, 0) lies on its surface: every coordinate it is given is moved by it.
+    Point origin;
+    // Sub DCs: the DC whose surface they draw on (null once it is gone); every DC: its sub DCs.
+    DeviceContext* base = nullptr;
+    std::vector<DeviceContext*> subs;
 
     DcState state;
     std::vector<DcState> saved;
@@ -82,6 +89,14 @@ struct DeviceContext {
     // drawing calls would otherwise build the same region again); empty without a surface.
     const std::vector<Rect>& drawable_rects();
 };
+
+// A coordinate of the DC moved to its surface, saturating at the ends of the int range.
+inline int device_x(const DeviceContext& dc, int x) {
+    return int(std::clamp<std::int64_t>(std::int64_t(x) + dc.origin.x, INT32_MIN, INT32_MAX));
+}
+inline int device_y(const DeviceContext& dc, int y) {
+    return int(std::clamp<std::int64_t>(std::int64_t(y) + dc.origin.y, INT32_MIN, INT32_MAX));
+}
 
 // The DC's font if it is a live font, else the caption font.
 FontObject& dc_font(const DeviceContext& dc);

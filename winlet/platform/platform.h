@@ -319,6 +319,22 @@ void destroy_icon(IconHandle icon);
 // caption font, black text colour and opaque background mode.
 DcHandle create_compatible_dc(DcHandle dc);
 bool delete_dc(DcHandle dc);
+// A device context that draws on dc's surface through the area (dc's coordinates): its own (0, 0)
+// is the area's top left corner, and nothing it draws reaches outside the area or outside where dc
+// draws when it is made. Its clip regions are in its own coordinates. It starts as a memory DC
+// does (stock pen, white brush, caption font) and draws nothing once dc is gone; delete it with
+// delete_dc. Null for a DC without a surface. whole, if given, tells whether it draws on all of the
+// area (dc's clip may cut it).
+DcHandle create_sub_dc(DcHandle dc, Bounds area, bool* whole = nullptr);
+// Which image a DC draws on and where its point (x, y) lies there: two DCs that give the same
+// answer draw the same pixel. A window's backing store made anew (after a resize) is another
+// image. surface 0: the DC has nothing to draw on.
+struct SurfacePoint {
+    std::uint64_t surface = 0;
+    Point at;
+    bool operator==(const SurfacePoint&) const = default;
+};
+SurfacePoint surface_point(DcHandle dc, int x, int y);
 // A bitmap of w x h pixels, initially black.
 BitmapHandle create_compatible_bitmap(DcHandle dc, int w, int h);
 Size bitmap_size(BitmapHandle bitmap);

@@ -152,6 +152,13 @@ void Region::unite(const Region& other) {
     combine(other, Op::unite);
 }
 void Region::unite(const Rect& r) { unite(Region(r)); }
+void Region::translate(int dx, int dy) {
+    for (Rect& r : rects_) {
+        r.x += dx;
+        r.y += dy;
+    }
+}
+
 void Region::subtract(const Region& other) { combine(other, Op::subtract); }
 void Region::subtract(const Rect& r) { combine(Region(r), Op::subtract); }
 

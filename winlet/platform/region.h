@@ -29,6 +29,8 @@ public:
     void unite(const Rect& r);
     void subtract(const Region& other);
     void subtract(const Rect& r);
+    // Moves every rectangle by (dx, dy).
+    void translate(int dx, int dy);
 
     bool operator==(const Region&) const = default;
 

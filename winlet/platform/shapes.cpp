@@ -59,6 +59,15 @@ bool fast_rectangle(DeviceContext& dc, int left, int top, int right, int bottom)
     return fill_rects(dc, ring, 4, s.pen->colour);
 }
 
+// Moves a DC's coordinates to its surface.
+void to_device(const DeviceContext& dc, int& left, int& top, int& right, int& bottom) {
+    if (dc.origin.x == 0 && dc.origin.y == 0) return;
+    left = device_x(dc, left);
+    right = device_x(dc, right);
+    top = device_y(dc, top);
+    bottom = device_y(dc, bottom);
+}
+
 // The box of a shape drawn by the raster driver: in order and brought in.
 struct Box {
     int left, top, right, bottom;
@@ -72,6 +81,7 @@ Box driver_box(int left, int top, int right, int bottom) {
 
 bool rectangle(DcHandle dc, int left, int top, int right, int bottom) {
     if (!is_dc(dc)) return false;
+    to_device(*dc, left, top, right, bottom);
     if (!has_pen(dc->state) || dc->state.pen->width == 1) return fast_rectangle(*dc, left, top, right, bottom);
     if (!dc->surface()) return false;
     const Box box = driver_box(left, top, right, bottom);
@@ -81,6 +91,7 @@ bool rectangle(DcHandle dc, int left, int top, int right, int bottom) {
 
 bool round_rect(DcHandle dc, int left, int top, int right, int bottom, int ellipse_w, int ellipse_h) {
     if (!is_dc(dc) || !dc->surface()) return false;
+    to_device(*dc, left, top, right, bottom);
     const Box box = driver_box(left, top, right, bottom);
     // The corners are rounded from the left edge that was asked for: where it had to be brought in,
     // the corner ellipse would lie beyond the brought-in edge, and the corners stay square.
@@ -91,6 +102,7 @@ bool round_rect(DcHandle dc, int left, int top, int right, int bottom, int ellip
 
 bool ellipse(DcHandle dc, int left, int top, int right, int bottom) {
     if (!is_dc(dc) || !dc->surface()) return false;
+    to_device(*dc, left, top, right, bottom);
     const Box box = driver_box(left, top, right, bottom);
     raster_driver().ellipse(*dc, box.left, box.top, box.right, box.bottom);
     return true;
@@ -118,6 +130,7 @@ Size text_extent(DcHandle dc, std::wstring_view text) {
 
 int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
     if (!is_dc(dc)) return 0;
+    to_device(*dc, rect.left, rect.top, rect.right, rect.bottom);
     std::wstring storage;
     return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format);
 }
@@ -126,6 +139,10 @@ bool line_to(DcHandle dc, int x, int y) {
     if (!is_dc(dc)) return false;
     Point from = std::exchange(dc->state.position, Point{x, y});
     if (!dc->surface()) return false;
+    // The current position is kept in the DC's own coordinates; the line is drawn on the surface.
+    from = {device_x(*dc, from.x), device_y(*dc, from.y)};
+    x = device_x(*dc, x);
+    y = device_y(*dc, y);
     const DcState& s = dc->state;
     if (!has_pen(s)) return true;
     if (s.pen->width > 1) {

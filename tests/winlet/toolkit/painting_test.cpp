@@ -192,6 +192,7 @@ TEST_F(PaintingTest, PaintMessagesRepaintEverything) {
 }
 
 TEST_F(PaintingTest, ABackBufferedControlPaintsInItsOwnCoordinatesAndReblits) {
+    Winlet::DisplaySystem::instance().buffers_in_place = false;
     Probe* buffered = nullptr;
     TestWindow& w = open([&](TestWindow& w) {
         buffered = w.add("buffered", Rect{50, 60, 80, 40}, nullptr, green);
@@ -214,6 +215,7 @@ TEST_F(PaintingTest, ABackBufferedControlPaintsInItsOwnCoordinatesAndReblits) {
 }
 
 TEST_F(PaintingTest, AReleasedBufferIsRebuiltAtTheControlsSizeAndRepainted) {
+    Winlet::DisplaySystem::instance().buffers_in_place = false;
     Probe* buffered = nullptr;
     TestWindow& w = open([&](TestWindow& w) {
         buffered = w.add("buffered", Rect{50, 60, 80, 40}, nullptr, green);
@@ -228,6 +230,33 @@ TEST_F(PaintingTest, AReleasedBufferIsRebuiltAtTheControlsSizeAndRepainted) {
     EXPECT_EQ(buffered->paints, 2);
     EXPECT_EQ(buffered->buffer->w, 80);
     EXPECT_EQ(buffered->buffer->h, 40);
+    EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
+}
+
+// Painting in place, the control paints in its own coordinates straight onto the window, and asked
+// for its subtree only it paints nothing: the window still holds its picture. A released buffer
+// (or a window whose picture may have changed under it) makes it paint all of it again.
+TEST_F(PaintingTest, ABufferedControlPaintingInPlacePaintsOnlyWhatTheWindowDoesNotHold) {
+    Probe* buffered = nullptr;
+    TestWindow& w = open([&](TestWindow& w) {
+        buffered = w.add("buffered", Rect{50, 60, 80, 40}, nullptr, green);
+        buffered->enable_buffer();
+    });
+    EXPECT_EQ(buffered->paints, 1);
+    EXPECT_FALSE(buffered->last_area.differs(Rect{0, 0, 80, 40}));
+    EXPECT_EQ(buffered->buffer->parms->dc, nullptr);  // no image of its own
+    EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
+    EXPECT_EQ(pixel(w, 49, 70), pixel(w, 10, 10));  // nothing outside its area
+
+    buffered->invalidate(false);
+    w.repaint_now();
+    EXPECT_EQ(buffered->paints, 1);
+    EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
+
+    buffered->release_buffer();
+    buffered->invalidate(false);
+    w.repaint_now();
+    EXPECT_EQ(buffered->paints, 2);
     EXPECT_EQ(pixel(w, 60, 70), colour_of(green));
 }
 
