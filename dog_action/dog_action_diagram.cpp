@@ -148,9 +148,33 @@ DogActionDiagram::~DogActionDiagram() {
     info_window.reset();
 }
 
+void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area) {
+    const pf::DcHandle dc = canvas.dc();
+    const pf::SurfacePoint at = pf::surface_point(dc, area.x, area.y);
+    if (canvas.full || !drawn.valid || area.differs(drawn.area) || !(at == drawn.at)) {
+        canvas.fill(area, background);
+    } else {
+        // Every pixel that is not background lies in one of the boxes or on one of the lines, which
+        // are drawn again over themselves in the background's colour: the same pixels.
+        for (const Winlet::Rect& box : drawn.boxes)
+            canvas.fill(box, background);
+        Winlet::PenScope pen(canvas);
+        for (const DrawnLine& l : drawn.lines) {
+            pen.set(background, l.width);
+            pf::move_to(dc, l.from.x, l.from.y);
+            pf::line_to(dc, l.to.x, l.to.y);
+        }
+    }
+    drawn.valid = false;
+    drawn.area = area;
+    drawn.at = at;
+    drawn.boxes.clear();
+    drawn.lines.clear();
+}
+
 void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     const pf::DcHandle dc = canvas.dc();
-    canvas.fill(area, background);
+    clear(canvas, area);
 
     const std::int32_t mid = area.y + area.h / 2;
     const std::int32_t quarter = area.h / 4;
@@ -187,21 +211,32 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
             if (dog == followed) {
                 disc_around(dc, brushes, black, sx, y, sq, 15);
                 disc_around(dc, brushes, background, sx, y, sq, 12);
+                drawn.boxes.push_back({sx - 15, y - 15, sq + 30, sq + 30});
             }
-            if (const std::optional<Rgb> ring = ring_colour(dog))
+            if (const std::optional<Rgb> ring = ring_colour(dog)) {
                 disc_around(dc, brushes, *ring, sx, y, sq, 10);
+                drawn.boxes.push_back({sx - 10, y - 10, sq + 20, sq + 20});
+            }
 
             // With more dogs than pixels across, the squares are 0 px wide and draw nothing (nor do
             // their letters).
             if (sq > 0) {
                 brushes.select(square_colour(dog, upper));
                 pf::rectangle(dc, sx, y, sx + sq, y + sq);
+                drawn.boxes.push_back({sx, y, sq, sq});
 
                 const Winlet::Rect square{sx, y, sq, sq};
-                if (current_encounter.proposer.get() == dog)
+                const bool proposer = current_encounter.proposer.get() == dog;
+                const bool replier = current_encounter.replier.get() == dog;
+                if (proposer)
                     canvas.draw_text(L"P", square, pf::dt_center);
-                if (current_encounter.replier.get() == dog)
+                if (replier)
                     canvas.draw_text(L"R", square, pf::dt_center);
+                if (proposer || replier) {
+                    // The letter is as high as a line of text, centred on the square, whatever its size.
+                    const std::int32_t line_h = pf::text_extent(dc, L"P").h;
+                    drawn.boxes.push_back({sx, y - line_h, sq, sq + 2 * line_h});
+                }
             }
 
             // The point the boss lines and the click use; for a full slot it lies 2 px right of and
@@ -211,19 +246,25 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
         }
 
         for (const anchor_ptr<Dog>& dog : dogs)
-            if (const Dog* boss = dog->boss.get())
+            if (const Dog* boss = dog->boss.get()) {
                 line(dc, dog.get(), boss);
+                drawn.lines.push_back({{dog->diagram_x, dog->diagram_y}, {boss->diagram_x, boss->diagram_y}, 1});
+            }
 
         if (followed != nullptr)
             if (const Dog* boss = followed->boss.get()) {
                 Winlet::PenScope thick(canvas);
                 thick.set(black, 2);
                 line(dc, followed, boss);
+                drawn.lines.push_back({{followed->diagram_x, followed->diagram_y}, {boss->diagram_x, boss->diagram_y}, 2});
             }
     }
 
-    if (n < 2)
+    if (n < 2) {
         canvas.draw_text(L"Dogs are extinct.", area, 0);
+        drawn.boxes.push_back(area);
+    }
+    drawn.valid = true;
 }
 
 void DogActionDiagram::on_mouse(Winlet::MouseAction action, std::int32_t x, std::int32_t y) {

@@ -5,6 +5,7 @@
 // the encounter filters and the speed, and runs the model forward on each tick.
 
 #include <cstdint>
+#include <vector>
 
 #include "dog_action/dog_info_win.h"
 #include "model/dog_model.h"
@@ -41,6 +42,27 @@ public:
 
     // Runs encounters until one is to be shown; returns the outcome of the last one run.
     Outcome advance();
+
+private:
+    // What the last paint drew over the background, and where: a paint onto the same picture (the
+    // canvas not full, the same area at the same place) clears only that, not the whole area, and
+    // then draws as on a clear background.
+    struct DrawnLine {
+        Winlet::platform::Point from;
+        Winlet::platform::Point to;
+        std::int32_t width;
+    };
+    struct Drawn {
+        bool valid = false;
+        Winlet::Rect area;
+        Winlet::platform::SurfacePoint at;
+        std::vector<Winlet::Rect> boxes;  // everything but lines lies inside one of them
+        std::vector<DrawnLine> lines;
+    };
+    Drawn drawn;
+
+    // Makes the area background: all of it, or only what the last paint drew there.
+    void clear(Winlet::Canvas& canvas, const Winlet::Rect& area);
 };
 
 }  // namespace Packlead::DogAction

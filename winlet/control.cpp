@@ -109,10 +109,14 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
 
     if (buffer && DisplaySystem::instance().buffers_in_place) {
         // The control paints straight onto the target, as it would into its buffer: there is
-        // nothing to copy afterwards. Where the target may not hold its last picture, it paints
-        // all of it, as into a new buffer.
+        // nothing to copy afterwards. Where the target may not hold its last picture (it is new
+        // there, or its parent painted over it), it paints all of it, as into a new buffer. A full
+        // pass of the window alone does not make it do so: the window paints around its
+        // controls, not under them, and a control's picture painted in full can differ from the
+        // one it built up (the scrolling view lags a full redraw by a column while it follows).
         Canvas local_canvas;
-        if (buffer->attach_in_place(canvas, area, local_canvas) || has_flag(overpainted)) {
+        const bool fresh = buffer->attach_in_place(canvas, area, local_canvas);
+        if (fresh || has_flag(overpainted)) {
             local_canvas.full = true;
             flags |= dirty;
         }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -187,6 +188,49 @@ TEST_F(BuffersInPlaceTest, ShowTheSamePicturesAsCopiedBuffersAfterEveryAction) {
         for (int i = 0; i < actions; ++i)
             ASSERT_EQ(seen[1][std::size_t(i)], seen[0][std::size_t(i)])
                 << "seed " << seed << ": the windows differ after action " << i << ": " << described[std::size_t(i)];
+    }
+}
+
+// The Dog Action diagram clears only what its last paint drew: after every action of the seeded
+// stream, it shows the picture a full repaint of the window draws.
+TEST_F(BuffersInPlaceTest, TheActionDiagramShowsAfterEveryActionWhatAFullRepaintDraws) {
+    constexpr int actions = 1500;
+    for (const bool in_place : {true, false}) {
+        backend = &hl::install();
+        Winlet::DisplaySystem::instance().reset();
+        Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
+        Winlet::DisplaySystem::instance().app_name = L"Packlead>*";
+        Packlead::current_encounter = Packlead::EncounterState{};
+        Winlet::DisplaySystem::instance().buffers_in_place = in_place;
+        HeadlessSoak soak(*backend, 5);
+        Packlead::Soak::ActionStream stream(5);
+        for (int i = 0; i < actions; ++i) {
+            const Packlead::Soak::Action action = stream.next();
+            soak.apply(action);
+            const pf::WindowHandle main = soak.main_window()->handle();
+            if (main == nullptr || !main->visible || main->iconic) continue;
+            // The diagram's part of the window.
+            const Winlet::Rect r = soak.main_window()->diagram.rect;
+            const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+            const int right = std::min(r.x + r.w, main->client.w), bottom = std::min(r.y + r.h, main->client.h);
+            const pf::Image* image = backend->surface(main);
+            std::vector<std::uint32_t> shown;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) shown.push_back(image->row(y)[x] & 0xFFFFFF);
+            pf::invalidate_rect(main, nullptr, false);
+            backend->pump();
+            image = backend->surface(main);
+            int differ = 0;
+            pf::Point first{-1, -1};
+            std::size_t k = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x, ++k)
+                    if (k < shown.size() && shown[k] != (image->row(y)[x] & 0xFFFFFF) && differ++ == 0) first = {x, y};
+            ASSERT_EQ(differ, 0) << (in_place ? "in place" : "buffered") << ": after action " << i << " ("
+                                 << Packlead::Soak::describe(action) << ") " << differ << " pixels differ, the first at "
+                                 << first.x << "," << first.y;
+        }
+        EXPECT_EQ(soak.close_for_good(), "");
     }
 }
 
