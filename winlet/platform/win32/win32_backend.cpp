@@ -23,6 +23,8 @@ namespace {
 constexpr UINT wm_timer_tick = WM_APP + 1;
 constexpr UINT wm_recheck_activation = WM_APP + 2;
 constexpr UINT wm_recheck_geometry = WM_APP + 3;
+// Posted to the message window to end a wait (see Win32Backend::native_message_during_wait).
+constexpr UINT wm_wake = WM_APP + 4;
 
 constexpr const wchar_t* top_level_class_name = L"WinletWindow";
 constexpr const wchar_t* popup_class_name = L"WinletPopup";
@@ -159,6 +161,28 @@ FontSpec system_caption_font() {
     return spec;
 }
 
+// The size of a client area three quarters as wide and as high as the screen: what a window made
+// with a default size gets, as on the GTK backend.
+Size default_client_size() { return {GetSystemMetrics(SM_CXSCREEN) * 3 / 4, GetSystemMetrics(SM_CYSCREEN) * 3 / 4}; }
+
+// The size of a window with the styles whose client area has the size client.
+Size frame_size(DWORD style, DWORD ex_style, Size client) {
+    RECT frame{0, 0, client.w, client.h};
+    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    return {int(frame.right - frame.left), int(frame.bottom - frame.top)};
+}
+
+// The same for the styles a window has.
+Size frame_of(HWND hwnd, Size client) {
+    return frame_size(DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), client);
+}
+
+Size client_size(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return {int(client.right), int(client.bottom)};
+}
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "Winlet Win32 backend: %s (error %lu)\n", what, static_cast<unsigned long>(GetLastError()));
     std::abort();
@@ -267,11 +291,13 @@ void Win32Backend::create_native(NativeWindow& window) {
     if (popup) {
         if (window.default_position) window.position = {0, 0}, x = 0, y = 0;
     } else {
+        // A default size is a client area of three quarters of the screen, as on the other
+        // backends; CW_USEDEFAULT would make the frame that size and leave a smaller client area.
+        if (window.default_size) window.client = default_client_size();
         // The record has the client size; the window is made with the frame around it.
-        RECT frame{0, 0, window.client.w, window.client.h};
-        AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-        w = window.default_size ? CW_USEDEFAULT : int(frame.right - frame.left);
-        h = window.default_size ? 0 : int(frame.bottom - frame.top);
+        const Size outer = frame_size(style, ex_style, window.client);
+        w = outer.w;
+        h = outer.h;
         if (window.default_position) x = CW_USEDEFAULT, y = 0;
     }
     hwnd = CreateWindowExW(ex_style, popup ? popup_class_name : top_level_class_name, window.text.c_str(), style, x,
@@ -279,12 +305,19 @@ void Win32Backend::create_native(NativeWindow& window) {
     if (!hwnd) fail("cannot make a window");
     data->hwnd = hwnd;
     if (!popup) {
-        // What the system chose.
+        // USER adds styles of its own to a top-level window (WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE, a
+        // caption to an overlapped one): if they change the frame, the size is put right with the
+        // styles the window has.
+        if (!(client_size(hwnd) == window.client)) {
+            const Size outer = frame_of(hwnd, window.client);
+            SetWindowPos(hwnd, nullptr, 0, 0, outer.w, outer.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        // What the system chose or allowed.
         RECT frame, client;
         GetWindowRect(hwnd, &frame);
         GetClientRect(hwnd, &client);
         if (window.default_position) window.position = {int(frame.left), int(frame.top)};
-        if (window.default_size) window.client = {int(client.right), int(client.bottom)};
+        window.client = {int(client.right), int(client.bottom)};
         if (const Image* picture = icon_image(window.icon)) {
             data->icon = make_icon(*picture);
             if (data->icon) {
@@ -360,11 +393,19 @@ void Win32Backend::move_native(NativeWindow& window) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     case WindowKind::top_level: {
-        RECT frame{0, 0, window.client.w, window.client.h};
-        AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
-                           DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
-        SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, frame.right - frame.left,
-                     frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Only what differs is changed, so that a move with the geometry the window has already
+        // (the record's after a resize by the window manager, say) sends no request to the window
+        // manager that could cross a resize it is making. A minimised window's rectangles are its
+        // icon's, so it is always given the whole geometry.
+        const bool iconic = IsIconic(hwnd) != FALSE;
+        RECT frame;
+        GetWindowRect(hwnd, &frame);
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (!iconic && frame.left == window.position.x && frame.top == window.position.y) flags |= SWP_NOMOVE;
+        if (!iconic && client_size(hwnd) == window.client) flags |= SWP_NOSIZE;
+        if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return;
+        const Size outer = frame_of(hwnd, window.client);
+        SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, outer.w, outer.h, flags);
         // The system may not give the size asked for (a window is never narrower than its caption's
         // buttons): the record learns what it got once this call is over.
         PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
@@ -477,9 +518,20 @@ void Win32Backend::message_box_ok(NativeWindow* owner, std::wstring_view text, s
     MessageBoxW(owner_window(owner), t.c_str(), c.c_str(), MB_OK | MB_ICONERROR);
 }
 
+void Win32Backend::native_message_during_wait() {
+    if (!waiting || wake_posted) return;
+    wake_posted = true;
+    PostMessageW(messages, wm_wake, 0, 0);
+}
+
 void Win32Backend::wait_events() {
     MSG msg;
+    const bool outer_waiting = waiting;
+    waiting = true;
+    wake_posted = false;
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    waiting = outer_waiting;
+    wake_posted = false;
     if (got == -1) fail("GetMessageW failed");
     if (got == 0) {
         // Nothing of the platform posts WM_QUIT natively; one that comes from elsewhere ends the
@@ -534,12 +586,14 @@ void Win32Backend::edit_set_font(NativeWindow& edit) {
 // Window procedures
 
 LRESULT CALLBACK Win32Backend::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (current) current->native_message_during_wait();
     NativeWindow* window = record_of(hwnd);
     if (!window || !current || !is_window(window)) return DefWindowProcW(hwnd, msg, wparam, lparam);
     return current->handle(*window, hwnd, msg, wparam, lparam);
 }
 
 LRESULT CALLBACK Win32Backend::edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (current) current->native_message_during_wait();
     NativeWindow* edit = record_of(hwnd);
     if (!edit || !current || !is_window(edit)) return CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
     return current->handle_edit(*edit, hwnd, msg, wparam, lparam);

@@ -21,7 +21,8 @@
 // - the yes/no and OK message boxes (MessageBoxW, owned by the window), icons (CreateIconIndirect
 //   from the icon's image with alpha and a mask, as ICON_SMALL and ICON_BIG), the caption font
 //   (SPI_GETNONCLIENTMETRICS), the screen size, the tick count;
-// - waiting: GetMessageW and DispatchMessageW of one native message.
+// - waiting: GetMessageW and DispatchMessageW of one native message; a message that GetMessageW
+//   hands to a window procedure itself (a sent one) ends the wait too.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -94,6 +95,12 @@ private:
     void activation(NativeWindow& window, HWND hwnd, bool active);
     // The window manager may have moved, resized, minimised or restored the window.
     void geometry(NativeWindow& window, HWND hwnd);
+    // Called by the window procedures first. GetMessageW hands the messages that are sent to the
+    // program's windows (under Wine also the moves and resizes it learns from the X server) to
+    // the window procedures itself, and goes on waiting unless a message was posted: what they
+    // gave the core to do (a repaint, a posted message) would wait for the next native event.
+    // During wait_events this posts a message to the message window, once, so that the wait ends.
+    void native_message_during_wait();
     // Copies the part area of the backing store (client coordinates) to a DC on the window.
     static void blit(const NativeWindow& window, HDC hdc, const RECT& area);
 
@@ -115,6 +122,8 @@ private:
     std::unique_ptr<TimerThread> timers;
     FontSpec caption;
     int native_calls = 0;
+    bool waiting = false;      // wait_events is in GetMessageW
+    bool wake_posted = false;  // a wm_wake is on its way for this wait
     LARGE_INTEGER frequency{};
 };
 

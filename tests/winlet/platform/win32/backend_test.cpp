@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,6 +96,141 @@ TEST_F(Win32Backend, CreationSendsNothingAndMakesAHiddenNativeWindowOfTheClientS
     EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, 250, 150}));
     destroy_window(window);
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// The part of the screen a window made with a default size gets as its client area.
+Size default_client() { return {GetSystemMetrics(SM_CXSCREEN) * 3 / 4, GetSystemMetrics(SM_CYSCREEN) * 3 / 4}; }
+
+Size native_client(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return {int(client.right), int(client.bottom)};
+}
+
+TEST_F(Win32Backend, TheClientAreaHasTheSizeAskedForOrThreeQuartersOfTheScreenByDefault) {
+    constexpr std::uint32_t ws_thick_frame = WS_THICKFRAME, ws_caption = WS_CAPTION;
+    struct Case {
+        const char* name;
+        std::uint32_t style;
+        int w, h;   // cw_usedefault for a default size
+        Size moved; // the client size move_window gives it next
+    };
+    const Case cases[] = {
+        {"sizable, explicit", ws_overlapped_window, 300, 200, {260, 170}},
+        {"sizable, default", ws_overlapped_window, cw_usedefault, 0, {500, 320}},
+        {"fixed frame, explicit", ws_overlapped_window & ~ws_thick_frame, 420, 260, {380, 300}},
+        {"fixed frame, default", ws_overlapped_window & ~ws_thick_frame, cw_usedefault, 0, {640, 400}},
+        {"caption only, explicit", ws_caption, 333, 111, {222, 144}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowHandle window =
+            create_window({L"Win32BackendTest", L"sized", c.style, cw_usedefault, 0, c.w, c.h, nullptr});
+        ASSERT_NE(window, nullptr);
+        HWND hwnd = win32::native_handle(window);
+        const Size expected = c.w == cw_usedefault ? default_client() : Size{c.w, c.h};
+        EXPECT_EQ(native_client(hwnd), expected);
+        EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, expected.w, expected.h}));
+        // The frame's rectangle is what the window has on the screen, around that client area.
+        const Bounds frame = get_window_rect(window);
+        EXPECT_GT(frame.width(), expected.w);
+        EXPECT_GT(frame.height(), expected.h);
+
+        show_window(window, ShowCommand::show);
+        move_window(window, 60, 50, c.moved.w, c.moved.h, false);
+        drain();
+        EXPECT_EQ(native_client(hwnd), c.moved);
+        EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, c.moved.w, c.moved.h}));
+        // The frame around the client area stays the same whatever its size.
+        EXPECT_EQ(get_window_rect(window).width() - c.moved.w, frame.width() - expected.w);
+        EXPECT_EQ(get_window_rect(window).height() - c.moved.h, frame.height() - expected.h);
+        destroy_window(window);
+    }
+}
+
+// The colour the painting procedure fills the whole invalid part of a window with.
+constexpr ColorRef paint_colour = rgb(40, 160, 90);
+
+// The client size whose paint ends the message loop of record_and_paint's window.
+Size awaited_size;
+// The timer that ends it if that paint never comes.
+constexpr std::uintptr_t give_up_timer = 99;
+
+// Records like record() and paints what is invalid in paint_colour. A paint of the window at the
+// awaited size, or the timer give_up_timer, ends the message loop.
+LResult record_and_paint(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
+    received.push_back({window, msg, wparam, lparam});
+    if (msg == Msg::timer && wparam == give_up_timer) {
+        kill_timer(window, give_up_timer);
+        post_quit_message(1);
+        return 0;
+    }
+    if (msg != Msg::paint) return 0;
+    PaintInfo info;
+    DcHandle dc = begin_paint(window, info);
+    BrushHandle brush = create_solid_brush(paint_colour);
+    PenHandle pen = create_pen(PenStyle::null, 1, 0);
+    BrushHandle old_brush = select_object(dc, brush);
+    PenHandle old_pen = select_object(dc, pen);
+    // A null pen leaves out the right and bottom edges: one more pixel reaches them.
+    rectangle(dc, info.invalid.left, info.invalid.top, info.invalid.right + 1, info.invalid.bottom + 1);
+    select_object(dc, old_brush);
+    select_object(dc, old_pen);
+    end_paint(window, info);
+    delete_object(brush);
+    delete_object(pen);
+    if (get_client_rect(window) == Bounds{0, 0, awaited_size.w, awaited_size.h}) post_quit_message(0);
+    return 0;
+}
+
+TEST_F(Win32Backend, ResizesFromOutsideReachTheCoreEveryTimeAndARepaintFollows) {
+    register_class({L"Win32BackendPaintTest", record_and_paint, nullptr});
+    WindowHandle window = create_window(
+        {L"Win32BackendPaintTest", L"resized from outside", ws_overlapped_window, 40, 40, 300, 200, nullptr});
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = win32::native_handle(window);
+    show_window(window, ShowCommand::show);
+    bring_window_to_top(window);
+    drain();
+    // Larger and smaller in turn: a smaller window has nothing newly uncovered that USER would ask
+    // to paint, so only the core's own repaint shows the new size.
+    const Size sizes[] = {{500, 300}, {420, 260}, {640, 400}, {560, 340}, {300, 200}};
+    for (const Size size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        received.clear();
+        RECT frame{0, 0, size.w, size.h};
+        AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+        // Another thread resizes the window, as the window manager does under Wine: the change
+        // reaches the window procedure from inside the wait for the next message. The resizer does
+        // not wait for it to be handled.
+        std::thread resizer([&] {
+            SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+        });
+        resizer.join();
+        // The program's message loop runs until the window is painted at the new size.
+        awaited_size = size;
+        set_timer(window, give_up_timer, 5000);
+        Message message;
+        while (get_message(message)) dispatch_message(message);
+        kill_timer(window, give_up_timer);
+        EXPECT_EQ(message.wparam, 0u) << "no paint at the new size within 5 s";
+        EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, size.w, size.h}));
+        EXPECT_EQ(native_client(hwnd), size);
+        // The core said that the window changed, and it was repainted afterwards.
+        std::vector<Msg> seen = messages_of(window);
+        const auto move = std::find(seen.begin(), seen.end(), Msg::move);
+        ASSERT_NE(move, seen.end()) << "no Msg::move";
+        ASSERT_NE(std::find(move, seen.end(), Msg::paint), seen.end()) << "no Msg::paint after the Msg::move";
+        // The new corners show the paint on the screen.
+        HDC hdc = GetDC(hwnd);
+        EXPECT_EQ(GetPixel(hdc, size.w - 1, size.h - 1), COLORREF(paint_colour));
+        EXPECT_EQ(GetPixel(hdc, size.w - 1, 0), COLORREF(paint_colour));
+        EXPECT_EQ(GetPixel(hdc, 0, size.h - 1), COLORREF(paint_colour));
+        ReleaseDC(hwnd, hdc);
+    }
+    destroy_window(window);
 }
 
 TEST_F(Win32Backend, TheNativeCloseBecomesCloseAndOwnedWindowsGoFirst) {
