@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -151,7 +152,14 @@ DogActionDiagram::~DogActionDiagram() {
 void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     const pf::DcHandle dc = canvas.dc();
     const pf::SurfacePoint at = pf::surface_point(dc, area.x, area.y);
-    if (canvas.full || !drawn.valid || area.differs(drawn.area) || !(at == drawn.at)) {
+    // Clearing what was drawn pays where it is less than the area: a pixel of a line costs about as
+    // much as a few dozen of a fill (many dogs draw hundreds of long boss lines and no squares).
+    std::int64_t cost = 0;
+    for (const Winlet::Rect& box : drawn.boxes) cost += std::int64_t(box.w) * box.h;
+    for (const DrawnLine& l : drawn.lines)
+        cost += 32 * std::int64_t(std::max(std::abs(l.to.x - l.from.x), std::abs(l.to.y - l.from.y)) + 1) * l.width;
+    if (canvas.full || !drawn.valid || area.differs(drawn.area) || !(at == drawn.at) ||
+        cost >= std::int64_t(area.w) * area.h) {
         canvas.fill(area, background);
     } else {
         // Every pixel that is not background lies in one of the boxes or on one of the lines, which

@@ -50,8 +50,9 @@ struct PangoFont : FontData {
     std::string key;
 };
 
+// Only this driver makes the font data of the Linux build.
 PangoFont& pango_font(FontObject& font) {
-    if (!dynamic_cast<PangoFont*>(font.data.get())) font.data = std::make_unique<PangoFont>(font.spec);
+    if (!font.data) font.data = std::make_unique<PangoFont>(font.spec);
     return static_cast<PangoFont&>(*font.data);
 }
 
