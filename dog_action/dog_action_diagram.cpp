@@ -339,6 +339,11 @@ bool DogActionDiagram::on_timer(Winlet::TimerEvent* event) {
 Outcome DogActionDiagram::advance() {
     for (;;) {
         const Outcome r = model->step();
+        // Within a jump or a fast tick, before its last step: hidden whatever the filters say.
+        if (skip_count > 1 && r != Outcome::too_few_dogs) {
+            --skip_count;
+            continue;
+        }
         if (skip_count > 0)
             --skip_count;
         if (r == Outcome::too_few_dogs)

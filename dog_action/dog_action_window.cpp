@@ -406,7 +406,10 @@ bool DogActionWindow::on_window_notify(Winlet::NotifyCode code, std::intptr_t in
 
 void DogActionWindow::on_encounter(Outcome outcome) {
     // The last step of a jump or of a fast tick (the count still reads 1) is always shown. Hidden
-    // encounters, the most frequent case by far, cost only this test.
+    // encounters, the most frequent case by far, cost only this test; the steps of a jump before
+    // its last cost the first one alone.
+    if (diagram.skip_count > 1 && outcome != Outcome::too_few_dogs)
+        return;
     const std::int32_t code = static_cast<std::int32_t>(outcome);
     const bool filtered = (diagram.boss_changes_only && outcome == Outcome::no_change) ||
                           (diagram.births_deaths_only && code < 2) || diagram.skip_count > 0;

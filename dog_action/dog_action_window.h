@@ -68,10 +68,12 @@ public:
     void history_restart();
 
 private:
-    // The parts of on_notify, on_encounter and relay_followed_status past their quick tests.
-    bool on_window_notify(Winlet::NotifyCode code, std::intptr_t info);
-    void show_encounter(Outcome outcome, bool hidden);
-    void show_followed_status(const std::wstring& text);
+    // The parts of on_notify, on_encounter and relay_followed_status past their quick tests. They
+    // stay out of line: inlined, they would make the quick tests of every step save and restore
+    // the registers that only they need.
+    [[gnu::noinline]] bool on_window_notify(Winlet::NotifyCode code, std::intptr_t info);
+    [[gnu::noinline]] void show_encounter(Outcome outcome, bool hidden);
+    [[gnu::noinline]] void show_followed_status(const std::wstring& text);
     void choose_default_size();
     void stop_animation();
     void start_animation();
