@@ -86,7 +86,16 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 </dev/null || status=1
+# The tests without a display run side by side; then the ones that open windows, one at a time.
+# Wine's desktop process, started by the first program of the session, lives on for a moment after
+# the last program: one started by a test without a display would refuse windows to the next test
+# on a display, so the display tests wait until it is gone.
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 -LE wine-display </dev/null || status=1
+for _ in $(seq 1 50); do
+  pgrep -u "$(id -u)" -f 'explorer.exe' >/dev/null 2>&1 || break
+  sleep 0.2
+done
+ctest --test-dir "$build_dir" --output-on-failure -j1 --timeout 300 -L wine-display </dev/null || status=1
 
 if [[ -x "$linux_build/packlead-sim" ]]; then
   bash "$source_dir/tests/tools/packlead-sim/windows_parity_test.sh" "$linux_build/packlead-sim" \

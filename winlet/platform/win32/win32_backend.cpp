@@ -529,11 +529,28 @@ void Win32Backend::wait_events() {
     const bool outer_waiting = waiting;
     waiting = true;
     wake_posted = false;
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    bool got = false;
+    for (;;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            got = true;
+            break;
+        }
+        // A resize that reached the window without a WM_WINDOWPOSCHANGED for it (seen under Wine
+        // when the window manager resizes a window right as it is shown) would leave the window
+        // unpainted at its new size until the next event: the sizes are compared now and then
+        // while nothing else happens.
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, 250, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) {
+            for (NativeWindow* window : windows())
+                if (window->kind == WindowKind::top_level && window->visible && !window->iconic)
+                    if (HWND hwnd = hwnd_of(window); hwnd && !IsIconic(hwnd) && !(client_size(hwnd) == window->client))
+                        geometry(*window, hwnd);
+            break;
+        }
+    }
     waiting = outer_waiting;
     wake_posted = false;
-    if (got == -1) fail("GetMessageW failed");
-    if (got == 0) {
+    if (!got) return;
+    if (msg.message == WM_QUIT) {
         // Nothing of the platform posts WM_QUIT natively; one that comes from elsewhere ends the
         // program as the close box of every window would: it is put back for the next wait.
         PostQuitMessage(int(msg.wParam));

@@ -122,7 +122,7 @@ private:
     std::unique_ptr<TimerThread> timers;
     FontSpec caption;
     int native_calls = 0;
-    bool waiting = false;      // wait_events is in GetMessageW
+    bool waiting = false;      // wait_events is waiting for a message
     bool wake_posted = false;  // a wm_wake is on its way for this wait
     LARGE_INTEGER frequency{};
 };
