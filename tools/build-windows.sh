@@ -86,16 +86,22 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 
 status=0
-# The tests without a display run side by side; then the ones that open windows, one at a time.
-# Wine's desktop process, started by the first program of the session, lives on for a moment after
-# the last program: one started by a test without a display would refuse windows to the next test
-# on a display, so the display tests wait until it is gone.
+# The tests without a display run side by side; then the ones that open windows, one at a time,
+# each on a virtual display of its own and in a Wine session of its own. Wine keeps a session's
+# desktop for a while after the last program that used it, bound to the display it was made on (or
+# to none): a test that opens windows on another display meanwhile gets that desktop and loses the
+# window manager's resizes of its windows.
+start_wine_session() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 -LE wine-display </dev/null || status=1
-for _ in $(seq 1 50); do
-  pgrep -u "$(id -u)" -f 'explorer.exe' >/dev/null 2>&1 || break
-  sleep 0.2
+for test in $(ctest --test-dir "$build_dir" -N -L wine-display | awk '/Test +#/ {print $3}'); do
+  wineserver -k </dev/null >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+  start_wine_session
+  ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -R "^${test}\$" </dev/null || status=1
 done
-ctest --test-dir "$build_dir" --output-on-failure -j1 --timeout 300 -L wine-display </dev/null || status=1
 
 if [[ -x "$linux_build/packlead-sim" ]]; then
   bash "$source_dir/tests/tools/packlead-sim/windows_parity_test.sh" "$linux_build/packlead-sim" \
