@@ -3,8 +3,9 @@
 # Packlead with the installed programs (the uninstall key and its values) and, with packlead.exe,
 # makes the Start-menu shortcut, which starts the installed program; the silent uninstall that the
 # key names removes all of it again.
-#   installer_test.sh SETUP.EXE WINE-RUN.SH WINE-PREFIX VERSION BUILD-DIR PROGRAM...
-# PROGRAM... are the names of the programs the installer holds (packlead-sim.exe, ...). With
+#   installer_test.sh SETUP.EXE WINE-RUN.SH WINE-PREFIX VERSION PROGRAM-DIR PROGRAM...
+# PROGRAM-DIR holds the programs as the installer took them, PROGRAM... are their names
+# (packlead-sim.exe, ...). With
 # packlead.exe among them the shortcut opens a window, so the test then needs a display with a window
 # manager (tools/with-xvfb.sh gives one) and xdotool, xprop and import; a failed check of that window
 # leaves its screenshot in the current folder (installer_test_failure.png; CTest runs the test in the
