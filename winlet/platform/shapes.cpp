@@ -169,6 +169,28 @@ bool line_to(DcHandle dc, int x, int y) {
         if (touched.width <= 0) return true;
         Image& surface = *dc->surface();
         const std::uint32_t pixel = opaque_pixel(s.pen->colour);
+        if (touched == box) {
+            // All of the line lies where the DC draws (the usual case): the pixels are set through
+            // a pointer that walks with the line, with no test of where they lie.
+            const std::ptrdiff_t step_down = std::ptrdiff_t(sy) * surface.width();
+            std::uint32_t* at = surface.row(py) + px;
+            for (;;) {
+                *at = pixel;
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    px += sx;
+                    at += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    py += sy;
+                    at += step_down;
+                }
+                if (px == x && py == y) break;
+            }
+            return true;
+        }
         // Unsigned differences: a pixel far off the surface cannot overflow them.
         const unsigned left = unsigned(c.x), top = unsigned(c.y), cw = unsigned(c.width), ch = unsigned(c.height);
         for (;;) {
