@@ -1,17 +1,31 @@
 #pragma once
-// Conversion between the platform's wide strings (UTF-32 on Linux) and the UTF-8 of Cairo, Pango
-// and GTK. Invalid code points become U+FFFD.
+// Conversion between the platform's wide strings and UTF-8 (which Cairo, Pango and GTK take). A
+// wide string is UTF-32 where wchar_t has 32 bits (Linux) and UTF-16 where it has 16 (Windows):
+// there a code point beyond U+FFFF is a surrogate pair. Invalid code points and lone surrogates
+// become U+FFFD.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace Winlet::platform {
 
 inline std::string to_utf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<char32_t>(wc);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
+        if constexpr (sizeof(wchar_t) == 2) {
+            // A high surrogate followed by a low one is one code point.
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+                const auto low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+        }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
         if (c < 0x80) {
             out += char(c);
@@ -61,6 +75,15 @@ inline std::wstring from_utf8(std::string_view text) {
             out += wchar_t(0xFFFD);
             ++i;
             continue;
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0x10000) {
+                out += wchar_t(0xD800 + ((c - 0x10000) >> 10));
+                out += wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+                i += std::size_t(extra) + 1;
+                continue;
+            }
         }
         out += wchar_t(c);
         i += std::size_t(extra) + 1;
