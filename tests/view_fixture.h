@@ -20,7 +20,10 @@ namespace hl = Winlet::platform::headless;
 
 class ViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start_afresh(); }
+    // A fresh headless backend, toolkit state and encounter state (a test that runs several worlds
+    // one after the other calls it again).
+    void start_afresh() {
         backend = &hl::install();
         Winlet::DisplaySystem::instance().reset();
         Winlet::_internal::OsState::instance().class_name = L"CanvasHost";

@@ -154,7 +154,17 @@ std::vector<std::uint64_t> shown_pictures(hl::HeadlessBackend& backend) {
     return shown;
 }
 
-using BuffersInPlaceTest = view_test::ViewTest;
+class BuffersInPlaceTest : public view_test::ViewTest {
+protected:
+    // A fresh world that paints buffered controls in place or through their buffers.
+    void start_over(bool in_place) {
+        start_afresh();
+        Winlet::DisplaySystem::instance().buffers_in_place = in_place;
+        // The history window's refresh limit is kept process-wide, on the clock of the backend
+        // that ran before.
+        Packlead::PopulationHistory::PopulationHistoryWindow::last_top_bar_refresh = 0;
+    }
+};
 
 // Controls with a back buffer that paint straight onto their windows show what painting into the
 // buffer and copying it shows: the seeded stream of user actions (partial repaints, resized and
@@ -166,15 +176,7 @@ TEST_F(BuffersInPlaceTest, ShowTheSamePicturesAsCopiedBuffersAfterEveryAction) {
         std::vector<std::vector<std::uint64_t>> seen[2];
         std::vector<std::string> described;
         for (const bool in_place : {false, true}) {
-            backend = &hl::install();
-            Winlet::DisplaySystem::instance().reset();
-            Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
-            Winlet::DisplaySystem::instance().app_name = L"Packlead>*";
-            Packlead::current_encounter = Packlead::EncounterState{};
-            Winlet::DisplaySystem::instance().buffers_in_place = in_place;
-            // The history window's refresh limit is kept process-wide, on the clock of the backend
-            // that ran before.
-            Packlead::PopulationHistory::PopulationHistoryWindow::last_top_bar_refresh = 0;
+            start_over(in_place);
             HeadlessSoak soak(*backend, seed);
             Packlead::Soak::ActionStream stream(seed);
             for (int i = 0; i < actions; ++i) {
@@ -196,12 +198,7 @@ TEST_F(BuffersInPlaceTest, ShowTheSamePicturesAsCopiedBuffersAfterEveryAction) {
 TEST_F(BuffersInPlaceTest, TheActionDiagramShowsAfterEveryActionWhatAFullRepaintDraws) {
     constexpr int actions = 1500;
     for (const bool in_place : {true, false}) {
-        backend = &hl::install();
-        Winlet::DisplaySystem::instance().reset();
-        Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
-        Winlet::DisplaySystem::instance().app_name = L"Packlead>*";
-        Packlead::current_encounter = Packlead::EncounterState{};
-        Winlet::DisplaySystem::instance().buffers_in_place = in_place;
+        start_over(in_place);
         HeadlessSoak soak(*backend, 5);
         Packlead::Soak::ActionStream stream(5);
         for (int i = 0; i < actions; ++i) {

@@ -41,6 +41,11 @@ struct DcState {
     std::optional<Region> clip;  // none: no clip beyond the surface
 };
 
+// Whether the state draws an outline (a pen that is not the null pen) and fills (a brush that is not
+// hollow).
+inline bool has_pen(const DcState& s) { return s.pen && s.pen->style != PenStyle::null; }
+inline bool has_brush(const DcState& s) { return s.brush && !s.brush->hollow; }
+
 struct DeviceContext {
     // sub: a view onto another DC's surface (create_sub_dc).
     enum class Kind { window, memory, screen, sub };

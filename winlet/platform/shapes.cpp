@@ -22,10 +22,6 @@ void normalise(int& left, int& top, int& right, int& bottom) {
     if (bottom < top) std::swap(top, bottom);
 }
 
-bool has_pen(const DcState& s) { return s.pen && s.pen->style != PenStyle::null; }
-
-bool has_brush(const DcState& s) { return s.brush && !s.brush->hollow; }
-
 // Any int is a valid coordinate (a caller may pass a placeholder such as cw_usedefault). Far-off
 // edges are brought in to where a driver's fixed-point coordinates still hold them; no surface
 // reaches there, and the differences of two edges cannot overflow.

@@ -15,10 +15,6 @@ namespace Winlet::platform::cairo_driver {
 
 namespace {
 
-bool has_pen(const DcState& s) { return s.pen && s.pen->style != PenStyle::null; }
-
-bool has_brush(const DcState& s) { return s.brush && !s.brush->hollow; }
-
 void prepare_stroke(cairo_t* cr, const PenObject& pen) {
     set_source(cr, pen.colour);
     cairo_set_line_width(cr, pen.width);

@@ -97,8 +97,8 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
     const Image* image = dc.surface();
     if (!image) return;
     const DcState& s = dc.state;
-    const bool pen = s.pen && s.pen->style != PenStyle::null;
-    const bool brush = s.brush && !s.brush->hollow;
+    const bool pen = has_pen(s);
+    const bool brush = has_brush(s);
     if (!pen && !brush) return;
     // Every shape lies inside its box.
     if (right <= 0 || bottom <= 0 || left >= image->width() || top >= image->height()) return;
