@@ -231,8 +231,11 @@ void GtkDisplayBackend::edit_set_font(NativeWindow& edit) {
 FontSpec GtkDisplayBackend::caption_font() {
     gchar* name = nullptr;
     if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-font-name", &name, nullptr);
-    PangoFontDescription* description = pango_font_description_from_string(name ? name : "Sans 10");
+    const std::string setting = name ? name : "Sans 10";
     g_free(name);
+    // Every new device context asks; the setting is parsed again only when it changed.
+    if (setting == caption_setting) return caption_spec;
+    PangoFontDescription* description = pango_font_description_from_string(setting.c_str());
     FontSpec spec;
     const char* family = pango_font_description_get_family(description);
     spec.family = family ? family : "Sans";
@@ -242,6 +245,8 @@ FontSpec GtkDisplayBackend::caption_font() {
     spec.bold = pango_font_description_get_weight(description) >= PANGO_WEIGHT_SEMIBOLD;
     spec.italic = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
     pango_font_description_free(description);
+    caption_setting = setting;
+    caption_spec = spec;
     return spec;
 }
 

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "winlet/platform/backend.h"
@@ -54,6 +55,9 @@ public:
     FontSpec caption_font() override;
 
 private:
+    // The gtk-font-name last read and the font it describes.
+    std::string caption_setting;
+    FontSpec caption_spec;
     struct TimerKey {
         NativeWindow* window;
         std::uintptr_t id;
