@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/app_icon.h"
+#include "app/start_up.h"
 #include "app/version.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
@@ -96,17 +97,9 @@ private:
 };
 
 int run(const Options& options) {
-    Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
-    Winlet::DisplaySystem& display = Winlet::DisplaySystem::instance();
-
-    // The name, the icon and the default scheme come before the first window: the window class
-    // takes the icon when it is registered, and every window takes the scheme when it opens.
+    // The name, the icon and the default scheme come before the first window.
     Packlead::AppIcon icon;
-    display.app_name = L"Packlead>*";
-    display.app_icon = &icon;
-    icon.realise();
-    display.default_scheme = Winlet::ColourScheme{
-        {80, 80, 120}, {180, 180, 180}, {255, 255, 255}, {240, 240, 240}, {240, 240, 240}, {240, 240, 240}};
+    Packlead::prepare_toolkit(icon);
 
     ModelStorage storage(options.seed);
     Packlead::DogModel& model = *storage.model;

@@ -12,8 +12,6 @@
 // encounter is one repaint of the window; at delays below 12 ms each timer tick runs 12 - delay
 // encounters and shows the last.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,23 +21,20 @@
 #include <utility>
 
 #include "app/app_icon.h"
+#include "app/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/display_system.h"
-#include "winlet/platform/gtk/gtk_backend.h"
+#include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
+#include "process_time.h"
 
 namespace {
 
 namespace pf = Winlet::platform;
 using Clock = std::chrono::steady_clock;
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using Packlead::AnimationRate::process_cpu_seconds;
 
 // Ends the measurement: a control of the main window with a one-shot timer of its own, because the
 // message loop does not return between timer ticks while the animation runs.
@@ -89,20 +84,17 @@ int main(int argc, char** argv) {
         else
             usage = true;
     }
+    pf::connect_standard_streams();
     if (usage) {
         std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]\n");
         return 2;
     }
-    if (!pf::gtk::install()) {
-        std::fprintf(stderr, "packlead-animation-rate: cannot open a display (is DISPLAY set?)\n");
+    if (!pf::install_desktop_backend()) {
+        std::fprintf(stderr, "packlead-animation-rate: %s\n", pf::desktop_failure_message().c_str());
         return 1;
     }
-    Winlet::_internal::OsState::instance().class_name = L"CanvasHost";
-    Winlet::DisplaySystem& display = Winlet::DisplaySystem::instance();
     Packlead::AppIcon icon;
-    display.app_name = L"Packlead>*";
-    display.app_icon = &icon;
-    icon.realise();
+    Packlead::prepare_toolkit(icon);
 
     Packlead::DogModel model(218);
     for (long long i = 0; i < before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {
@@ -132,8 +124,8 @@ int main(int argc, char** argv) {
     send(main_window, main_window.top_bar.run_button);
 
     const std::int32_t encounters_before = model.encounter_count;
-    const std::uint64_t frames_before = pf::gtk::presented_frames(main_window.handle());
-    const double cpu_before = cpu_seconds();
+    const std::uint64_t frames_before = pf::presented_frames(main_window.handle());
+    const double cpu_before = process_cpu_seconds();
     std::uint64_t frames = 0;
     std::int32_t encounters = 0;
     double cpu = 0;
@@ -141,8 +133,8 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     Stopwatch stopwatch(main_window, [&] {
         wall = std::chrono::duration<double>(Clock::now() - start).count();
-        cpu = cpu_seconds() - cpu_before;
-        frames = pf::gtk::presented_frames(main_window.handle()) - frames_before;
+        cpu = process_cpu_seconds() - cpu_before;
+        frames = pf::presented_frames(main_window.handle()) - frames_before;
         encounters = model.encounter_count - encounters_before;
     });
     stopwatch.timer.start(static_cast<std::uint32_t>(seconds * 1000));

@@ -3,7 +3,10 @@
 // Windows (win32/). The program's start-up calls install_desktop_backend() and nothing else needs to
 // know which one it is; each build links exactly one of them (the target winlet_platform_desktop).
 
+#include <cstdint>
 #include <string>
+
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform {
 
@@ -19,5 +22,10 @@ std::string desktop_failure_message();
 // the command. Streams that already lead somewhere (a file, a pipe) stay as they are. Called first
 // thing in main; on Linux it has nothing to do.
 void connect_standard_streams();
+
+// How many times the window's picture has reached the screen since it was created: the frames the
+// compositor drew (GTK), or the copies of the backing store into the window (Win32). 0 for anything
+// that is not a top-level window or popup of this backend. For measuring tools and tests.
+std::uint64_t presented_frames(WindowHandle window);
 
 }  // namespace Winlet::platform

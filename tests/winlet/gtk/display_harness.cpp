@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "winlet/platform/desktop.h"
 #include "winlet/platform/gtk/gtk_backend.h"
 
 namespace Winlet::platform::gtk_test {
@@ -71,7 +72,7 @@ RecordingWindow::RecordingWindow(Bounds frame, const WindowOptions& options) : b
     set_user_data(window, this);
     show_window(window, ShowCommand::show);
     // Wait for the window manager to map it and for the first frame on the screen.
-    run_loop_until([&] { return gtk::x11_window_id(window) != 0 && gtk::presented_frames(window) > 0; }, 3000);
+    run_loop_until([&] { return gtk::x11_window_id(window) != 0 && presented_frames(window) > 0; }, 3000);
 }
 
 RecordingWindow::~RecordingWindow() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display_harness.h"
+#include "winlet/platform/desktop.h"
 #include "winlet/platform/gtk/gtk_backend.h"
 
 namespace Winlet::platform::gtk_test {
@@ -103,12 +104,12 @@ TEST(GtkTimer, AOneMillisecondTimerDrawsOnEveryTickWhileFramesKeepComing) {
     ASSERT_TRUE(set_timer(window.handle(), 7, 1));
     run_loop_for(100);  // let the timer settle in
     const int ticks_before = ticks;
-    const std::uint64_t frames_before = gtk::presented_frames(window.handle());
+    const std::uint64_t frames_before = presented_frames(window.handle());
     const std::uint32_t start = tick_count();
     run_loop_for(1000);
     const std::uint32_t elapsed = tick_count() - start;
     const int tick_count_in_run = ticks - ticks_before;
-    const std::uint64_t frames = gtk::presented_frames(window.handle()) - frames_before;
+    const std::uint64_t frames = presented_frames(window.handle()) - frames_before;
     kill_timer(window.handle(), 7);
     std::printf("1 ms timer over %u ms: %d ticks, %llu frames\n", elapsed, tick_count_in_run,
                 static_cast<unsigned long long>(frames));

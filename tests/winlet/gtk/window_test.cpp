@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "display_harness.h"
+#include "winlet/platform/desktop.h"
 #include "winlet/platform/gtk/gtk_backend.h"
 
 namespace Winlet::platform::gtk_test {
@@ -37,9 +38,9 @@ TEST(GtkWindow, WindowDcDrawingReachesTheScreenOutsideAnyPaint) {
     ASSERT_TRUE(run_loop_until([&] { return window.of_kind(Msg::paint).size() > paints; }, 2000));
     paints = window.of_kind(Msg::paint).size();
 
-    const std::uint64_t frames = gtk::presented_frames(window.handle());
+    const std::uint64_t frames = presented_frames(window.handle());
     fill_through_window_dc(window.handle(), {40, 30, 100, 70}, rgb(220, 20, 60));
-    ASSERT_TRUE(run_loop_until([&] { return gtk::presented_frames(window.handle()) > frames; }, 2000));
+    ASSERT_TRUE(run_loop_until([&] { return presented_frames(window.handle()) > frames; }, 2000));
     run_loop_for(50);
     EXPECT_EQ(window.of_kind(Msg::paint).size(), paints) << "drawing through a window DC needs no paint message";
 

@@ -20,9 +20,6 @@ bool install();
 // for tools that act on the window from outside (xdotool, xprop).
 unsigned long x11_window_id(WindowHandle window);
 
-// How many times the window has copied its backing store to the screen so far (0 for edit boxes).
-std::uint64_t presented_frames(WindowHandle window);
-
 // A message box (yes/no or OK) as the user sees it on the screen.
 struct MessageBoxView {
     std::wstring text;

@@ -276,6 +276,12 @@ std::string desktop_failure_message() {
     return std::string("cannot open display \"") + display + "\"";
 }
 
+std::uint64_t presented_frames(WindowHandle window) {
+    if (!is_window(window) || window->kind == WindowKind::edit) return 0;
+    gtk::WindowHost* host = gtk::window_host(*window);
+    return host ? host->frames() : 0;
+}
+
 }  // namespace Winlet::platform
 
 namespace Winlet::platform::gtk {
@@ -284,12 +290,6 @@ unsigned long x11_window_id(WindowHandle window) {
     if (!is_window(window) || window->kind == WindowKind::edit) return 0;
     WindowHost* host = window_host(*window);
     return host ? host->x11_id() : 0;
-}
-
-std::uint64_t presented_frames(WindowHandle window) {
-    if (!is_window(window) || window->kind == WindowKind::edit) return 0;
-    WindowHost* host = window_host(*window);
-    return host ? host->frames() : 0;
 }
 
 std::optional<MessageBoxView> message_box_view(std::wstring_view caption) {

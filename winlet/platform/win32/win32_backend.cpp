@@ -6,8 +6,10 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "winlet/platform/desktop.h"
@@ -42,6 +44,12 @@ struct WindowData : BackendWindowData {
     HICON icon = nullptr;       // top-level windows: the class icon as a native icon
     HFONT font = nullptr;       // edit boxes: the font they show
     bool tracking_leave = false;
+    std::uint64_t frames = 0;   // copies of the backing store into the window
+    // What present() was asked to show and has not yet copied (empty when nothing waits), when
+    // the last copy was made, and whether a timer is set to copy what waits.
+    RECT gathered{0, 0, 0, 0};
+    std::chrono::steady_clock::time_point last_copy{};
+    bool copy_timer_set = false;
 
     WindowData() = default;
     WindowData(const WindowData&) = delete;
@@ -191,6 +199,20 @@ Size client_size(HWND hwnd) {
 }  // namespace
 
 HWND native_handle(WindowHandle window) { return is_window(window) ? hwnd_of(window) : nullptr; }
+
+}  // namespace Winlet::platform::win32
+
+namespace Winlet::platform {
+
+std::uint64_t presented_frames(WindowHandle window) {
+    if (!is_window(window) || window->kind == WindowKind::edit) return 0;
+    const win32::WindowData* data = win32::data_of(*window);
+    return data ? data->frames : 0;
+}
+
+}  // namespace Winlet::platform
+
+namespace Winlet::platform::win32 {
 
 // ---------------------------------------------------------------------------------------------
 // Making and ending the backend
@@ -446,14 +468,50 @@ void Win32Backend::blit(const NativeWindow& window, HDC hdc, const RECT& area) {
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(hdc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0, UINT(bottom - top),
                       image->row(int(top)), &info, DIB_RGB_COLORS);
+    if (WindowData* data = data_of(window)) ++data->frames;
 }
+
+namespace {
+
+// The screen shows a new picture at most once a frame; a program that paints a thousand times a
+// second (the animation at its fastest) has its changes gathered and copied once a frame, as the
+// GTK backend does, instead of one copy of the window for every paint.
+constexpr std::chrono::milliseconds frame_interval{16};
+constexpr UINT_PTR copy_timer_id = 1;
+
+}  // namespace
 
 void Win32Backend::present(NativeWindow& window, const Bounds& area) {
     HWND hwnd = hwnd_of(&window);
-    if (!hwnd || window.kind == WindowKind::edit || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
+    WindowData* data = data_of(window);
+    if (!hwnd || !data || window.kind == WindowKind::edit || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
+    const RECT rect{area.left, area.top, area.right, area.bottom};
+    UnionRect(&data->gathered, &data->gathered, &rect);
+    const auto since_copy = std::chrono::steady_clock::now() - data->last_copy;
+    if (since_copy >= frame_interval) {
+        present_gathered(window, hwnd);
+    } else if (!data->copy_timer_set) {
+        // The rest of the frame's changes are copied when the frame is over, if no later present
+        // has copied them by then.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame_interval - since_copy);
+        data->copy_timer_set = SetTimer(hwnd, copy_timer_id, UINT(std::max<long long>(wait.count(), 1)), nullptr) != 0;
+        if (!data->copy_timer_set) present_gathered(window, hwnd);
+    }
+}
+
+void Win32Backend::present_gathered(NativeWindow& window, HWND hwnd) {
+    WindowData* data = data_of(window);
+    if (!data) return;
+    if (data->copy_timer_set) {
+        KillTimer(hwnd, copy_timer_id);
+        data->copy_timer_set = false;
+    }
+    data->last_copy = std::chrono::steady_clock::now();
+    const RECT area = std::exchange(data->gathered, RECT{0, 0, 0, 0});
+    if (IsRectEmpty(&area) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
     HDC hdc = GetDC(hwnd);
     if (!hdc) return;
-    blit(window, hdc, RECT{area.left, area.top, area.right, area.bottom});
+    blit(window, hdc, area);
     ReleaseDC(hwnd, hdc);
 }
 
@@ -633,6 +691,12 @@ LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM w
         EndPaint(hwnd, &paint);
         return 0;
     }
+    case WM_TIMER:
+        if (wparam == copy_timer_id) {
+            present_gathered(window, hwnd);
+            return 0;
+        }
+        break;
     case WM_ERASEBKGND:
         return 1;  // the backing store covers the whole client area
     case WM_CLOSE:

@@ -103,6 +103,8 @@ private:
     void native_message_during_wait();
     // Copies the part area of the backing store (client coordinates) to a DC on the window.
     static void blit(const NativeWindow& window, HDC hdc, const RECT& area);
+    // Copies what present() has gathered for the window since its last copy onto the screen.
+    static void present_gathered(NativeWindow& window, HWND hwnd);
 
     // Marks the backend's own native calls: what USER reports during them is looked at afterwards.
     class NativeCall {

@@ -67,6 +67,15 @@ protected:
             DispatchMessageW(&msg);
         }
     }
+
+    // Dispatches the native messages that come within the time given.
+    static void pump_for(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            drain();
+            Sleep(1);
+        }
+    }
 };
 
 TEST_F(Win32Backend, CreationSendsNothingAndMakesAHiddenNativeWindowOfTheClientSize) {
@@ -223,13 +232,49 @@ TEST_F(Win32Backend, ResizesFromOutsideReachTheCoreEveryTimeAndARepaintFollows) 
         const auto move = std::find(seen.begin(), seen.end(), Msg::move);
         ASSERT_NE(move, seen.end()) << "no Msg::move";
         ASSERT_NE(std::find(move, seen.end(), Msg::paint), seen.end()) << "no Msg::paint after the Msg::move";
-        // The new corners show the paint on the screen.
+        // The new corners show the paint on the screen once the frame it came in is over.
+        pump_for(std::chrono::milliseconds(50));
         HDC hdc = GetDC(hwnd);
         EXPECT_EQ(GetPixel(hdc, size.w - 1, size.h - 1), COLORREF(paint_colour));
         EXPECT_EQ(GetPixel(hdc, size.w - 1, 0), COLORREF(paint_colour));
         EXPECT_EQ(GetPixel(hdc, 0, size.h - 1), COLORREF(paint_colour));
         ReleaseDC(hwnd, hdc);
     }
+    destroy_window(window);
+}
+
+// Presents of one frame are gathered into one copy to the screen: a burst of a hundred paints through
+// window DCs reaches the screen in at most two copies (the first at once, the rest when the frame is
+// over), and the screen then shows the last of them.
+TEST_F(Win32Backend, PresentsWithinAFrameAreGatheredAndTheLastReachesTheScreen) {
+    WindowHandle window = make();
+    HWND hwnd = win32::native_handle(window);
+    show_window(window, ShowCommand::show);
+    pump_for(std::chrono::milliseconds(100));
+    const std::uint64_t frames_before = presented_frames(window);
+    ColorRef last = 0;
+    for (int i = 0; i < 100; ++i) {
+        last = rgb(i, 255 - i, 2 * i);
+        DcHandle dc = get_dc(window);
+        BrushHandle brush = create_solid_brush(last);
+        PenHandle pen = create_pen(PenStyle::null, 1, 0);
+        BrushHandle old_brush = select_object(dc, brush);
+        PenHandle old_pen = select_object(dc, pen);
+        rectangle(dc, 0, 0, 301, 201);
+        select_object(dc, old_brush);
+        select_object(dc, old_pen);
+        release_dc(window, dc);
+        delete_object(brush);
+        delete_object(pen);
+    }
+    EXPECT_LE(presented_frames(window) - frames_before, 1u) << "a burst is copied once, at its start";
+    pump_for(std::chrono::milliseconds(60));
+    EXPECT_LE(presented_frames(window) - frames_before, 2u);
+    EXPECT_GE(presented_frames(window) - frames_before, 1u);
+    HDC hdc = GetDC(hwnd);
+    EXPECT_EQ(GetPixel(hdc, 150, 100), COLORREF(last));
+    EXPECT_EQ(GetPixel(hdc, 299, 199), COLORREF(last));
+    ReleaseDC(hwnd, hdc);
     destroy_window(window);
 }
 
