@@ -4,7 +4,6 @@
 ;   VERSION     the project's version
 ;   BUILD_DIR   the folder that holds the built programs
 ;   OUTFILE     the installer to write
-;   HAVE_PACKLEAD, HAVE_PICTURES   defined when packlead.exe or packlead-sim-pictures.exe is built
 ; "setup.exe /S" installs and "uninstall.exe /S" uninstalls without asking anything.
 
 Unicode true
@@ -39,21 +38,13 @@ FunctionEnd
 
 Section "Packlead"
   SetOutPath "$INSTDIR"
-!ifdef HAVE_PACKLEAD
   File "${BUILD_DIR}/packlead.exe"
-!endif
   File "${BUILD_DIR}/packlead-sim.exe"
-!ifdef HAVE_PICTURES
   File "${BUILD_DIR}/packlead-sim-pictures.exe"
-!endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-!ifdef HAVE_PACKLEAD
   CreateShortcut "$SMPROGRAMS\Packlead.lnk" "$INSTDIR\packlead.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\packlead.exe"
-!else
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\uninstall.exe"
-!endif
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Packlead"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "the Packlead developers"
