@@ -6,10 +6,10 @@
 # Runs as root, or through sudo for another user.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core)
+packages=(build-essential cmake pkg-config libgtk-3-dev libx11-dev libxtst-dev libgtest-dev libgmock-dev
+          libbenchmark-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils libx11-dev libxtst-dev)
+  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils)
 fi
 
 missing=()
