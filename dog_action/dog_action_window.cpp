@@ -365,6 +365,8 @@ void DogActionWindow::open_narrative() {
     const std::int32_t frame_height = frame.height() - client.height();
     narrative_window = open_owned_window<NarrativeWin>(
         Rect{left, frame.top, std::max(half - frame_width, 1), std::max(frame.height() - frame_height, 1)}, L"Narrative");
+    if (NarrativeWin* opened = narrative_window.get(); opened != nullptr && model != nullptr)
+        opened->show_run_seed(model->seed);
 }
 
 void DogActionWindow::open_history() {

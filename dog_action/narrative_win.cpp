@@ -3,6 +3,8 @@
 
 #include "dog_action/narrative_win.h"
 
+#include <string>
+
 #include <vector>
 
 #include "winlet/platform/platform.h"
@@ -61,6 +63,16 @@ NarrativeWin::NarrativeWin() {
     // The view only shows text; Tab passes it by.
     text_view.set_flag(Winlet::Control::focusable, false);
     text_view.invalidate(true);
+}
+
+void NarrativeWin::show_run_seed(std::uint32_t seed) {
+    const std::wstring number = std::to_wstring(seed);
+    text_view.text = narrative_text() + L"\r\n\r\nThis run: seed " + number + L". Start \"packlead --seed " + number +
+                     L"\" to see it again.";
+    // The edit box takes the text when it is made at the first paint; one that is already there is
+    // given it now.
+    if (const pf::WindowHandle box = text_view.handle())
+        pf::set_window_text(box, text_view.text);
 }
 
 // The text view's destructor destroys its native edit box before the Window part goes.

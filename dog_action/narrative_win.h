@@ -20,6 +20,10 @@ public:
 
     Winlet::EditView text_view;
 
+    // Ends the text with a paragraph that names the run's seed, so that a run seen in the windows
+    // can be started again: "This run: seed N. Start "packlead --seed N" to see it again."
+    void show_run_seed(std::uint32_t seed);
+
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
     // opened: the owner's shortcuts are copied; an unhandled A key raises the owner.
     bool on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t extra) override;

@@ -91,7 +91,7 @@ std::int32_t HistoryLog::find(std::int32_t s) const noexcept {
 
 DogModel::DogModel() : DogModel(static_cast<std::uint32_t>(std::random_device{}())) {}
 
-DogModel::DogModel(std::uint32_t seed) : engine(seed) {
+DogModel::DogModel(std::uint32_t seed) : seed(seed), engine(seed) {
     dogs.reserve(static_cast<std::size_t>(initial_population));
     for (std::int32_t i = 0; i < initial_population; ++i) {
         dogs.emplace_back();

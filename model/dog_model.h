@@ -84,6 +84,8 @@ public:
     Outcome run_encounter(const anchor_ptr<Dog>& a, const anchor_ptr<Dog>& b, EncounterState& state);
     void apply_outcome(Outcome code, std::int32_t a, std::int32_t b);
 
+    // The value the engine was seeded with: a model made with the same seed runs the same way.
+    std::uint32_t seed;
     Twister engine;  // draws what std::mt19937 would draw and converts to one
     DogModelListener* listener = nullptr;
     std::normal_distribution<double> strength_distribution{50.0, 17.0};

@@ -526,6 +526,44 @@ TEST_F(FollowTest, TheMainWindowsKeysWorkInTheOwnedWindows) {
     EXPECT_EQ(backend->active_window(), w().handle());
 }
 
+// A run seeded from the system's random device names its seed at the end of the narrative; a model
+// made with that seed and taken as many encounters on is the same population.
+TEST_F(WindowTest, TheNarrativeNamesTheSeedThatRepeatsTheRun) {
+    model = std::make_unique<DogModel>();
+    window = DisplaySystem::open_main_window<DogActionWindow>(L"Action view", model.get());
+    ASSERT_TRUE(window);
+    backend->activate(window->handle());
+    backend->pump();
+    for (int i = 0; i < 3; ++i)
+        key('S');
+    key('J');
+    key('N');
+    NarrativeWin* narrative = w().narrative_window.get();
+    ASSERT_NE(narrative, nullptr);
+    const std::vector<pf::WindowHandle> edits = backend->edits_of(narrative->handle());
+    ASSERT_EQ(edits.size(), 1u);
+    const std::wstring text = backend->edit_state(edits.front()).text;
+
+    const std::wstring lead = L"\r\n\r\nThis run: seed ";
+    const std::size_t at = text.rfind(lead);
+    ASSERT_NE(at, std::wstring::npos) << "no seed at the end of the narrative";
+    EXPECT_EQ(text.substr(0, at), Packlead::DogAction::narrative_text());
+    const std::wstring number = std::to_wstring(model->seed);
+    EXPECT_EQ(text.substr(at + lead.size()), number + L". Start \"packlead --seed " + number + L"\" to see it again.");
+
+    DogModel again(static_cast<std::uint32_t>(std::stoul(text.substr(at + lead.size()))));
+    ASSERT_GT(model->encounter_count, 500000);
+    while (again.encounter_count < model->encounter_count)
+        again.step();
+    ASSERT_EQ(again.dogs.size(), model->dogs.size());
+    for (std::size_t i = 0; i < again.dogs.size(); ++i) {
+        ASSERT_EQ(bool(again.dogs[i]), bool(model->dogs[i])) << "dog " << i;
+        if (again.dogs[i]) {
+            EXPECT_EQ(again.dogs[i]->strength, model->dogs[i]->strength) << "dog " << i;
+        }
+    }
+}
+
 TEST_F(WindowTest, NarrativeCoversTheRightHalfAndIsRaisedWhenOpenAgain) {
     open();
     backend->set_screen_size({2000, 800});
