@@ -1,48 +1,116 @@
-// packlead-icon: writes the application's icon as a PNG file, painted by the same code as the
-// window icon, on the headless backend (no display needed). The build runs it to make the icons it
-// installs.
+// packlead-icon: writes the application's icon as a PNG file with an alpha channel, painted by the
+// same code as the window icon, on the headless backend (no display needed). The build runs it to
+// make the icons it installs.
 //
 //   packlead-icon SIZE FILE    SIZE from 16 to 1024; the picture is drawn at SIZE x SIZE
+//   packlead-icon --help       prints the usage
+//
+// The drawing's outlines are one pixel wide and its corner roundings a fixed number of pixels, so
+// below 32 x 32 they would swallow the head. A size under 32 is therefore drawn at twice the size and
+// each 2 x 2 block averaged into one pixel: 16 x 16 is the window icon's own 32 x 32 picture, reduced.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/app_icon.h"
 #include "winlet/drawing.h"
 #include "winlet/platform/headless/headless.h"
+#include "winlet/platform/image.h"
+#include "winlet/platform/objects.h"
 #include "winlet/platform/platform.h"
+#include "winlet/platform/png_file.h"
 
 namespace pf = Winlet::platform;
 
+namespace {
+
+constexpr const char* usage =
+    "usage: packlead-icon SIZE FILE\n"
+    "Draws the application icon at SIZE x SIZE pixels (SIZE from 16 to 1024) into the PNG file FILE,\n"
+    "with an alpha channel: the icon's background is transparent, as in the window icon. Sizes under 32\n"
+    "are drawn at twice the size and reduced.\n"
+    "  --help   print this text and exit\n";
+
+// Paints the icon once into bitmap, as the window icon is painted: a full paint on the memory
+// context with the context's default pen and brush.
+void paint_into(pf::DcHandle memory, pf::BitmapHandle bitmap, int n) {
+    const pf::BitmapHandle original = pf::select_object(memory, bitmap);
+    Winlet::Canvas canvas;
+    canvas.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
+    canvas.parms->dc = memory;
+    canvas.area.set(0, 0, n, n);
+    canvas.full = true;
+    Packlead::AppIcon icon;
+    icon.paint(canvas, Winlet::Rect{0, 0, n, n});
+    pf::select_object(memory, original);
+}
+
+// Each 2 x 2 block of source averaged into one pixel of the result. The pixels are premultiplied, so
+// the plain average of each channel is the right blend of colour and coverage.
+void halve(const pf::Image& source, pf::Image& result) {
+    for (int y = 0; y < result.height(); ++y) {
+        const std::uint32_t* upper = source.row(2 * y);
+        const std::uint32_t* lower = source.row(2 * y + 1);
+        std::uint32_t* out = result.row(y);
+        for (int x = 0; x < result.width(); ++x) {
+            const std::uint32_t four[] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sum = 0;
+                for (const std::uint32_t p : four) sum += (p >> shift) & 0xFF;
+                pixel |= ((sum + 2) / 4) << shift;
+            }
+            out[x] = pixel;
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "packlead-icon: unknown option '%s'\n%s", argv[i], usage);
+            return 2;
+        }
+    }
     char* end = nullptr;
     const long size = argc == 3 ? std::strtol(argv[1], &end, 10) : 0;
     if (argc != 3 || end == argv[1] || *end != '\0' || size < 16 || size > 1024) {
-        std::fprintf(stderr, "usage: packlead-icon SIZE FILE   (SIZE from 16 to 1024)\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     pf::headless::install();
 
-    // As the window icon is made: a memory context with its default pen and brush, a full paint.
+    // As the window icon is made: the picture, then its mask, the same drawing painted into a bitmap
+    // of its own. The icon made of the two is transparent wherever the mask is white, which is the
+    // background around the head (and the white of the eye, as in the window icon).
     const pf::DcHandle screen = pf::get_dc(nullptr);
     const pf::DcHandle memory = pf::create_compatible_dc(screen);
-    const int n = static_cast<int>(size);
-    const pf::BitmapHandle image = pf::create_compatible_bitmap(screen, n, n);
-    const pf::BitmapHandle original = pf::select_object(memory, image);
-    {
-        Winlet::Canvas canvas;
-        canvas.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
-        canvas.parms->dc = memory;
-        canvas.area.set(0, 0, n, n);
-        canvas.full = true;
-        Packlead::AppIcon icon;
-        icon.paint(canvas, Winlet::Rect{0, 0, n, n});
+    const int n = static_cast<int>(size < 32 ? 2 * size : size);
+    const pf::BitmapHandle colour = pf::create_compatible_bitmap(screen, n, n);
+    const pf::BitmapHandle mask = pf::create_compatible_bitmap(screen, n, n);
+    paint_into(memory, colour, n);
+    paint_into(memory, mask, n);
+    const pf::IconHandle icon = pf::create_icon(colour, mask);
+    bool written = false;
+    if (icon && n == size) {
+        written = pf::headless::save_png(icon, argv[2]);
+    } else if (icon) {
+        pf::Image reduced(static_cast<int>(size), static_cast<int>(size));
+        halve(*pf::icon_image(icon), reduced);
+        written = pf::write_png(reduced, reduced.width(), reduced.height(), true, argv[2]);
     }
-    pf::select_object(memory, original);
-    const bool written = pf::headless::save_png(image, argv[2]);
-    pf::delete_object(image);
+    if (icon) pf::destroy_icon(icon);
+    pf::delete_object(colour);
+    pf::delete_object(mask);
     pf::delete_dc(memory);
     pf::release_dc(nullptr, screen);
     if (!written) {
