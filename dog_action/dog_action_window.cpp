@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/dog.h"
+#include "winlet/busy_cursor.h"
 
 namespace Packlead::DogAction {
 
@@ -188,6 +189,8 @@ bool DogActionWindow::on_command(Winlet::CommandEvent* event) {
     } else if (source == &top.births_deaths_button) {
         toggle_births_deaths();
     } else if (source == &top.jump_button) {
+        // With many dogs the jump takes seconds, in which no message is handled.
+        const Winlet::BusyCursor busy;
         diagram.skip_count = jump_length;
         diagram.advance();
         history_refresh(false);

@@ -236,11 +236,14 @@ TEST_F(WindowTest, AFilteredSingleStepShowsOnlyTheEncounterThatPassed) {
 TEST_F(WindowTest, JumpRunsHalfAMillionEncountersAndRepaintsOnce) {
     open(39, 218);
     const int presents = backend->present_count(w().handle());
+    backend->cursor_shapes.clear();
     command(w().top_bar.jump_button);
     EXPECT_EQ(model->encounter_count, 500000);
     EXPECT_EQ(w().diagram.skip_count, 0);
     EXPECT_EQ(backend->present_count(w().handle()), presents + 1);
     EXPECT_EQ(w().bottom_bar.encounters_text.text, L"500000");
+    // The pointer was busy for the jump and is the arrow again.
+    EXPECT_EQ(backend->cursor_shapes, (std::vector{pf::CursorShape::busy, pf::CursorShape::arrow}));
 }
 
 TEST_F(WindowTest, AnExtinctionStopsTheJumpAndKeepsTheRemainderUntilOk) {

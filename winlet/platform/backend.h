@@ -123,6 +123,9 @@ public:
     virtual void stop_timer(NativeWindow& window, std::uintptr_t id) = 0;
     virtual std::uint32_t tick_count() = 0;
     virtual Size screen_size() = 0;
+    // Shows the pointer shape over every top-level window and popup, on the screen at once (the
+    // program may not return to its message loop for a while).
+    virtual void set_cursor_shape(CursorShape shape) = 0;
     // A modal yes/no question; true for yes.
     virtual bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) = 0;
     // A modal notice with one OK button; returns once the user has closed it.

@@ -200,6 +200,7 @@ WindowHandle get_focus() { return core() ? core()->focus() : nullptr; }
 std::uint32_t tick_count() { return backend().tick_count(); }
 int screen_width() { return backend().screen_size().w; }
 int screen_height() { return backend().screen_size().h; }
+void set_cursor_shape(CursorShape shape) { backend().set_cursor_shape(shape); }
 
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop

@@ -275,6 +275,12 @@ std::uint32_t tick_count();  // milliseconds since some fixed point
 int screen_width();
 int screen_height();
 
+// The shape of the mouse pointer over the program's windows.
+enum class CursorShape { arrow, busy };
+// Shows the shape over every window of the program at once, and keeps it until it is set again:
+// the busy shape while long work keeps the message loop from running, the arrow afterwards.
+void set_cursor_shape(CursorShape shape);
+
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop
 

@@ -168,6 +168,21 @@ void GtkDisplayBackend::stop_timer(NativeWindow& window, std::uintptr_t id) {
 
 std::uint32_t GtkDisplayBackend::tick_count() { return std::uint32_t(g_get_monotonic_time() / 1000); }
 
+void GtkDisplayBackend::set_cursor_shape(CursorShape shape) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    // The busy shape is the desktop theme's "wait" cursor; the arrow is each window's default
+    // (no cursor of its own).
+    GdkCursor* cursor = shape == CursorShape::busy ? gdk_cursor_new_from_name(display, "wait") : nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next)
+        if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data))) gdk_window_set_cursor(window, cursor);
+    g_list_free(toplevels);
+    if (cursor) g_object_unref(cursor);
+    // The change goes to the X server now, not at the next turn of the main loop.
+    gdk_display_flush(display);
+}
+
 Size GtkDisplayBackend::screen_size() {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;

@@ -70,6 +70,8 @@ public:
     const std::vector<Question>& questions() const { return asked; }
     // Every OK-only notice shown, in order; each returns at once, as if acknowledged.
     const std::vector<Question>& notices() const { return noticed; }
+    // Every pointer shape the program set, in order.
+    std::vector<CursorShape> cursor_shapes;
 
     // --- Pointer (screen coordinates) --------------------------------------------------------
     // Moves the pointer: Msg::mouse_move (with mk_lbutton while the left button is down) to the
@@ -150,6 +152,7 @@ public:
     void stop_timer(NativeWindow& window, std::uintptr_t id) override;
     std::uint32_t tick_count() override { return clock; }
     Size screen_size() override { return screen; }
+    void set_cursor_shape(CursorShape shape) override { cursor_shapes.push_back(shape); }
     bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
     void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
     void wait_events() override;

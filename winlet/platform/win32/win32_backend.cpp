@@ -556,6 +556,12 @@ std::uint32_t Win32Backend::tick_count() {
 
 Size Win32Backend::screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
+// The pointer keeps the shape until the next WM_SETCURSOR, which USER sends only once the program
+// reads its messages again, the usual way to show that it is busy.
+void Win32Backend::set_cursor_shape(CursorShape shape) {
+    SetCursor(LoadCursorW(nullptr, shape == CursorShape::busy ? IDC_WAIT : IDC_ARROW));
+}
+
 namespace {
 
 // A message box's owner must be a top-level window.

@@ -65,6 +65,7 @@ public:
     void stop_timer(NativeWindow& window, std::uintptr_t id) override;
     std::uint32_t tick_count() override;
     Size screen_size() override;
+    void set_cursor_shape(CursorShape shape) override;
     bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
     void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
     void wait_events() override;
