@@ -316,6 +316,14 @@ column=$(convert "$shot" -crop "1x${diagram_h}+$((main_x + diagram_x + 15))+$((m
 [ "$(count_colour 0 "$diagram_y" 60 "$diagram_h" "$halo")" -eq 0 ] || fail "a halo before any click"
 click_at $((diagram_x + 15)) $((diagram_y + column + 10))
 info=$(wait_window 'Dog info.') || { take_shot; fail "the click on a dog opened no window titled 'Dog info.'"; }
+# Its frame has neither a minimise nor a maximise box, and offers neither action: the Motif hints
+# (flags, functions, decorations) leave those bits out and do not ask for everything.
+hints=$(xprop -id "$info" _MOTIF_WM_HINTS | sed -n 's/^.* = //p' | tr -d ' ')
+IFS=, read -r _ functions decorations _ <<<"$hints"
+[ -n "$decorations" ] || fail "the dog information window asks for no frame of its own ('$hints')"
+# Functions: all 0x1, minimise 0x8, maximise 0x10; decorations: all 0x1, minimise 0x20, maximise 0x40.
+[ $((functions & 0x19)) -eq 0 ] || fail "the dog information window offers minimise or maximise ('$hints')"
+[ $((decorations & 0x61)) -eq 0 ] || fail "the dog information window's frame has a minimise or maximise box ('$hints')"
 # The followed dog gets its black halo.
 limit=$((SECONDS + 3))
 until take_shot; [ "$(count_colour 0 "$diagram_y" 60 "$diagram_h" "$halo")" -gt 0 ]; do

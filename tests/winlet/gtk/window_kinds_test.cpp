@@ -52,6 +52,43 @@ TEST(GtkOwnedWindow, AnOwnedWindowStaysAboveItsActiveOwner) {
     EXPECT_EQ(screenshot_pixels({inside})[0], (ScreenPixel{0, 160, 0}));
 }
 
+// A window without a minimise or maximise box asks the window manager (Motif hints) for a frame
+// without them and for none of their actions; a window with both keeps the manager's usual frame.
+TEST(GtkWindow, TheFrameHasTheBoxesOfTheStyle) {
+    // Motif's bits: functions resize 0x2, minimise 0x8, maximise 0x10; decorations resize handles
+    // 0x4, minimise 0x20, maximise 0x40; "all" is 0x1 in both.
+    struct Case {
+        std::uint32_t style;
+        bool hinted;
+        unsigned functions_on, functions_off, decorations_on, decorations_off;
+    };
+    const Case cases[] = {
+        {ws_overlapped_window, false, 0, 0, 0, 0},
+        {0x00C80000, true, 0x24, 0x1b, 0x1a, 0x65},  // caption and system menu
+        {0x00CE0000, true, 0x2e, 0x11, 0x3e, 0x41},  // and a sizing border and a minimise box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        WindowOptions options;
+        options.style = c.style;
+        RecordingWindow window({120, 120, 120 + 200, 120 + 100}, options);
+        const CommandResult hints = run_command("xprop -id " + std::to_string(window.x11_id()) + " _MOTIF_WM_HINTS");
+        const std::size_t equals = hints.output.find(" = ");
+        if (!c.hinted) {
+            EXPECT_EQ(equals, std::string::npos) << hints.output;
+            continue;
+        }
+        ASSERT_NE(equals, std::string::npos) << hints.output;
+        unsigned flags = 0, functions = 0, decorations = 0;
+        ASSERT_EQ(std::sscanf(hints.output.c_str() + equals + 3, "%x, %x, %x", &flags, &functions, &decorations), 3)
+            << hints.output;
+        EXPECT_EQ(functions & c.functions_on, c.functions_on) << hints.output;
+        EXPECT_EQ(functions & c.functions_off, 0u) << hints.output;
+        EXPECT_EQ(decorations & c.decorations_on, c.decorations_on) << hints.output;
+        EXPECT_EQ(decorations & c.decorations_off, 0u) << hints.output;
+    }
+}
+
 TEST(GtkWindow, MinimisingAndRestoringBySomeoneElseReachesTheWindow) {
     RecordingWindow window({300, 300, 300 + 200, 300 + 100});
     show_window(window.handle(), ShowCommand::minimize);

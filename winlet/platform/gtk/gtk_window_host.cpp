@@ -14,8 +14,10 @@ namespace Winlet::platform::gtk {
 
 namespace {
 
-// The style bit that gives a top-level window a sizing border.
+// The style bits that give a top-level window a sizing border and its minimise and maximise boxes.
 constexpr std::uint32_t ws_thick_frame = 0x00040000;
+constexpr std::uint32_t ws_minimize_box = 0x00020000;
+constexpr std::uint32_t ws_maximize_box = 0x00010000;
 
 // The key under which an edit box's focusable widget remembers its window record.
 constexpr const char* edit_record_key = "winlet-edit-record";
@@ -53,6 +55,8 @@ WindowHost::WindowHost(Backend& backend, NativeWindow& window) : backend(backend
         }
         gtk_window_set_title(gwin, to_utf8(window.text).c_str());
         set_icon(window.icon);
+        // The frame's boxes are asked for once the native window exists.
+        g_signal_connect(window_widget, "realize", G_CALLBACK(on_realize), this);
     } else {
         if (window.parent && window.parent->native) {
             if (auto* owner = dynamic_cast<WindowHost*>(window.parent->native.get()))
@@ -89,6 +93,33 @@ WindowHost::WindowHost(Backend& backend, NativeWindow& window) : backend(backend
     g_signal_connect(window_widget, "move-focus", G_CALLBACK(on_move_focus), this);
 
     move();
+}
+
+void WindowHost::on_realize(GtkWidget* widget, gpointer self) {
+    const std::uint32_t style = static_cast<WindowHost*>(self)->record.style;
+    const bool minimise = (style & ws_minimize_box) != 0, maximise = (style & ws_maximize_box) != 0;
+    if (minimise && maximise) return;  // the window manager's usual frame
+    // A window without a minimise or maximise box (a small window of facts, say) asks the window
+    // manager for a frame without them, and for none of the actions they stand for. A dialog's type
+    // hint alone leaves both boxes on the frame under some window managers (openbox).
+    const bool sizable = (style & ws_thick_frame) != 0;
+    int decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+    int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+    if (sizable) {
+        decorations |= GDK_DECOR_RESIZEH;
+        functions |= GDK_FUNC_RESIZE;
+    }
+    if (minimise) {
+        decorations |= GDK_DECOR_MINIMIZE;
+        functions |= GDK_FUNC_MINIMIZE;
+    }
+    if (maximise) {
+        decorations |= GDK_DECOR_MAXIMIZE;
+        functions |= GDK_FUNC_MAXIMIZE;
+    }
+    GdkWindow* window = gtk_widget_get_window(widget);
+    gdk_window_set_decorations(window, GdkWMDecoration(decorations));
+    gdk_window_set_functions(window, GdkWMFunction(functions));
 }
 
 WindowHost::~WindowHost() {

@@ -41,6 +41,7 @@ public:
     unsigned long x11_id() const;
 
 private:
+    static void on_realize(GtkWidget* widget, gpointer self);
     static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
     static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
