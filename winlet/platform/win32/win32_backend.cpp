@@ -559,7 +559,7 @@ Size Win32Backend::screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSys
 // The pointer keeps the shape until the next WM_SETCURSOR, which USER sends only once the program
 // reads its messages again, the usual way to show that it is busy.
 void Win32Backend::set_cursor_shape(CursorShape shape) {
-    SetCursor(LoadCursorW(nullptr, shape == CursorShape::busy ? IDC_WAIT : IDC_ARROW));
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(shape == CursorShape::busy ? IDC_WAIT : IDC_ARROW)));
 }
 
 namespace {
