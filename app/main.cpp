@@ -2,20 +2,18 @@
 // opens the Dog Action window on it, then runs the message loop until the last window is gone.
 //
 // Without arguments the model is seeded from the system's random device, so no two runs are alike;
-// `--seed N` seeds it with N instead, so that the same key presses repeat the same run.
+// `--seed N` (or `--seed=N`) seeds it with N instead, so that the same key presses repeat the same
+// run. The options are parsed as every Packlead program parses them (app/command_line/).
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
 
 #include "app/app_icon.h"
+#include "app/command_line/command_line.h"
 #include "app/start_up.h"
-#include "app/version.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/display_system.h"
@@ -25,58 +23,33 @@
 namespace {
 
 namespace pf = Winlet::platform;
+namespace CommandLine = Packlead::CommandLine;
 
 constexpr int exit_failure = 1;
-constexpr int exit_bad_arguments = 2;
-
-const char usage[] =
-    "Usage: packlead [--seed N]\n"
-    "Shows a population of dogs that meet at random, one encounter at a time.\n"
-    "\n"
-    "  --seed N   seed of the random engine, 0 to 4294967295, so that a run can be repeated\n"
-    "             (default: from the system's random device)\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
-    "\n"
-    "The same seed and the same key presses give the same run as\n"
-    "packlead-sim --seed N --encounters K after the same number K of encounters.\n";
 
 struct Options {
     std::optional<std::uint32_t> seed;
-    bool help = false;
-    bool version = false;
 };
 
-// The options, or an error message naming the argument that is wrong.
-std::pair<Options, std::string> parse_arguments(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--seed") {
-            if (i + 1 >= argc)
-                return {options, "--seed: a number from 0 to 4294967295 is missing"};
-            const std::string_view text = argv[++i];
-            std::uint64_t value = 0;
-            bool valid = !text.empty() && text.size() <= 10;
-            for (char ch : text) {
-                if (ch < '0' || ch > '9') {
-                    valid = false;
-                    break;
-                }
-                value = value * 10 + std::uint64_t(ch - '0');
-            }
-            if (!valid || value > 4294967295u)
-                return {options, "--seed: '" + std::string(text) + "' is not a number from 0 to 4294967295"};
-            options.seed = static_cast<std::uint32_t>(value);
-        } else {
-            return {options, "unknown argument '" + std::string(argument) + "' (see packlead --help)"};
-        }
-    }
-    return {options, std::string()};
+// The command line: the options, with the help's text for each.
+CommandLine::Parser command_line(Options& options) {
+    CommandLine::Program program;
+    program.name = "packlead";
+    program.summary = "Shows a population of dogs that meet at random, one encounter at a time.\n";
+    program.notes =
+        "The same seed and the same key presses give the same run as\n"
+        "packlead-sim --seed N --encounters K after the same number K of encounters.\n";
+    return CommandLine::Parser(
+        program,
+        {
+            {"seed", 0, "N",
+             "seed of the random engine, 0 to 4294967295, so that\n"
+             "a run can be repeated (default: from the system's\n"
+             "random device)",
+             [&options](const CommandLine::Value& value) {
+                 options.seed = static_cast<std::uint32_t>(value.number(0, 4294967295u));
+             }},
+        });
 }
 
 // The model lives in storage that is zero-filled before it is constructed, for the whole run.
@@ -126,19 +99,11 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     pf::connect_standard_streams();
-    const auto [options, error] = parse_arguments(argc, argv);
-    if (!error.empty()) {
-        std::fprintf(stderr, "packlead: %s\n", error.c_str());
-        return exit_bad_arguments;
-    }
-    if (options.help) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("packlead %s\n", Packlead::version);
-        return 0;
-    }
+    Options options;
+    const CommandLine::Parser parser = command_line(options);
+    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    if (outcome.action != CommandLine::Action::run)
+        return parser.conclude(outcome);
     if (!pf::install_desktop_backend()) {
         std::fprintf(stderr, "packlead: %s\n", pf::desktop_failure_message().c_str());
         return exit_failure;

@@ -3,7 +3,7 @@
 // The run is fully determined by the seed and the arguments: the same ones always give the same
 // bytes on standard output and in the CSV files.
 
-#include "app/version.h"
+#include "app/command_line/command_line.h"
 #include "model/dog_model.h"
 #include "tools/packlead-sim/batch.h"
 #include "tools/packlead-sim/history_picture.h"
@@ -29,69 +29,15 @@ using Packlead::DogModel;
 using Packlead::Outcome;
 namespace Sim = Packlead::Sim;
 namespace System = Packlead::Sim::System;
+namespace CommandLine = Packlead::CommandLine;
 
-constexpr int exit_bad_arguments = 2;
-constexpr int exit_failure = 1;
-
-const char usage[] =
-    "Usage: packlead-sim [options]\n"
-    "Runs the Packlead population model without display.\n"
-    "\n"
-    "  --seed N         seed of the random engine, 0 to 4294967295 (default: from the system's\n"
-    "                   random device; the value used is printed in the summary)\n"
-    "  --population N   initial population: the model is reset to N dogs before the run\n"
-    "                   (default: the model's own 39 dogs)\n"
-    "  --encounters N   call step() exactly N times (default: run until fewer than 2 dogs are left)\n"
-    "  --trace FILE     write one CSV row per step to FILE ('-' for standard output)\n"
-    "  --history FILE   write the population history as CSV to FILE at the end ('-' for\n"
-    "                   standard output)\n"
-    "  --history-png FILE\n"
-    "                   draw the run's history into a PNG file as the history window's compressed\n"
-    "                   view shows it, with its scale column; with --runs FILE is a pattern with\n"
-    "                   one %u, which becomes each run's seed\n"
-    "  --size WxH       the size of that picture in all, 1 to 8192 pixels each way (default: 1000x300)\n"
-    "  --runs N         run the seeds S to S+N-1 (S from --seed, required), each in a model of its\n"
-    "                   own; --population and --encounters apply to each run\n"
-    "  --jobs T         with --runs: run on T processes, 1 to 1024 (default: the number of cores)\n"
-    "  --runs-csv FILE  with --runs: one CSV row per run in seed order ('-' for standard output):\n"
-    "                   seed,steps,encounters,extinct,min,max,mean,records\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n"
-    "\n"
-    "The summary line on standard output reads:\n"
-    "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n"
-    "With --runs it reads, over the runs' encounters (a p-quantile is the value at the rank ceil(p * N)\n"
-    "of the N sorted values):\n"
-    "  runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n";
+constexpr int exit_bad_arguments = CommandLine::exit_bad_arguments;
+constexpr int exit_failure = CommandLine::exit_failure;
 
 // An error in the arguments: reported on one line, exit code 2.
-struct ArgumentError {
-    std::string message;
-};
+using ArgumentError = CommandLine::BadArgument;
 
 [[noreturn]] void bad_argument(const std::string& message) { throw ArgumentError{message}; }
-
-// Parses a decimal number for `option` within [min, max]. A leading minus sign is recognised so that
-// a negative value can be named as such.
-std::uint64_t parse_number(std::string_view option, std::string_view text, std::uint64_t max,
-                           const char* negative_message, std::uint64_t min = 0) {
-    const std::string opt(option);
-    const std::string value(text);
-    std::string_view digits = text;
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        bad_argument(opt + ": '" + value + "' is not a number");
-    std::uint64_t number = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    const bool too_large = ec == std::errc::result_out_of_range || number > max;
-    if (negative && (number != 0 || too_large))
-        bad_argument(opt + ": " + value + " " + negative_message);
-    if (too_large || end != digits.data() + digits.size() || number < min)
-        bad_argument(opt + ": " + value + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
-    return number;
-}
 
 // Every seed is a 32-bit number, so a batch holds at most 2^32 runs.
 constexpr std::uint64_t max_runs = std::uint64_t(std::numeric_limits<std::uint32_t>::max()) + 1;
@@ -110,8 +56,6 @@ struct Options {
     std::optional<std::uint64_t> runs;
     std::optional<unsigned> jobs;
     std::optional<std::string> runs_csv_path;
-    bool help = false;
-    bool version = false;
 };
 
 // --size WxH: the picture's width and height, split at "x" or at the multiplication sign.
@@ -183,74 +127,69 @@ void check_combination(const Options& options) {
         bad_argument("--size: only with --history-png");
 }
 
-Options parse_arguments(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> inline_value;
-        if (arg.substr(0, 2) == "--") {
-            const auto equals = arg.find('=');
-            if (equals != std::string_view::npos) {
-                name = arg.substr(0, equals);
-                inline_value = arg.substr(equals + 1);
-            }
-        }
-        const bool known = name == "--seed" || name == "--population" || name == "--encounters" ||
-                           name == "--trace" || name == "--history" || name == "--history-png" || name == "--size" ||
-                           name == "--runs" || name == "--jobs" || name == "--runs-csv" || name == "--help" ||
-                           name == "--version";
-        if (!known)
-            bad_argument(std::string(arg.substr(0, 1) == "-" ? "unknown option '" : "unexpected argument '") +
-                         std::string(arg) + "' (try --help)");
-        if (name == "--help") {
-            if (inline_value)
-                bad_argument("--help: takes no value");
-            options.help = true;
-            continue;
-        }
-        if (name == "--version") {
-            if (inline_value)
-                bad_argument("--version: takes no value");
-            options.version = true;
-            continue;
-        }
-        std::string_view value;
-        if (inline_value) {
-            value = *inline_value;
-        } else {
-            if (i + 1 >= argc)
-                bad_argument(std::string(name) + ": missing value");
-            value = argv[++i];
-        }
-        if (name == "--seed") {
-            options.seed = static_cast<std::uint32_t>(
-                parse_number(name, value, std::numeric_limits<std::uint32_t>::max(), "is out of range (0 to 4294967295)"));
-        } else if (name == "--population") {
-            options.population = static_cast<std::int32_t>(
-                parse_number(name, value, std::numeric_limits<std::int32_t>::max(), "is negative (a population is 0 or more)"));
-        } else if (name == "--encounters") {
-            options.encounters = parse_number(name, value, std::numeric_limits<std::int32_t>::max(),
-                                              "is out of range (0 to 2147483647)");
-        } else if (name == "--runs") {
-            options.runs = parse_number(name, value, max_runs, "is negative (a batch has 1 run or more)", 1);
-        } else if (name == "--jobs") {
-            options.jobs = static_cast<unsigned>(parse_number(name, value, max_jobs, "is negative (1 or more)", 1));
-        } else if (name == "--size") {
-            parse_size(value, options);
-        } else {
-            if (value.empty())
-                bad_argument(std::string(name) + ": missing file name");
-            std::optional<std::string>& path = name == "--trace"         ? options.trace_path
-                                               : name == "--history"     ? options.history_path
-                                               : name == "--history-png" ? options.picture_path
-                                                                         : options.runs_csv_path;
-            path = std::string(value);
-        }
-    }
-    if (!options.help && !options.version)
-        check_combination(options);
-    return options;
+// The command line: the options, with the help's text for each.
+CommandLine::Parser command_line(Options& o) {
+    using CommandLine::Value;
+    constexpr std::uint64_t max_seed = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint64_t max_count = std::numeric_limits<std::int32_t>::max();
+    CommandLine::Program program;
+    program.name = "packlead-sim";
+    program.summary = "Runs the Packlead population model without display.\n";
+    program.notes =
+        "The summary line on standard output reads:\n"
+        "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n"
+        "With --runs it reads, over the runs' encounters (a p-quantile is the value\n"
+        "at the rank ceil(p * N) of the N sorted values):\n"
+        "  runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n";
+    return CommandLine::Parser(
+        program,
+        {
+            {"seed", 0, "N",
+             "seed of the random engine, 0 to 4294967295 (default:\n"
+             "from the system's random device; the summary shows\n"
+             "the value used)",
+             [&o](const Value& v) { o.seed = static_cast<std::uint32_t>(v.number(0, max_seed)); }},
+            {"population", 0, "N",
+             "initial population: the model is reset to N dogs\n"
+             "before the run (default: the model's own 39 dogs)",
+             [&o](const Value& v) {
+                 o.population = static_cast<std::int32_t>(v.number(0, max_count, "a population is 0 or more"));
+             }},
+            {"encounters", 0, "N",
+             "call step() exactly N times (default: run until\n"
+             "fewer than 2 dogs are left)",
+             [&o](const Value& v) { o.encounters = v.number(0, max_count); }},
+            {"trace", 0, "FILE", "write one CSV row per step to FILE ('-' for\nstandard output)",
+             [&o](const Value& v) { o.trace_path = v.file(); }},
+            {"history", 0, "FILE",
+             "write the population history as CSV to FILE at the\n"
+             "end ('-' for standard output)",
+             [&o](const Value& v) { o.history_path = v.file(); }},
+            {"history-png", 0, "FILE",
+             "draw the run's history into a PNG file as the history\n"
+             "window's compressed view shows it, with its scale\n"
+             "column; with --runs FILE is a pattern with one %u,\n"
+             "which becomes each run's seed",
+             [&o](const Value& v) { o.picture_path = v.file(); }},
+            {"size", 0, "WxH",
+             "the size of that picture in all, 1 to 8192 pixels\n"
+             "each way (default: 1000x300)",
+             [&o](const Value& v) { parse_size(v.text, o); }},
+            {"runs", 0, "N",
+             "run the seeds S to S+N-1 (S from --seed, required),\n"
+             "each in a model of its own; --population and\n"
+             "--encounters apply to each run",
+             [&o](const Value& v) { o.runs = v.number(1, max_runs, "a batch has 1 run or more"); }},
+            {"jobs", 0, "T",
+             "with --runs: run on T processes, 1 to 1024 (default:\n"
+             "the number of cores)",
+             [&o](const Value& v) { o.jobs = static_cast<unsigned>(v.number(1, max_jobs, "1 or more")); }},
+            {"runs-csv", 0, "FILE",
+             "with --runs: one CSV row per run in seed order ('-'\n"
+             "for standard output):\n"
+             "seed,steps,encounters,extinct,min,max,mean,records",
+             [&o](const Value& v) { o.runs_csv_path = v.file(); }},
+        });
 }
 
 // A buffered writer for the CSV files and standard output; rows are formatted straight into the buffer.
@@ -653,20 +592,17 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     System::prepare_standard_streams();
+    Options options;
+    const CommandLine::Parser parser = command_line(options);
+    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    if (outcome.action != CommandLine::Action::run)
+        return parser.conclude(outcome);
     try {
-        const Options options = parse_arguments(argc, argv);
+        check_combination(options);
 #ifndef PACKLEAD_SIM_PICTURES
-        if (options.picture_path && !options.help && !options.version)
+        if (options.picture_path)
             return hand_over_to_picture_program(argv);
 #endif
-        if (options.help) {
-            std::fputs(usage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : exit_failure;
-        }
-        if (options.version) {
-            std::printf("packlead-sim %s\n", Packlead::version);
-            return std::fflush(stdout) == 0 ? 0 : exit_failure;
-        }
         return options.runs ? run_batch(options) : run(options);
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());

@@ -74,7 +74,8 @@ done
 expected=$(printf '%s\n' "${programs[@]}" uninstall.exe | sort)
 installed=$(ls "$folder" | sort)
 [[ "$installed" == "$expected" ]] || fail "installed files: $(echo $installed), expected: $(echo $expected)"
-out=$(wine_run "$folder/packlead-sim.exe" --version </dev/null 2>&1 | tr -d '\r')
+# The first line of --version is the program and the version; the licence lines follow.
+out=$(wine_run "$folder/packlead-sim.exe" --version </dev/null 2>&1 | tr -d '\r' | head -n 1)
 [[ "$out" == "packlead-sim $version" ]] || fail "the installed packlead-sim.exe --version prints '$out'"
 
 # The shortcut exists exactly when the program it starts is installed.
