@@ -3,6 +3,7 @@
 // error and still answers; at the end it closes the program as a user does and expects exit code 0.
 //
 //   packlead-soak [--seconds N] [--seed S] [--log FILE] [--rate ACTIONS_PER_SECOND] PACKLEAD
+//   packlead-soak --help
 //
 // Run it on a private display with a window manager: tools/with-xvfb.sh packlead-soak ... PACKLEAD.
 // Every action goes to the log with its time since the start, what was done or why it was skipped,
@@ -10,6 +11,7 @@
 // on a fault, 2 on bad arguments, 77 when the display cannot be used.
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -63,15 +66,18 @@ constexpr double busy_share = 0.5;  // of one core, over the last 2 s: the progr
 constexpr int check_min_w = 400, check_min_h = 300;
 
 const char usage[] =
-    "Usage: packlead-soak [--seconds N] [--seed S] [--log FILE] [--rate ACTIONS_PER_SECOND] PACKLEAD\n"
+    "Usage: packlead-soak [OPTION]... PACKLEAD\n"
     "Drives PACKLEAD --seed S on the display in DISPLAY (run it inside tools/with-xvfb.sh) with the\n"
     "seeded stream of user actions for N seconds (default 60), checking that it stays alive, writes no\n"
     "sanitizer report or GTK critical to standard error and answers keys, then closes it with Yes.\n"
-    "  --seconds N   how long the actions go on (default 60)\n"
-    "  --seed S      seed of the action stream and of packlead (default 1)\n"
-    "  --log FILE    one line per action goes there (default: standard output); packlead's\n"
-    "                standard error goes to FILE.stderr\n"
-    "  --rate R      at most R actions a second (default 10)\n"
+    "\n"
+    "      --seconds N   how long the actions go on (default 60)\n"
+    "      --seed S      seed of the action stream and of packlead (default 1)\n"
+    "      --log FILE    one line per action goes there (default: standard output); packlead's\n"
+    "                    standard error goes to FILE.stderr\n"
+    "      --rate R      at most R actions a second (default 10)\n"
+    "  -h, --help        show this text and exit\n"
+    "\n"
     "ASAN_OPTIONS is passed on; when it is not set, packlead gets detect_leaks=0 (GTK keeps\n"
     "allocations until exit).\n";
 
@@ -89,47 +95,77 @@ bool parse_number(const char* text, double& value) {
     return end != text && *end == '\0' && std::isfinite(value) && value >= 0;
 }
 
+// The options as every Packlead program takes them (getopt_long: --seed 5 or --seed=5, -- ends the
+// options); the one program to drive is the operand. Exits at once after --help.
 std::optional<Options> parse(int argc, char** argv) {
+    static const option long_options[] = {{"seconds", required_argument, nullptr, 's'},
+                                          {"seed", required_argument, nullptr, 'S'},
+                                          {"log", required_argument, nullptr, 'l'},
+                                          {"rate", required_argument, nullptr, 'r'},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {nullptr, 0, nullptr, 0}};
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        auto value = [&](double& out) {
-            if (i + 1 >= argc || !parse_number(argv[i + 1], out)) {
-                std::fprintf(stderr, "packlead-soak: %s needs a number\n", argument.c_str());
-                return false;
-            }
-            ++i;
-            return true;
-        };
-        if (argument == "--help") {
-            std::fputs(usage, stdout);
-            std::exit(0);
-        } else if (argument == "--seconds") {
-            if (!value(options.seconds))
-                return std::nullopt;
-        } else if (argument == "--rate") {
-            if (!value(options.rate) || options.rate <= 0)
-                return std::nullopt;
-        } else if (argument == "--seed") {
-            double seed = 0;
-            if (!value(seed) || seed > 4294967295.0 || seed != std::floor(seed))
-                return std::nullopt;
-            options.seed = static_cast<std::uint32_t>(seed);
-        } else if (argument == "--log") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "packlead-soak: --log needs a file\n");
+    bool help = false;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;) {
+        const std::string name = c == '?' || c == ':' ? std::string(argv[optind - 1]) : "";
+        double number = 0;
+        const bool is_number = optarg != nullptr && parse_number(optarg, number);
+        switch (c) {
+        case 'h':
+            help = true;
+            break;
+        case 's':
+            if (!is_number) {
+                std::fprintf(stderr, "packlead-soak: --seconds needs a number\n");
                 return std::nullopt;
             }
-            options.log = argv[++i];
-        } else if (!argument.empty() && argument[0] == '-') {
-            std::fprintf(stderr, "packlead-soak: unknown argument '%s'\n", argument.c_str());
+            options.seconds = number;
+            break;
+        case 'r':
+            if (!is_number || number <= 0) {
+                std::fprintf(stderr, "packlead-soak: --rate needs a number above 0\n");
+                return std::nullopt;
+            }
+            options.rate = number;
+            break;
+        case 'S':
+            if (!is_number || number > 4294967295.0 || number != std::floor(number)) {
+                std::fprintf(stderr, "packlead-soak: --seed needs a number from 0 to 4294967295\n");
+                return std::nullopt;
+            }
+            options.seed = static_cast<std::uint32_t>(number);
+            break;
+        case 'l':
+            options.log = optarg;
+            break;
+        case ':':
+            std::fprintf(stderr, "packlead-soak: %s needs a value\n", name.substr(0, name.find('=')).c_str());
             return std::nullopt;
-        } else if (options.program.empty()) {
-            options.program = argument;
-        } else {
-            std::fprintf(stderr, "packlead-soak: one program only ('%s')\n", argument.c_str());
+        default:
+            if (optopt == 'h')
+                std::fprintf(stderr, "packlead-soak: --help: takes no value\n");
+            else if (optopt != 0)
+                std::fprintf(stderr, "packlead-soak: unknown option '-%c' (try 'packlead-soak --help')\n", optopt);
+            else
+                std::fprintf(stderr, "packlead-soak: unknown option '%s' (try 'packlead-soak --help')\n", name.c_str());
             return std::nullopt;
         }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (!options.program.empty()) {
+            std::fprintf(stderr, "packlead-soak: one program only ('%s')\n", argv[i]);
+            return std::nullopt;
+        }
+        options.program = argv[i];
+    }
+    if (help) {
+        std::fputs(usage, stdout);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "packlead-soak: cannot write standard output: %s\n", std::strerror(errno));
+            std::exit(exit_fault);
+        }
+        std::exit(0);
     }
     if (options.program.empty()) {
         std::fputs(usage, stderr);

@@ -3,7 +3,7 @@
 //   app-icon.png                            the icon made from them (transparent where the mask is white)
 //   sample-canvas.png                       fills, outlines, centred and cut text, a clipped drawing
 //   sample-window.png                       the same canvas blitted into a headless window
-// Usage: winlet-snapshot FOLDER
+// Usage: winlet-snapshot FOLDER (winlet-snapshot --help tells the same)
 
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_icon.h"
+#include "app/command_line/command_line.h"
 #include "winlet/drawing.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/objects.h"
@@ -95,11 +96,20 @@ void draw_sample(Winlet::Canvas& canvas) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+    namespace CommandLine = Packlead::CommandLine;
+    CommandLine::Program program;
+    program.name = "winlet-snapshot";
+    program.summary =
+        "Draws what the toolkit's drawing layer draws, on the headless backend, and saves it\n"
+        "as PNG files in FOLDER (made if it is missing): app-icon-colour.png, app-icon-mask.png,\n"
+        "app-icon.png, sample-canvas.png and sample-window.png. Prints each file's name.\n";
+    program.operands = "FOLDER";
+    program.min_operands = program.max_operands = 1;
+    const CommandLine::Parser parser(program, {});
+    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    if (outcome.action != CommandLine::Action::run)
+        return parser.conclude(outcome);
+    const std::filesystem::path folder = outcome.operands.front();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
