@@ -115,6 +115,11 @@ TEST_F(SimTest, BadArgumentsGiveOneLineNamingTheArgumentAndExitCode2) {
     const std::vector<BadArguments> cases = {
         {{"--bogus"}, "--bogus"},
         {{"stray"}, "stray"},
+        {{"-x"}, "'-x'"},
+        {{"--", "--seed", "5"}, "'--seed'"},
+        {{"--help=yes"}, "--help"},
+        {{"--hist", "h.csv"}, "ambiguous"},
+        {{"--seed=x", "--help"}, "--seed"},
         {{"--seed"}, "--seed"},
         {{"--seed", "abc"}, "--seed"},
         {{"--seed", ""}, "--seed"},
@@ -391,9 +396,54 @@ TEST_F(SimTest, BatchSummaryTakesTheQuantilesAtTheRankCeilingOfPTimesN) {
 TEST_F(SimTest, HelpListsTheOptions) {
     const SimRun r = run({"--help"});
     EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("Usage: packlead-sim [OPTION]...\n", 0), 0u) << r.out;
     for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--history-png", "--size",
-                               "--runs", "--jobs", "--runs-csv", "--help"})
+                               "--runs", "--jobs", "--runs-csv", "-h, --help", "-V, --version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    const SimRun short_option = run({"-h"});
+    EXPECT_EQ(short_option.exit_code, 0);
+    EXPECT_EQ(short_option.out, r.out);
+}
+
+// The version line, then the copyright and the licence; -V is --version.
+TEST_F(SimTest, VersionNamesTheCopyrightAndTheLicence) {
+    const SimRun r = run({"--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0].rfind("packlead-sim ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find(' ', 13), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Copyright 2026 the Packlead developers");
+    EXPECT_EQ(lines[2], "License: MIT <https://opensource.org/licenses/MIT>");
+    const SimRun short_option = run({"-V", "--seed=3"});
+    EXPECT_EQ(short_option.exit_code, 0);
+    EXPECT_EQ(short_option.out, r.out);
+}
+
+// A value after "=" or as the next argument, a unique prefix of an option's name: the same run.
+TEST_F(SimTest, EveryWayOfGivingAnOptionGivesTheSameRun) {
+    const SimRun spaced = run({"--seed", "5", "--encounters", "100"});
+    ASSERT_EQ(spaced.exit_code, 0) << spaced.err;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--seed=5", "--encounters=100"}, {"--encounters=100", "--seed", "5"}, {"--se=5", "--enc", "100"}}) {
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, spaced.out) << args[0];
+    }
+}
+
+// The help or the version that cannot be written is exit code 1, with a message on standard error.
+TEST_F(SimTest, AFailedWriteOfTheHelpOrTheVersionIsExitCode1) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/full";
+#else
+    for (const char* option : {"--help", "--version"}) {
+        const int exit_code = Packlead::Testing::run_program(PACKLEAD_SIM_PATH, {option}, "/dev/full", path("stderr"));
+        EXPECT_EQ(exit_code, 1) << option;
+        EXPECT_EQ(read_file(path("stderr")).rfind("packlead-sim: cannot write standard output: ", 0), 0u) << option;
+    }
+#endif
 }
 
 }  // namespace
