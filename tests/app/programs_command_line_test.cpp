@@ -6,6 +6,7 @@
 #include "app/version.h"
 #include "support/program_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,11 +24,17 @@
 
 namespace {
 
+// The text a program wrote; on Windows, where packlead and the tools write text with "\r\n" line ends,
+// with "\n" ones.
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string bytes = text.str();
+#ifdef _WIN32
+    std::erase(bytes, '\r');
+#endif
+    return bytes;
 }
 
 struct ProgramRun {
