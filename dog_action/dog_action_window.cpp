@@ -13,6 +13,7 @@
 
 #include "model/dog.h"
 #include "winlet/busy_cursor.h"
+#include "winlet/os_state.h"
 
 namespace Packlead::DogAction {
 

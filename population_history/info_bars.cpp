@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "winlet/os_state.h"
 #include "winlet/platform/platform.h"
 
 namespace Packlead::PopulationHistory::GuiBits {

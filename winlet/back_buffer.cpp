@@ -1,6 +1,9 @@
 // The off-screen image that a control can own.
 
+#include "winlet/back_buffer.h"
+
 #include "winlet/drawing.h"
+#include "winlet/os_state.h"
 
 namespace Winlet {
 

@@ -2,6 +2,7 @@
 
 #include "winlet/control.h"
 
+#include "winlet/back_buffer.h"
 #include "winlet/display_system.h"
 #include "winlet/window.h"
 

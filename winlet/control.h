@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "winlet/back_buffer.h"
 #include "winlet/drawing.h"
 #include "winlet/pane.h"
 

@@ -2,6 +2,8 @@
 
 #include "winlet/display_system.h"
 
+#include "winlet/os_state.h"
+
 namespace Winlet {
 
 DisplaySystem& DisplaySystem::instance() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "winlet/os_state.h"
+
 namespace Winlet {
 
 namespace pf = platform;

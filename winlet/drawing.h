@@ -1,13 +1,15 @@
 #pragma once
-// The toolkit's drawing layer: colours, rectangles, colour schemes, the holders of native handles,
-// the canvas that every paint receives, scoped pens and clips, back buffers and the measuring of the
-// sample strings that size bars and fields.
+// The toolkit's drawing layer: colours, rectangles, colour schemes, the canvas that every paint
+// receives, scoped pens and clips and the measuring of the sample strings that size bars and fields.
+// The holders of native handles and the process-wide native state are in os_state.h, the back buffer
+// in back_buffer.h; this header includes both, so that a file drawing through it has them too.
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
+#include "winlet/back_buffer.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/platform.h"
 
 namespace Winlet {
@@ -46,78 +48,6 @@ struct ColourScheme {
     Rgb background{240, 240, 240};
 };
 
-namespace _internal {
-
-// Holders of native handles. A holder never releases its handle: the object that owns the holder
-// releases the handle itself, then deletes the holder.
-struct _os_parms_base {
-    virtual ~_os_parms_base() = default;
-};
-
-struct win_canvas_parms : _os_parms_base {
-    platform::DcHandle dc = nullptr;
-};
-
-struct win_memory_parms : win_canvas_parms {
-    platform::BitmapHandle bitmap = nullptr;
-};
-
-struct win_window_parms : _os_parms_base {
-    platform::WindowHandle window = nullptr;
-};
-
-struct win_icon_parms : _os_parms_base {
-    platform::IconHandle icon = nullptr;
-};
-
-struct win_pen_parms : _os_parms_base {
-    platform::PenHandle pen = nullptr;
-    platform::PenHandle previous_pen = nullptr;
-    platform::DcHandle dc = nullptr;
-    platform::ColorRef previous_text_colour = 0;
-};
-
-struct win_window_canvas_xtra_parms : _os_parms_base {
-    platform::FontHandle previous_font = nullptr;
-    platform::BrushHandle previous_brush = nullptr;
-};
-
-struct win_editctrl_parms : _os_parms_base {
-    platform::WindowHandle window = nullptr;
-};
-
-// Process-wide native state of the toolkit, created on first use and destroyed at exit. Creating it
-// makes the toolkit font from the desktop's caption font and fetches the stock hollow brush;
-// destroying it deletes the font.
-struct OsState {
-    void* module_instance = nullptr;
-    platform::FontHandle font = nullptr;
-    platform::BrushHandle null_brush = nullptr;
-    std::wstring class_name;
-    std::int32_t window_count = 0;
-    platform::WindowProc edit_procedure = nullptr;
-    platform::WindowProc popup_procedure = nullptr;
-    bool class_registered = false;
-
-    OsState();
-    ~OsState();
-    OsState(const OsState&) = delete;
-    OsState& operator=(const OsState&) = delete;
-
-    static OsState& instance();
-
-    // Tests only: destroys the record (deleting its font) so that the next instance() creates a
-    // fresh one. Every handle in it belongs to the installed backend, so call this while the
-    // backend that made them is still installed, i.e. before installing the next one. The
-    // application never calls it.
-    static void reset();
-};
-
-// The one font of the toolkit (the desktop's caption font), created on first use.
-platform::FontHandle toolkit_font();
-
-}  // namespace _internal
-
 // What a paint receives: the device context to draw on, the area being painted and whether the
 // whole tree below must be repainted and laid out again.
 struct Canvas {
@@ -150,43 +80,6 @@ private:
 
     Canvas& canvas;
     std::unique_ptr<_internal::win_pen_parms> parms;
-};
-
-// An off-screen image owned by one control.
-class BackBuffer {
-public:
-    BackBuffer();
-    ~BackBuffer();
-    BackBuffer(const BackBuffer&) = delete;
-    BackBuffer& operator=(const BackBuffer&) = delete;
-
-    void resize(std::int32_t w, std::int32_t h);
-    void attach(Canvas& canvas);
-    void blit_to(Canvas& target, std::int32_t x, std::int32_t y);
-
-    // Painting in place, where the target keeps its pixels (a window's backing store, a bitmap):
-    // the control paints straight onto the target through its area, in its own coordinates as in
-    // the buffer, and nothing needs copying. attach_in_place gives the canvas a view onto target
-    // at area and frees the buffer's own image; it is true when that part of the target may not
-    // hold the picture of this buffer's last paint (a first paint, another place or target, a
-    // target made anew), so that the control must paint all of it. detach_in_place ends the paint.
-    bool attach_in_place(Canvas& target, const Rect& area, Canvas& canvas);
-    void detach_in_place();
-
-    std::unique_ptr<_internal::win_memory_parms> parms;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-
-private:
-    platform::DcHandle view = nullptr;
-    // Where the last paint in place went (surface 0: nowhere, or the buffer was resized since).
-    platform::SurfacePoint placed;
-    std::int32_t placed_w = 0;
-    std::int32_t placed_h = 0;
-    // The target's clip cut this paint: parts of the area keep older pixels.
-    bool cut = false;
 };
 
 // Saves the device context state; restores it when it ends.

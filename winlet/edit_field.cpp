@@ -4,6 +4,7 @@
 #include "winlet/edit_field.h"
 
 #include "winlet/edit_view.h"
+#include "winlet/os_state.h"
 #include "winlet/window.h"
 
 namespace Winlet {

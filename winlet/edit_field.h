@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "winlet/control.h"
+#include "winlet/os_state.h"
 
 namespace Winlet {
 

@@ -4,6 +4,7 @@
 #include "winlet/edit_view.h"
 
 #include "winlet/edit_field.h"
+#include "winlet/os_state.h"
 
 namespace Winlet {
 

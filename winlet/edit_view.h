@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "winlet/control.h"
+#include "winlet/os_state.h"
 
 namespace Winlet {
 

@@ -2,6 +2,8 @@
 
 #include "winlet/icon.h"
 
+#include "winlet/os_state.h"
+
 namespace Winlet {
 
 namespace pf = platform;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "winlet/drawing.h"
+#include "winlet/os_state.h"
 
 namespace Winlet {
 

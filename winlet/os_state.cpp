@@ -1,6 +1,8 @@
 // The toolkit's process-wide native state and its one font.
 
-#include "winlet/drawing.h"
+#include "winlet/os_state.h"
+
+#include <memory>
 
 namespace Winlet::_internal {
 

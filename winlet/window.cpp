@@ -4,6 +4,7 @@
 
 #include "winlet/display_system.h"
 #include "winlet/icon.h"
+#include "winlet/os_state.h"
 
 namespace Winlet {
 

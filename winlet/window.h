@@ -12,6 +12,7 @@
 
 #include "model/tether.h"
 #include "winlet/control.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/platform.h"
 #include "winlet/timer_slot.h"
 

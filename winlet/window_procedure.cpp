@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "winlet/display_system.h"
+#include "winlet/os_state.h"
 #include "winlet/window.h"
 
 namespace Winlet {

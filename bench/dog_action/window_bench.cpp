@@ -11,6 +11,7 @@
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/display_system.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 
 namespace {

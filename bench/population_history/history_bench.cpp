@@ -13,6 +13,7 @@
 #include "population_history/scale_controls.h"
 #include "population_history/scrolling_history_diagram.h"
 #include "winlet/display_system.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/window.h"
 

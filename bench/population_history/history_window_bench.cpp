@@ -10,6 +10,7 @@
 #include "model/dog_model.h"
 #include "population_history/population_history_window.h"
 #include "winlet/display_system.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/window.h"
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "winlet/display_system.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/window.h"
 #include "view_fixture.h"

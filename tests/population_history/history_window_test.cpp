@@ -11,6 +11,7 @@
 #include "population_history/population_history_window.h"
 #include "view_fixture.h"
 #include "winlet/button.h"
+#include "winlet/os_state.h"
 
 namespace history_test {
 namespace {

@@ -16,6 +16,7 @@
 #include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/display_system.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/platform.h"
 #include "winlet/window.h"
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "winlet/back_buffer.h"
 #include "winlet/drawing.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "winlet/control_bar.h"
 #include "winlet/display_system.h"
 #include "winlet/edit_field.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/static_text.h"
 #include "winlet/window.h"

@@ -8,6 +8,7 @@
 #include "host_window.h"
 #include "winlet/button.h"
 #include "winlet/edit_view.h"
+#include "winlet/os_state.h"
 
 namespace Winlet::testing {
 namespace {

@@ -11,6 +11,7 @@
 #include "winlet/control.h"
 #include "winlet/display_system.h"
 #include "winlet/drawing.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/window.h"
 

@@ -2,6 +2,9 @@
 
 #include "tests/winlet/drawing/surface.h"
 
+#include "winlet/back_buffer.h"
+#include "winlet/os_state.h"
+
 namespace Winlet::testing {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "tests/winlet/drawing/surface.h"
 
+#include "winlet/os_state.h"
+
 namespace Winlet::testing {
 namespace {
 

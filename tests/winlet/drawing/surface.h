@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "winlet/drawing.h"
+#include "winlet/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/objects.h"
 

@@ -3,6 +3,8 @@
 
 #include "toolkit_fixture.h"
 
+#include "winlet/os_state.h"
+
 namespace toolkit_test {
 namespace {
 

@@ -4,6 +4,7 @@
 #include "toolkit_fixture.h"
 
 #include "winlet/icon.h"
+#include "winlet/os_state.h"
 
 namespace toolkit_test {
 namespace {
