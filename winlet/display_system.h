@@ -10,6 +10,7 @@
 
 #include "model/tether.h"
 #include "winlet/drawing.h"
+#include "winlet/popup.h"
 #include "winlet/timer_slot.h"
 #include "winlet/tooltip.h"
 #include "winlet/window.h"

@@ -1,50 +1,20 @@
 #pragma once
-// The tooltip: a small borderless native window near the pointer showing a control's tooltip text.
-// Known to the rest of the toolkit as DisplaySystem::Popup and DisplaySystem::ToolTip; the one
-// ToolTip of the process is the last member of the DisplaySystem.
+// The tooltip: a popup near the pointer showing a control's tooltip text. Known to the rest of the
+// toolkit as DisplaySystem::ToolTip; the one ToolTip of the process is the last member of the
+// DisplaySystem.
 
 #include <cstdint>
-#include <memory>
 
 #include "winlet/control.h"
 #include "winlet/drawing.h"
 #include "winlet/platform/platform.h"
+#include "winlet/popup.h"
 
 namespace Winlet {
 
 class Window;
 
 namespace display_parts {
-
-// A popup window painted by the toolkit itself.
-class Popup {
-public:
-    // The popup's native window; a null handle while none exists.
-    std::unique_ptr<_internal::win_window_parms> native;
-    // The window the popup belongs to.
-    Window* owner = nullptr;
-    // Position and size on the screen.
-    Rect rect;
-    // Kept for the popup's paints: its holder receives the paint device context of each paint.
-    Canvas canvas;
-
-    // The virtual operations, in this order.
-    virtual platform::Size measure() = 0;
-    virtual void paint(Canvas& canvas, const Rect& area) = 0;
-    virtual void on_mouse(MouseAction action, std::int32_t x, std::int32_t y);
-
-    // The procedure installed on every popup's native window.
-    static platform::LResult popup_procedure(platform::WindowHandle window, platform::Msg msg,
-                                             platform::WParam wparam, platform::LParam lparam);
-
-protected:
-    Popup();
-    // Not virtual: the one popup lives as a member of the DisplaySystem until process exit, when its
-    // holders are deleted without destroying a native window.
-    ~Popup();
-    Popup(const Popup&) = delete;
-    Popup& operator=(const Popup&) = delete;
-};
 
 class ToolTip final : public Popup {
 public:
