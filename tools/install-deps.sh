@@ -2,14 +2,15 @@
 # Installs, with apt-get, the Debian 12 packages that Packlead needs and that are missing.
 #   tools/install-deps.sh          what building and running the programs needs
 #   tools/install-deps.sh --test   also what the tests need (a virtual display, a window manager,
-#                                  input and screenshot tools)
+#                                  input and screenshot tools, and for the Debian package and its
+#                                  checks dpkg-dev, lintian, appstream and file)
 # Runs as root, or through sudo for another user.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk-3-dev libx11-dev libxtst-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils)
+  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils dpkg-dev lintian appstream file)
 fi
 
 missing=()
