@@ -500,26 +500,8 @@ void DogActionWindow::history_refresh(bool force) {
 
 void DogActionWindow::history_restart() {
     PopulationHistory::PopulationHistoryWindow* window = history_window.get();
-    if (window == nullptr || window->handle() == nullptr)
-        return;
-    // The new run is shown from its start, following, with nothing of the old one left in any buffer.
-    // A view held at a position of the old run, or flung through it, follows again: that position
-    // does not exist in the new history, and neither does the one "<<" would go back to.
-    PopulationHistory::ScrollingHistoryDiagram& view = window->scrolling_view;
-    view.fling_timer.stop();
-    view.follow_live = true;
-    view.right_edge = 0;
-    window->saved_right_edge = 0;
-    window->sync_button.state = Winlet::Button::latched;
-    window->sync_button.invalidate(true);
-    window->invalidate(true);
-    window->compressed_view.segments.clear();
-    window->compressed_view.drawn_count = 0;
-    window->compressed_view.invalidate(true);
-    window->compressed_view.release_buffer();
-    window->scrolling_view.invalidate(true);
-    window->cursor_bar.invalidate(true);
-    window->repaint_now();
+    if (window != nullptr && window->handle() != nullptr)
+        window->restart();
 }
 
 }  // namespace Packlead::DogAction

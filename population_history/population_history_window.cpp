@@ -171,4 +171,23 @@ bool PopulationHistoryWindow::live_update(bool force) {
     return true;
 }
 
+void PopulationHistoryWindow::restart() {
+    // A view held at a position of the old run, or flung through it, follows again: that position
+    // does not exist in the new history, and neither does the one "<<" would go back to.
+    scrolling_view.fling_timer.stop();
+    scrolling_view.follow_live = true;
+    scrolling_view.right_edge = 0;
+    saved_right_edge = 0;
+    sync_button.state = Winlet::Button::latched;
+    sync_button.invalidate(true);
+    invalidate(true);
+    compressed_view.segments.clear();
+    compressed_view.drawn_count = 0;
+    compressed_view.invalidate(true);
+    compressed_view.release_buffer();
+    scrolling_view.invalidate(true);
+    cursor_bar.invalidate(true);
+    repaint_now();
+}
+
 }  // namespace Packlead::PopulationHistory

@@ -49,6 +49,9 @@ public:
 
     // The live feed from the Dog Action window after model steps; returns true.
     bool live_update(bool force);
+    // The history was cleared for a new run: shows the new run from its start, following, with
+    // nothing of the old one left in any buffer, and repaints now.
+    void restart();
 };
 
 }  // namespace Packlead::PopulationHistory
