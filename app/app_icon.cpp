@@ -14,14 +14,12 @@ namespace pf = Winlet::platform;
 namespace {
 
 // A value of the grid, truncated towards zero to a pixel.
-int t(double v) {
-    return static_cast<int>(v);
-}
+int t(double v) { return static_cast<int>(v); }
 
 // Draws one rounded rectangle with a solid brush of colour and the context's current pen. The
 // brush is selected for this one call only.
-void brushed_round_rect(pf::DcHandle dc, pf::ColorRef colour, int left, int top, int right, int bottom,
-                        int ellipse_w, int ellipse_h) {
+void brushed_round_rect(pf::DcHandle dc, pf::ColorRef colour, int left, int top, int right, int bottom, int ellipse_w,
+                        int ellipse_h) {
     const pf::BrushHandle brush = pf::create_solid_brush(colour);
     const pf::BrushHandle previous = pf::select_object(dc, brush);
     pf::round_rect(dc, left, top, right, bottom, ellipse_w, ellipse_h);

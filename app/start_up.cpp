@@ -10,8 +10,8 @@ void prepare_toolkit(AppIcon& icon) {
     display.app_name = L"Packlead>*";
     display.app_icon = &icon;
     icon.realise();
-    display.default_scheme = Winlet::ColourScheme{
-        {80, 80, 120}, {180, 180, 180}, {255, 255, 255}, {240, 240, 240}, {240, 240, 240}, {240, 240, 240}};
+    display.default_scheme = Winlet::ColourScheme{{80, 80, 120},   {180, 180, 180}, {255, 255, 255},
+                                                  {240, 240, 240}, {240, 240, 240}, {240, 240, 240}};
 }
 
 }  // namespace Packlead

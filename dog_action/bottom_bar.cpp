@@ -74,8 +74,7 @@ BottomBar::BottomBar() {
     cells.push_back(&initial_edit);
     // set_enabled does not reach the edit box; an edit box made later is created disabled anyway.
     initial_edit.edit.set_enabled(false);
-    if (const pf::WindowHandle box = initial_edit.edit.handle(); box != nullptr)
-        pf::enable_window(box, false);
+    if (const pf::WindowHandle box = initial_edit.edit.handle(); box != nullptr) pf::enable_window(box, false);
 
     ok_cancel.configure(L"", L" OK/Cancel reset", false);
     cells.push_back(&ok_cancel);

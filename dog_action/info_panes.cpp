@@ -46,8 +46,7 @@ std::int32_t draw_decal_key(Winlet::Canvas& canvas, std::int32_t x, std::int32_t
     const pf::BrushHandle previous_brush = pf::select_object(dc, Winlet::_internal::OsState::instance().null_brush);
     pf::rectangle(dc, x + 5, y + 5, x + 25, y + 25);
     pf::select_object(dc, previous_brush);
-    if (!letter.empty())
-        canvas.draw_text(letter, Winlet::Rect{x + 5, y + 5, 20, 20}, pf::dt_center);
+    if (!letter.empty()) canvas.draw_text(letter, Winlet::Rect{x + 5, y + 5, 20, 20}, pf::dt_center);
 
     // The disc is drawn with the frame cut out of the clip, which leaves a ring 10 px wide around
     // the frame: the same ring the diagram draws around a dog in an encounter.

@@ -71,8 +71,7 @@ void NarrativeWin::show_run_seed(std::uint32_t seed) {
                      L"\" to see it again.";
     // The edit box takes the text when it is made at the first paint; one that is already there is
     // given it now.
-    if (const pf::WindowHandle box = text_view.handle())
-        pf::set_window_text(box, text_view.text);
+    if (const pf::WindowHandle box = text_view.handle()) pf::set_window_text(box, text_view.text);
 }
 
 // The text view's destructor destroys its native edit box before the Window part goes.

@@ -113,9 +113,9 @@ private:
 
     std::uint32_t blocks_[2][state_size]{};  // the words of the current block and of the one before
     std::uint32_t outputs_[state_size]{};    // the current block's words, tempered
-    std::size_t current_ = 0;              // the buffer that holds the current block
-    std::size_t position_ = 0;             // the next word of that block to draw
-    bool fresh_ = true;                    // no block built since seeding: the other buffer holds nothing
+    std::size_t current_ = 0;                // the buffer that holds the current block
+    std::size_t position_ = 0;               // the next word of that block to draw
+    bool fresh_ = true;                      // no block built since seeding: the other buffer holds nothing
 };
 
 }  // namespace Packlead

@@ -38,15 +38,13 @@ bool empty(const Winlet::Rect& area) { return area.w <= 0 || area.h <= 0; }
 }  // namespace
 
 void CentredTextPane::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
-    if (empty(area))
-        return;
+    if (empty(area)) return;
     canvas.fill(area, pane_background);
     canvas.draw_text(text, area, pf::dt_vcenter);
 }
 
 void EmptyPane::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
-    if (empty(area))
-        return;
+    if (empty(area)) return;
     canvas.fill(area, pane_background);
 }
 
@@ -82,8 +80,7 @@ void TopInfoBar::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
 }
 
 void BottomInfoBar::ColorKeyPane::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
-    if (empty(area))
-        return;
+    if (empty(area)) return;
     const pf::DcHandle dc = canvas.dc();
     const std::int32_t x = area.x;
     const std::int32_t y = area.y;

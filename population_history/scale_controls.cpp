@@ -58,8 +58,7 @@ bool ScaleControl::on_command(Winlet::CommandEvent* event) {
 void ScaleDisplay::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     // An empty or inverted area (a window too low for its fixed parts) has nothing to show; the
     // platform would turn an inverted rectangle round and paint over the neighbouring controls.
-    if (area.w <= 0 || area.h <= 0)
-        return;
+    if (area.w <= 0 || area.h <= 0) return;
     const pf::DcHandle dc = canvas.dc();
     // The lowest and highest labels reach past the area; they are cut at its edges.
     const Winlet::ClipScope saved(canvas);
@@ -73,8 +72,7 @@ void ScaleDisplay::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     pen.set(label_colour, 1);
 
     const double range = scale_control != nullptr ? scale_control->range : 0.0;
-    if (!(range > 0))
-        return;
+    if (!(range > 0)) return;
     const double per_unit = area.h / range;
     const std::int64_t step = label_step(range);
     // Only the multiples of the step get a label, so the loop visits just those. Each label box is

@@ -24,11 +24,9 @@ void ControlBar::paint(Canvas& canvas, const Rect& area) {
 
 void ControlBar::on_mouse(MouseAction action, std::int32_t x, std::int32_t y) {
     // Before the first paint (or with a font that measures nothing) there are no cells to hit.
-    if (cell_width <= 0 || x < rect.x)
-        return;
+    if (cell_width <= 0 || x < rect.x) return;
     const std::size_t index = static_cast<std::size_t>((x - rect.x) / cell_width);
-    if (index >= items.size())
-        return;
+    if (index >= items.size()) return;
     // The item itself decides whether the point is inside it: a point in the gap between two
     // items reaches none of them.
     items[index]->dispatch_mouse(action, x, y);

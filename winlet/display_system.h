@@ -54,8 +54,7 @@ public:
         std::vector<anchor_ptr<Window>>& windows = instance().top_windows;
         windows.emplace_back(_internal::new_zero_filled<T>(std::forward<Args>(args)...));
         tetherref<T> reference = tether_static_cast<T>(tetherref<Window>(windows.back()));
-        if (T* window = reference.get())
-            window->open_main(title);
+        if (T* window = reference.get()) window->open_main(title);
         return reference;
     }
 

@@ -60,9 +60,7 @@ PenScope::PenScope(Canvas& c) : canvas(c), parms(std::make_unique<_internal::win
     parms->dc = canvas.dc();
 }
 
-PenScope::~PenScope() {
-    undo();
-}
+PenScope::~PenScope() { undo(); }
 
 void PenScope::set(Rgb colour, int width) {
     // Undoing first means the scope always remembers the pen and text colour from before its first

@@ -12,9 +12,7 @@ namespace pf = platform;
 
 EditView::EditView() : native(std::make_unique<_internal::win_editctrl_parms>()) {}
 
-EditView::~EditView() {
-    pf::destroy_window(native->window);
-}
+EditView::~EditView() { pf::destroy_window(native->window); }
 
 void EditView::paint(Canvas& canvas, const Rect& area) {
     canvas.fill(area, scheme().background);
@@ -25,8 +23,7 @@ void EditView::paint(Canvas& canvas, const Rect& area) {
         native->window = _internal::create_native_edit(
             *this, edit_rect,
             pf::ws_child | pf::ws_visible | pf::ws_vscroll | pf::es_readonly | pf::es_autovscroll | pf::es_multiline);
-    if (is_enabled() && (edit_style & pf::es_multiline) == 0)
-        canvas.outline(area);
+    if (is_enabled() && (edit_style & pf::es_multiline) == 0) canvas.outline(area);
 }
 
 bool EditView::on_notify(NotifyCode code, std::intptr_t, std::int32_t, std::int32_t) {

@@ -44,8 +44,6 @@ void OsState::reset() {
     if (os_state_made) os_state_slot().reset();
 }
 
-platform::FontHandle toolkit_font() {
-    return OsState::instance().font;
-}
+platform::FontHandle toolkit_font() { return OsState::instance().font; }
 
 }  // namespace Winlet::_internal

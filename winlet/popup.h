@@ -34,8 +34,8 @@ public:
     virtual void on_mouse(MouseAction action, std::int32_t x, std::int32_t y);
 
     // The procedure installed on every popup's native window.
-    static platform::LResult popup_procedure(platform::WindowHandle window, platform::Msg msg,
-                                             platform::WParam wparam, platform::LParam lparam);
+    static platform::LResult popup_procedure(platform::WindowHandle window, platform::Msg msg, platform::WParam wparam,
+                                             platform::LParam lparam);
 
 protected:
     Popup();

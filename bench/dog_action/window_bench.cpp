@@ -37,8 +37,7 @@ struct Setup {
         pf::headless::HeadlessBackend& backend = pf::headless::current();
         // Without a size the window keeps the one it chose itself (three quarters of the
         // headless backend's 1920 x 1080 screen).
-        if (client.w > 0)
-            backend.user_move(window->handle(), {40, 40}, client);
+        if (client.w > 0) backend.user_move(window->handle(), {40, 40}, client);
         backend.activate(window->handle());
         backend.pump();
     }

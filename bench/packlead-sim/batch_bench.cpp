@@ -51,8 +51,7 @@ void job_counts(benchmark::internal::Benchmark* b) {
     for (const unsigned jobs : {1u, 2u, 4u})
         b->Arg(jobs);
     const unsigned all = Packlead::Sim::available_cores();
-    if (all > 4)
-        b->Arg(all);
+    if (all > 4) b->Arg(all);
 }
 
 BENCHMARK(BM_BatchToExtinction)->Apply(job_counts)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -23,7 +23,9 @@ using Packlead::PopulationHistory::PopulationHistoryWindow;
 // The window that owns the history window, as the Dog Action window does.
 class Owner final : public Winlet::Window {
 public:
-    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override { canvas.fill(area, Winlet::Rgb{240, 240, 240}); }
+    void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override {
+        canvas.fill(area, Winlet::Rgb{240, 240, 240});
+    }
 };
 
 void BM_LiveFeedFollowing(benchmark::State& state) {

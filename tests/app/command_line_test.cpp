@@ -139,8 +139,7 @@ TEST(CommandLine, ArgumentVectorsGiveTheirOutcomeMessageAndExitCode) {
             EXPECT_EQ(taken.count, row.count) << label;
             EXPECT_TRUE(outcome.operands.empty()) << label;
         }
-        if (row.action == A::run)
-            continue;
+        if (row.action == A::run) continue;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         ASSERT_TRUE(out != nullptr && err != nullptr);

@@ -20,8 +20,7 @@ public:
 
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override {
         canvas.fill(area, window_background);
-        if (painter)
-            painter(canvas, *this);
+        if (painter) painter(canvas, *this);
     }
     bool on_command(Winlet::CommandEvent* event) override {
         commands.push_back(event->source);

@@ -83,8 +83,7 @@ public:
         scrolling_view.paint_child(canvas, scrolling_area(), this);
     }
     bool on_notify(Winlet::NotifyCode code, std::intptr_t, std::int32_t detail, std::int32_t) override {
-        if (code != Packlead::PopulationHistory::follow_changed)
-            return false;
+        if (code != Packlead::PopulationHistory::follow_changed) return false;
         follow_reports.push_back(detail);
         return true;
     }
@@ -102,7 +101,8 @@ class DiagramTest : public ViewTest {
 protected:
     // Opens a host over log (which the test keeps) and paints it.
     DiagramHost& open(HistoryLog& log, std::int32_t width, std::int32_t scrolling_height) {
-        hosts.push_back(Winlet::DisplaySystem::open_main_window<DiagramHost>(L"Diagrams", &log, width, scrolling_height));
+        hosts.push_back(
+            Winlet::DisplaySystem::open_main_window<DiagramHost>(L"Diagrams", &log, width, scrolling_height));
         DiagramHost& host = *hosts.back().get();
         backend->activate(host.handle());
         backend->pump();

@@ -34,8 +34,7 @@ public:
         key_button.paint_child(canvas, Rect{10, 10, 80, 25}, this);
     }
     bool on_command(Winlet::CommandEvent* event) override {
-        if (event->source == &key_button)
-            ++key_presses;
+        if (event->source == &key_button) ++key_presses;
         return true;
     }
     Button key_button;

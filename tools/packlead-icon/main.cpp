@@ -60,7 +60,8 @@ void halve(const pf::Image& source, pf::Image& result) {
             std::uint32_t pixel = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 std::uint32_t sum = 0;
-                for (const std::uint32_t p : four) sum += (p >> shift) & 0xFF;
+                for (const std::uint32_t p : four)
+                    sum += (p >> shift) & 0xFF;
                 pixel |= ((sum + 2) / 4) << shift;
             }
             out[x] = pixel;

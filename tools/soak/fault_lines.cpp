@@ -10,8 +10,8 @@ bool reports_fault(std::string_view line) {
     // "AddressSanitizer:DEADLYSIGNAL"; UndefinedBehaviorSanitizer writes "FILE:LINE:COLUMN: runtime
     // error: ..."; GLib writes "(packlead:PID): Gtk-CRITICAL **: ..." for every domain.
     static constexpr std::array<std::string_view, 6> marks = {
-        "ERROR: AddressSanitizer", "AddressSanitizer:DEADLYSIGNAL", "runtime error:", "LeakSanitizer",
-        "UndefinedBehaviorSanitizer", "-CRITICAL **"};
+        "ERROR: AddressSanitizer", "AddressSanitizer:DEADLYSIGNAL", "runtime error:",
+        "LeakSanitizer",           "UndefinedBehaviorSanitizer",    "-CRITICAL **"};
     return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return line.find(mark) != line.npos; });
 }
 

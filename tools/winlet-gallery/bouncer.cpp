@@ -31,8 +31,7 @@ void Bouncer::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
 }
 
 bool Bouncer::on_timer(Winlet::TimerEvent* event) {
-    if (event->timer != &timer)
-        return false;
+    if (event->timer != &timer) return false;
     const std::int32_t room = rect.w - 2 * 4 - block_width;
     position += step;
     if (position <= 0 || position >= room) {

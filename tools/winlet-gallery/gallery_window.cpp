@@ -135,10 +135,9 @@ bool GalleryWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::
 
 void GalleryWindow::print_layout() const {
     const std::pair<const wchar_t*, const Winlet::Control*> named[] = {
-        {L"run", &bar.run},     {L"latch", &bar.latch},   {L"toggle", &bar.toggle},
-        {L"open", &bar.open},   {L"start", &bar.start},   {L"stop", &bar.stop},
-        {L"digits", &digits},   {L"read", &read},         {L"bouncer", &bouncer},
-        {L"counter", &counter},
+        {L"run", &bar.run},     {L"latch", &bar.latch}, {L"toggle", &bar.toggle}, {L"open", &bar.open},
+        {L"start", &bar.start}, {L"stop", &bar.stop},   {L"digits", &digits},     {L"read", &read},
+        {L"bouncer", &bouncer}, {L"counter", &counter},
     };
     for (const auto& [name, control] : named) {
         const Winlet::Rect& r = control->rect;

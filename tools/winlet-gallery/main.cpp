@@ -61,8 +61,7 @@ std::optional<int> parse_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> exit_code = parse_arguments(argc, argv))
-        return *exit_code;
+    if (const std::optional<int> exit_code = parse_arguments(argc, argv)) return *exit_code;
     namespace pf = Winlet::platform;
     if (!pf::gtk::install()) {
         std::fprintf(stderr, "winlet-gallery: cannot open a display (is DISPLAY set?)\n");
@@ -77,7 +76,8 @@ int main(int argc, char** argv) {
     icon.realise();
     display.app_icon = &icon;
 
-    tetherref<Gallery::GalleryWindow> window = Winlet::DisplaySystem::open_main_window<Gallery::GalleryWindow>(L"Gallery");
+    tetherref<Gallery::GalleryWindow> window =
+        Winlet::DisplaySystem::open_main_window<Gallery::GalleryWindow>(L"Gallery");
     if (!window || window->handle() == nullptr) {
         std::fprintf(stderr, "winlet-gallery: cannot open the main window\n");
         return 1;

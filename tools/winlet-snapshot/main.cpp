@@ -5,7 +5,6 @@
 //   sample-window.png                       the same canvas blitted into a headless window
 // Usage: winlet-snapshot FOLDER (winlet-snapshot --help tells the same)
 
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -107,8 +106,7 @@ int main(int argc, char** argv) {
     program.min_operands = program.max_operands = 1;
     const CommandLine::Parser parser(program, {});
     const CommandLine::Outcome outcome = parser.parse(argc, argv);
-    if (outcome.action != CommandLine::Action::run)
-        return parser.conclude(outcome);
+    if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
     const std::filesystem::path folder = outcome.operands.front();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -141,7 +139,8 @@ int main(int argc, char** argv) {
     Winlet::Canvas canvas;
     buffer.attach(canvas);
     draw_sample(canvas);
-    check(pf::headless::save_png(buffer.parms->bitmap, (folder / "sample-canvas.png").string()), folder / "sample-canvas.png");
+    check(pf::headless::save_png(buffer.parms->bitmap, (folder / "sample-canvas.png").string()),
+          folder / "sample-canvas.png");
 
     pf::register_class({L"SnapshotHost", pf::default_window_proc, nullptr});
     pf::CreateInfo info;

@@ -36,7 +36,7 @@ struct FontObject {
 
 struct BitmapObject {
     std::unique_ptr<Image> image;  // opaque, at least 1 x 1
-    Size size;           // the size asked for (may be 0 x 0)
+    Size size;                     // the size asked for (may be 0 x 0)
     DeviceContext* selected_in = nullptr;
 };
 
@@ -62,7 +62,8 @@ public:
     bool remove(const T* handle) { return handle && items.erase(handle) != 0; }
     template <class F>
     void for_each(F&& f) const {
-        for (const auto& [key, value] : items) f(*value);
+        for (const auto& [key, value] : items)
+            f(*value);
     }
     // How many objects a program made and must give back: stock objects, made on first use and
     // kept for the process, are not counted.

@@ -190,8 +190,7 @@ bool line_to(DcHandle dc, int x, int y) {
         // Unsigned differences: a pixel far off the surface cannot overflow them.
         const unsigned left = unsigned(c.x), top = unsigned(c.y), cw = unsigned(c.width), ch = unsigned(c.height);
         for (;;) {
-            if (unsigned(px) - left < cw && unsigned(py) - top < ch)
-                surface.row(py)[px] = pixel;
+            if (unsigned(px) - left < cw && unsigned(py) - top < ch) surface.row(py)[px] = pixel;
             const int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;

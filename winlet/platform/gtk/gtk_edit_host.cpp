@@ -67,8 +67,8 @@ EditHost::EditHost(Backend& backend, NativeWindow& edit, GtkFixed* client_area)
     // the desktop, the capture window then sees the pointer over the edit boxes too, and a press
     // there, which ends the hover (a tooltip waiting to show would otherwise take the keyboard
     // from the edit box the click has just focused).
-    gtk_widget_add_events(focusable, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                         GDK_LEAVE_NOTIFY_MASK);
+    gtk_widget_add_events(
+        focusable, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
     g_signal_connect(focusable, "button-press-event", G_CALLBACK(on_button), this);
     g_signal_connect(focusable, "button-release-event", G_CALLBACK(on_button), this);
     g_signal_connect(focusable, "motion-notify-event", G_CALLBACK(on_motion), this);

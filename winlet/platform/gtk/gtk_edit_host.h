@@ -46,7 +46,7 @@ private:
     Backend& backend;
     NativeWindow& record;
     GtkFixed* client_area;
-    GtkWidget* outer = nullptr;    // what sits in the client area (entry, or scrolled window); owned
+    GtkWidget* outer = nullptr;      // what sits in the client area (entry, or scrolled window); owned
     GtkWidget* focusable = nullptr;  // the entry or the text view
     GtkCssProvider* css = nullptr;   // owned
     std::string font_css;

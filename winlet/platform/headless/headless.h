@@ -36,9 +36,9 @@ struct EditState {
     std::uint32_t style = 0;
     bool enabled = true;
     bool focused = false;
-    Bounds rect;             // in the parent's client coordinates
+    Bounds rect;  // in the parent's client coordinates
     int selection_start = 0;
-    int selection_end = 0;   // the caret is here; start == end: no selection
+    int selection_end = 0;  // the caret is here; start == end: no selection
     FontHandle font = nullptr;
 };
 
@@ -186,7 +186,7 @@ private:
     int default_placements = 0;
     Point pointer_at;
     bool button_down = false;
-    NativeWindow* grab = nullptr;      // the implicit grab of a press
+    NativeWindow* grab = nullptr;  // the implicit grab of a press
 };
 
 // Installs a fresh headless backend (destroying the previous backend and all its windows).

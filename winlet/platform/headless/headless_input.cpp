@@ -104,7 +104,8 @@ void HeadlessBackend::key(int vk, wchar_t ch) {
 }
 
 void HeadlessBackend::type(std::wstring_view text) {
-    for (wchar_t ch : text) character(ch);
+    for (wchar_t ch : text)
+        character(ch);
 }
 
 void HeadlessBackend::type_into(NativeWindow& edit, wchar_t ch) {
@@ -116,7 +117,7 @@ void HeadlessBackend::type_into(NativeWindow& edit, wchar_t ch) {
         if (start == end && start > 0) --start;
         edit.text.erase(start, end - start);
     } else {
-        if (ch < 32) return;  // control characters are not text
+        if (ch < 32) return;                                                  // control characters are not text
         if ((edit.style & es_number) && !(ch >= L'0' && ch <= L'9')) return;  // refused, as natively
         edit.text.replace(start, end - start, 1, ch);
         ++start;

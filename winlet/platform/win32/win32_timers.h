@@ -63,9 +63,9 @@ private:
         std::int64_t interval = 0;  // in counter ticks
         std::int64_t due = 0;       // counter value of the next tick
         std::uint64_t serial = 0;
-        bool queued = false;        // a tick is in the queue
-        std::int64_t posted = 0;    // when it was posted
-        bool busy = false;          // the last tick waited in the queue for an interval or more
+        bool queued = false;      // a tick is in the queue
+        std::int64_t posted = 0;  // when it was posted
+        bool busy = false;        // the last tick waited in the queue for an interval or more
     };
 
     static DWORD WINAPI thread_main(void* self);
