@@ -105,8 +105,8 @@ grep -v '^running with root privileges' "$work/lintian.log" >&2
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
 [ "$lintian_rc" -eq 0 ] || fail "lintian exited $lintian_rc"
 
-# The manual pages, installed compressed.
-for page in packlead.1 packlead-sim.1; do
+# The manual pages, installed compressed: one for every program in usr/bin.
+for page in packlead.1 packlead-sim.1 packlead-sim-pictures.1; do
   [ -f "$usr/share/man/man1/$page.gz" ] || fail "the manual page $page.gz is not in the package"
   gzip -t "$usr/share/man/man1/$page.gz" || fail "the manual page $page.gz is not a gzip file"
 done
