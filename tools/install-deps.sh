@@ -10,7 +10,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtk-3-dev libx11-dev libxtst-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils dpkg-dev lintian appstream file)
+  packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils dpkg-dev lintian appstream file
+            man-db groff-base)
 fi
 
 missing=()
