@@ -9,7 +9,7 @@
 #include "picture.h"
 #include "recorder.h"
 #include "support/environment.h"
-#include "tools/png-dump/png_dump.h"
+#include "support/png_dump.h"
 #include "winlet/platform/png_file.h"
 
 namespace Winlet::platform::testing {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "picture.h"
-#include "tools/png-dump/png_dump.h"
+#include "support/png_dump.h"
 
 namespace Winlet::platform::testing {
 namespace {

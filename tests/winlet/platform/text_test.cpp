@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "picture.h"
+#include "support/png_dump.h"
 #include "winlet/platform/raster_driver.h"
-#include "tools/png-dump/png_dump.h"
 
 namespace Winlet::platform::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Writes PNG files of headless windows and bitmaps into the folder named by WINLET_SHOT_DIR.
 
-#include "tools/png-dump/png_dump.h"
+#include "support/png_dump.h"
 
 #include <cstdlib>
 
