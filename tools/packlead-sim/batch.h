@@ -110,6 +110,9 @@ private:
 // Bytes the result table of `runs` runs takes.
 std::uint64_t result_bytes(std::uint64_t runs);
 
+// Each dog costs its owner slot in the vector, its own allocation and, once watched, a block.
+inline constexpr std::uint64_t bytes_per_dog = sizeof(anchor_ptr<Packlead::Dog>) + 64 + 32;
+
 // Runs the batch. Throws RunFailure when a worker failed (its message, or how it ended) and
 // std::bad_alloc when the result table cannot be had.
 BatchResults run_batch(const BatchSettings& settings);

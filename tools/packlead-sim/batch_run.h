@@ -1,0 +1,15 @@
+// packlead-sim's batch run (--runs): the seeds of a range on worker processes, with the runs' CSV,
+// pictures and the batch's summary line.
+#pragma once
+
+#include "tools/packlead-sim/options.h"
+#include "tools/packlead-sim/picture_program.h"
+
+namespace Packlead::Sim {
+
+// Runs the batch that `options` describe and writes what they ask for; returns the exit code. Throws
+// ArgumentError and OpenError for what is wrong before the runs, WriteError for a run or write that
+// failed.
+int batch_run(const Options& options, PictureWriter write_picture);
+
+}  // namespace Packlead::Sim

@@ -1,0 +1,35 @@
+// The drawing of packlead-sim's pictures, or the handing over to packlead-sim-pictures, which draws
+// them; compiled into each of the two programs, with PACKLEAD_SIM_PICTURES for the second.
+
+#include "tools/packlead-sim/picture_program.h"
+
+#include "tools/packlead-sim/errors.h"
+#include "tools/packlead-sim/history_picture.h"
+#include "tools/packlead-sim/system.h"
+
+namespace Packlead::Sim {
+
+// The drawing libraries (Cairo, Pango and what they pull in) take several milliseconds to load at every
+// start, longer than many short runs take. So packlead-sim is built twice: without them, and as
+// packlead-sim-pictures with them, beside it. A call with --history-png goes on in the second program
+// with the same arguments; every other call starts as fast as the model alone.
+#ifdef PACKLEAD_SIM_PICTURES
+bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std::int32_t height,
+                   const std::string& path) {
+    return Sim::write_history_png(history, width, height, path);
+}
+#else
+int hand_over_to_picture_program(char** argv) {
+    const System::SiblingRun run = System::run_sibling("packlead-sim-pictures", argv);
+    if (!run.error.empty())
+        throw WriteError{"--history-png: cannot start '" + run.path + "', which draws the pictures: " + run.error};
+    return run.exit_code;
+}
+
+bool write_picture(const Packlead::HistoryLog&, std::int32_t, std::int32_t, const std::string&) {
+    // Never called: main hands every call with --history-png over to packlead-sim-pictures.
+    return false;
+}
+#endif
+
+}  // namespace Packlead::Sim

@@ -1,0 +1,147 @@
+// packlead-sim's single run: opens the files, runs the model step by step with its trace, and writes
+// the history, the picture and the summary line.
+
+#include "tools/packlead-sim/single_run.h"
+
+#include "model/dog_model.h"
+#include "tools/packlead-sim/batch.h"
+#include "tools/packlead-sim/errors.h"
+#include "tools/packlead-sim/output.h"
+#include "tools/packlead-sim/progress.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace Packlead::Sim {
+
+int single_run(const Options& options, PictureWriter write_picture) {
+    // Opening the files first turns a bad path into an argument error before any work is done.
+    Output standard_output(stdout, "standard output", false);
+    std::optional<Output> trace_file;
+    std::optional<Output> history_file;
+    if (options.trace_path && *options.trace_path != "-")
+        trace_file.emplace(open_for_writing("--trace", *options.trace_path), *options.trace_path, true);
+    if (options.history_path && *options.history_path != "-")
+        history_file.emplace(open_for_writing("--history", *options.history_path), *options.history_path, true);
+    if (options.picture_path)
+        check_writable("--history-png", *options.picture_path);
+    Output* trace = options.trace_path ? (trace_file ? &*trace_file : &standard_output) : nullptr;
+    Output* history = options.history_path ? (history_file ? &*history_file : &standard_output) : nullptr;
+
+    const std::uint32_t seed = options.seed ? *options.seed : static_cast<std::uint32_t>(std::random_device{}());
+    DogModel model(seed);
+    if (options.population) {
+        const std::uint64_t needed = static_cast<std::uint64_t>(*options.population) * bytes_per_dog;
+        const auto available = Sim::available_memory();
+        const std::string too_large = "--population: " + std::to_string(*options.population) +
+                                      " is too large: not enough memory for that many dogs";
+        if (available && needed > *available)
+            throw ArgumentError{too_large};
+        model.initial_population = *options.population;
+        try {
+            model.reset();
+        } catch (const std::bad_alloc&) {
+            throw ArgumentError{too_large};
+        } catch (const std::length_error&) {
+            throw ArgumentError{too_large};
+        }
+    }
+
+    if (trace != nullptr)
+        trace->text("step,outcome,first_index,second_index,proposal,reply,population\n");
+
+    Progress progress;
+    const Packlead::EncounterState& state = Packlead::current_encounter;
+    std::uint64_t steps = 0;
+    while (!options.encounters || steps < *options.encounters) {
+        // The encounter counter is 32 bits wide; a run never gets near its end in practice.
+        if (model.encounter_count == std::numeric_limits<std::int32_t>::max())
+            break;
+        const Outcome outcome = model.step();
+        ++steps;
+        if (trace != nullptr) {
+            trace->number(steps);
+            trace->ch(',');
+            trace->number(static_cast<int>(outcome));
+            trace->ch(',');
+            trace->number(state.first_index);
+            trace->ch(',');
+            trace->number(state.second_index);
+            trace->ch(',');
+            trace->number(static_cast<int>(state.proposal));
+            trace->ch(',');
+            trace->number(static_cast<int>(state.reply));
+            trace->ch(',');
+            trace->number(model.dogs.size());
+            trace->ch('\n');
+        }
+        // Without --encounters the run ends at extinction; with it, step() is called exactly N times,
+        // so an extinct model keeps reporting too_few_dogs until N is reached.
+        if (outcome == Outcome::too_few_dogs && !options.encounters)
+            break;
+        progress.update(model, steps);
+    }
+    progress.clear();
+
+    if (trace_file && !trace_file->finish())
+        throw WriteError{"--trace: cannot write '" + trace_file->name() + "': " + std::strerror(errno)};
+
+    if (history != nullptr) {
+        history->text("population,span,reason,first_step\n");
+        for (const Packlead::HistoryRecord& record : model.history.records) {
+            history->number(record.population);
+            history->ch(',');
+            history->number(record.span);
+            history->ch(',');
+            history->number(record.reason);
+            history->ch(',');
+            history->number(record.first_step);
+            history->ch('\n');
+        }
+        if (history_file && !history_file->finish())
+            throw WriteError{"--history: cannot write '" + history_file->name() + "': " + std::strerror(errno)};
+    }
+
+    if (options.picture_path &&
+        !write_picture(model.history, options.picture_width, options.picture_height, *options.picture_path))
+        throw WriteError{"--history-png: cannot write '" + *options.picture_path + "'"};
+
+    const std::string mean = Sim::format_mean(model.mean_population);
+    Output& out = standard_output;
+    out.text("seed=");
+    out.number(seed);
+    out.text(" initial=");
+    out.number(model.initial_population);
+    out.text(" steps=");
+    out.number(steps);
+    out.text(" encounters=");
+    out.number(model.encounter_count);
+    out.text(" applied=");
+    out.number(model.history.applied_count);
+    out.text(" current=");
+    out.number(model.current_population);
+    out.text(" min=");
+    out.number(model.min_population);
+    out.text(" max=");
+    out.number(model.max_population);
+    out.text(" mean=");
+    out.text(mean);
+    out.text(" records=");
+    out.number(model.history.records.size());
+    out.text(model.dogs.size() < 2 ? " extinct=yes\n" : " extinct=no\n");
+    if (!out.finish()) {
+        std::fprintf(stderr, "packlead-sim: cannot write standard output: %s\n", std::strerror(errno));
+        return exit_failure;
+    }
+    return 0;
+}
+
+}  // namespace Packlead::Sim
