@@ -51,8 +51,8 @@ void BM_Jump500000From39(benchmark::State& state) {
 }
 BENCHMARK(BM_Jump500000From39)->Unit(benchmark::kMillisecond);
 
-// Both versions run to extinction from the same seeds; they follow the same trajectory, which the
-// benchmark checks by comparing the number of encounters.
+// Both versions run to extinction from the same seeds; that they follow the same trajectory is
+// checked step by step by the test test-reference-model.
 constexpr std::uint32_t extinction_seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
 template <class Model>
@@ -63,27 +63,14 @@ std::int64_t run_to_extinction(std::uint32_t seed) {
     return model.encounter_count;
 }
 
-std::int64_t expected_encounters(std::uint32_t seed) {
-    static std::vector<std::int64_t> counts = [] {
-        std::vector<std::int64_t> result;
-        for (std::uint32_t s : extinction_seeds)
-            result.push_back(run_to_extinction<bench_reference::SharedPtrDogModel>(s));
-        return result;
-    }();
-    return counts[seed - 1];
-}
-
 template <class Model>
 void BM_RunToExtinction(benchmark::State& state) {
     const auto seed = static_cast<std::uint32_t>(state.range(0));
-    const std::int64_t expected = expected_encounters(seed);
     std::int64_t encounters = 0;
     for (auto _ : state) {
         encounters = run_to_extinction<Model>(seed);
         benchmark::DoNotOptimize(encounters);
     }
-    if (encounters != expected)
-        state.SkipWithError("the two versions did not follow the same trajectory");
     state.counters["encounters"] = static_cast<double>(encounters);
     state.SetItemsProcessed(state.iterations() * encounters);
 }

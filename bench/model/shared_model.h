@@ -1,4 +1,4 @@
-// A straightforward std::shared_ptr / std::weak_ptr version of the population model, kept only as a
+// A straightforward std::shared_ptr / std::weak_ptr version of the population model, kept as a
 // yardstick for the benchmarks: same rules, same random draws in the same order, so both versions run
 // the same trajectory from the same seed.
 #pragma once
