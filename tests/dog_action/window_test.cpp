@@ -531,16 +531,16 @@ TEST_F(FollowTest, TheMainWindowsKeysWorkInTheOwnedWindows) {
 }
 
 // A run seeded from the system's random device names its seed at the end of the narrative; a model
-// made with that seed and taken as many encounters on is the same population.
+// made with that seed and taken as many encounters on is the same population. (A few single steps: a
+// jump could end the run, and the window's last step of a run that dies out counts no encounter.)
 TEST_F(WindowTest, TheNarrativeNamesTheSeedThatRepeatsTheRun) {
     model = std::make_unique<DogModel>();
     window = DisplaySystem::open_main_window<DogActionWindow>(L"Action view", model.get());
     ASSERT_TRUE(window);
     backend->activate(window->handle());
     backend->pump();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         key('S');
-    key('J');
     key('N');
     NarrativeWin* narrative = w().narrative_window.get();
     ASSERT_NE(narrative, nullptr);
@@ -556,8 +556,7 @@ TEST_F(WindowTest, TheNarrativeNamesTheSeedThatRepeatsTheRun) {
     EXPECT_EQ(text.substr(at + lead.size()), number + L". Start \"packlead --seed " + number + L"\" to see it again.");
 
     DogModel again(static_cast<std::uint32_t>(std::stoul(text.substr(at + lead.size()))));
-    // The jump may end early, where the run dies out.
-    ASSERT_GT(model->encounter_count, 3);
+    ASSERT_EQ(model->encounter_count, 5);
     while (again.encounter_count < model->encounter_count)
         again.step();
     ASSERT_EQ(again.dogs.size(), model->dogs.size());
@@ -567,6 +566,7 @@ TEST_F(WindowTest, TheNarrativeNamesTheSeedThatRepeatsTheRun) {
             EXPECT_EQ(again.dogs[i]->strength, model->dogs[i]->strength) << "dog " << i;
         }
     }
+    EXPECT_EQ(again.history.records, model->history.records);
 }
 
 TEST_F(WindowTest, NarrativeCoversTheRightHalfAndIsRaisedWhenOpenAgain) {
