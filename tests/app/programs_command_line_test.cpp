@@ -5,6 +5,7 @@
 
 #include "app/version.h"
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,22 +59,10 @@ protected:
         return result;
     }
 
-    void SetUp() override {
-        std::random_device random;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
-            const std::filesystem::path candidate = temporary / ("packlead-command-line-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate))
-                dir_ = candidate.string();
-        }
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
-    std::string dir_;
+    Packlead::Testing::ScratchFolder scratch{"packlead-command-line-test-"};
+    const std::string& dir_ = scratch.path();
 };
 
 std::string name_of(const std::string& path) { return std::filesystem::path(path).stem().string(); }

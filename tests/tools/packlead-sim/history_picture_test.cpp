@@ -17,6 +17,7 @@
 
 #include "population_history/population_history_window.h"
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 #include "view_fixture.h"
 #include "winlet/platform/png_file.h"
 
@@ -61,15 +62,7 @@ class HistoryPictureTest : public view_test::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (std::filesystem::temp_directory_path() /
-               ("packlead-sim-picture-" + std::string(test->name()) + "-" + std::to_string(std::random_device{}())))
-                  .string();
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        ViewTest::TearDown();
+        ASSERT_FALSE(dir.empty());
     }
 
     // Runs packlead-sim; its exit code.
@@ -77,7 +70,8 @@ protected:
         return Packlead::Testing::run_program(PACKLEAD_SIM_PATH, args, dir + "/stdout", dir + "/stderr");
     }
 
-    std::string dir;
+    Packlead::Testing::ScratchFolder scratch{"packlead-sim-picture-"};
+    const std::string& dir = scratch.path();
 };
 
 TEST_F(HistoryPictureTest, PictureIsTheHistoryWindowsCompressedBand) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -87,23 +88,11 @@ protected:
     }
 
     // A fresh folder of its own in the system's temporary folder for each test.
-    void SetUp() override {
-        std::random_device random;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
-            const std::filesystem::path candidate = temporary / ("packlead-sim-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate))
-                dir_ = candidate.string();
-        }
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
 private:
-    std::string dir_;
+    Packlead::Testing::ScratchFolder scratch{"packlead-sim-test-"};
+    const std::string& dir_ = scratch.path();
 };
 
 struct BadArguments {
