@@ -12,8 +12,6 @@
 // encounter is one repaint of the window; at delays below 12 ms each timer tick runs 12 - delay
 // encounters and shows the last.
 
-#include <getopt.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -23,8 +21,10 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/app_icon.h"
+#include "app/command_line/command_line.h"
 #include "app/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
@@ -37,14 +37,6 @@ namespace {
 
 namespace pf = Winlet::platform;
 
-const char usage[] =
-    "Usage: packlead-animation-rate [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]\n"
-    "Runs the Dog Action window's animation on the display for SECONDS (default 10) at a delay of\n"
-    "DELAY_MS (default 1) and reports how many encounters it showed per second and where the time\n"
-    "went. With \"history\" the Population History window is opened first and follows the animation;\n"
-    "with \"after=N\" the run (seed 218) is taken N encounters on before the window opens.\n"
-    "\n"
-    "  -h, --help   show this text and exit\n";
 using Clock = std::chrono::steady_clock;
 
 using Packlead::AnimationRate::process_cpu_seconds;
@@ -82,55 +74,40 @@ void send(Packlead::DogAction::DogActionWindow& window, Winlet::Control& source)
 
 int main(int argc, char** argv) {
     pf::connect_standard_streams();
-    // The options as every Packlead program takes them (getopt_long); the measurement's settings are
-    // the operands, in this order.
-    static const option long_options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    bool help = false;
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;) {
-        if (c == 'h') {
-            help = true;
-            continue;
-        }
-        if (optopt == 'h') {
-            std::fprintf(stderr, "packlead-animation-rate: --help: takes no value\n");
-        } else {
-            const std::string given = optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
-            std::fprintf(stderr, "packlead-animation-rate: unknown option '%s' (try 'packlead-animation-rate --help')\n",
-                         given.c_str());
-        }
-        return 2;
-    }
-    if (help) {
-        std::fputs(usage, stdout);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "packlead-animation-rate: cannot write standard output: %s\n", std::strerror(errno));
-            return 1;
-        }
-        return 0;
-    }
-    char** operands = argv + optind;
-    const int count = argc - optind;
-    const double seconds = count > 0 ? std::atof(operands[0]) : 10.0;
-    const int delay = count > 1 ? std::atoi(operands[1]) : 1;
+    namespace CommandLine = Packlead::CommandLine;
+    CommandLine::Program program;
+    program.name = "packlead-animation-rate";
+    program.summary =
+        "Runs the Dog Action window's animation on the display for SECONDS (default 10) at a delay of\n"
+        "DELAY_MS (default 1) and reports how many encounters it showed per second and where the time\n"
+        "went. With \"history\" the Population History window is opened first and follows the animation;\n"
+        "with \"after=N\" the run (seed 218) is taken N encounters on before the window opens.\n";
+    program.operands = "[SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]";
+    program.max_operands = 4;
+    const CommandLine::Parser parser(program, {});
+    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
+    // The measurement's settings are the operands, in this order.
+    const std::vector<std::string>& operands = outcome.operands;
+    const std::size_t count = operands.size();
+    const double seconds = count > 0 ? std::atof(operands[0].c_str()) : 10.0;
+    const int delay = count > 1 ? std::atoi(operands[1].c_str()) : 1;
     bool with_history = false;
     long long before = 0;
     bool bad = seconds <= 0 || delay < 1;
-    for (int i = 2; i < count; ++i) {
-        const std::string option = operands[i];
+    for (std::size_t i = 2; i < count; ++i) {
+        const std::string& option = operands[i];
         char* end = nullptr;
         if (option == "history")
             with_history = true;
-        else if (option.rfind("after=", 0) == 0 && (before = std::strtoll(operands[i] + 6, &end, 10)) >= 0 &&
-                 before <= 2'000'000'000 && end != operands[i] + 6 && *end == '\0')
+        else if (option.rfind("after=", 0) == 0 && (before = std::strtoll(option.c_str() + 6, &end, 10)) >= 0 &&
+                 before <= 2'000'000'000 && end != option.c_str() + 6 && *end == '\0')
             continue;
         else
             bad = true;
     }
-    if (bad) {
-        std::fprintf(stderr, "usage: packlead-animation-rate [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]\n");
-        return 2;
-    }
+    if (bad)
+        return parser.refuse("the settings are [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS] (try 'packlead-animation-rate --help')");
     if (!pf::install_desktop_backend()) {
         std::fprintf(stderr, "packlead-animation-rate: %s\n", pf::desktop_failure_message().c_str());
         return 1;

@@ -11,7 +11,6 @@
 // on a fault, 2 on bad arguments, 77 when the display cannot be used.
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +34,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "app/command_line/command_line.h"
 #include "tools/soak/action_stream.h"
 #include "tools/soak/fault_lines.h"
 #include "tools/soak/x11_driver.h"
@@ -65,22 +66,6 @@ constexpr double busy_share = 0.5;  // of one core, over the last 2 s: the progr
 // The smallest main window the answer check works on: K changes the layout of the whole diagram.
 constexpr int check_min_w = 400, check_min_h = 300;
 
-const char usage[] =
-    "Usage: packlead-soak [OPTION]... PACKLEAD\n"
-    "Drives PACKLEAD --seed S on the display in DISPLAY (run it inside tools/with-xvfb.sh) with the\n"
-    "seeded stream of user actions for N seconds (default 60), checking that it stays alive, writes no\n"
-    "sanitizer report or GTK critical to standard error and answers keys, then closes it with Yes.\n"
-    "\n"
-    "      --seconds N   how long the actions go on (default 60)\n"
-    "      --seed S      seed of the action stream and of packlead (default 1)\n"
-    "      --log FILE    one line per action goes there (default: standard output); packlead's\n"
-    "                    standard error goes to FILE.stderr\n"
-    "      --rate R      at most R actions a second (default 10)\n"
-    "  -h, --help        show this text and exit\n"
-    "\n"
-    "ASAN_OPTIONS is passed on; when it is not set, packlead gets detect_leaks=0 (GTK keeps\n"
-    "allocations until exit).\n";
-
 struct Options {
     double seconds = 60;
     std::uint32_t seed = 1;
@@ -95,82 +80,51 @@ bool parse_number(const char* text, double& value) {
     return end != text && *end == '\0' && std::isfinite(value) && value >= 0;
 }
 
-// The options as every Packlead program takes them (getopt_long: --seed 5 or --seed=5, -- ends the
-// options); the one program to drive is the operand. Exits at once after --help.
-std::optional<Options> parse(int argc, char** argv) {
-    static const option long_options[] = {{"seconds", required_argument, nullptr, 's'},
-                                          {"seed", required_argument, nullptr, 'S'},
-                                          {"log", required_argument, nullptr, 'l'},
-                                          {"rate", required_argument, nullptr, 'r'},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {nullptr, 0, nullptr, 0}};
+// The options as every Packlead program takes them (the shared command line: --seed 5 or --seed=5,
+// -- ends the options); the one program to drive is the operand. The exit code when the program is
+// to end at once (after --help or a refused argument), else the options.
+std::variant<Options, int> parse(int argc, char** argv) {
+    namespace CommandLine = Packlead::CommandLine;
     Options options;
-    bool help = false;
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;) {
-        const std::string name = c == '?' || c == ':' ? std::string(argv[optind - 1]) : "";
+    // A number of 0 or more, with a fraction if need be.
+    auto decimal = [](const CommandLine::Value& value, const char* what) {
         double number = 0;
-        const bool is_number = optarg != nullptr && parse_number(optarg, number);
-        switch (c) {
-        case 'h':
-            help = true;
-            break;
-        case 's':
-            if (!is_number) {
-                std::fprintf(stderr, "packlead-soak: --seconds needs a number\n");
-                return std::nullopt;
-            }
-            options.seconds = number;
-            break;
-        case 'r':
-            if (!is_number || number <= 0) {
-                std::fprintf(stderr, "packlead-soak: --rate needs a number above 0\n");
-                return std::nullopt;
-            }
-            options.rate = number;
-            break;
-        case 'S':
-            if (!is_number || number > 4294967295.0 || number != std::floor(number)) {
-                std::fprintf(stderr, "packlead-soak: --seed needs a number from 0 to 4294967295\n");
-                return std::nullopt;
-            }
-            options.seed = static_cast<std::uint32_t>(number);
-            break;
-        case 'l':
-            options.log = optarg;
-            break;
-        case ':':
-            std::fprintf(stderr, "packlead-soak: %s needs a value\n", name.substr(0, name.find('=')).c_str());
-            return std::nullopt;
-        default:
-            if (optopt == 'h')
-                std::fprintf(stderr, "packlead-soak: --help: takes no value\n");
-            else if (optopt != 0)
-                std::fprintf(stderr, "packlead-soak: unknown option '-%c' (try 'packlead-soak --help')\n", optopt);
-            else
-                std::fprintf(stderr, "packlead-soak: unknown option '%s' (try 'packlead-soak --help')\n", name.c_str());
-            return std::nullopt;
-        }
-    }
-    for (int i = optind; i < argc; ++i) {
-        if (!options.program.empty()) {
-            std::fprintf(stderr, "packlead-soak: one program only ('%s')\n", argv[i]);
-            return std::nullopt;
-        }
-        options.program = argv[i];
-    }
-    if (help) {
-        std::fputs(usage, stdout);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "packlead-soak: cannot write standard output: %s\n", std::strerror(errno));
-            std::exit(exit_fault);
-        }
-        std::exit(0);
-    }
-    if (options.program.empty()) {
-        std::fputs(usage, stderr);
-        return std::nullopt;
-    }
+        if (!parse_number(std::string(value.text).c_str(), number))
+            throw CommandLine::BadArgument{std::string(value.option) + " needs " + what};
+        return number;
+    };
+    CommandLine::Program program;
+    program.name = "packlead-soak";
+    program.summary =
+        "Drives PACKLEAD --seed S on the display in DISPLAY (run it inside tools/with-xvfb.sh) with the\n"
+        "seeded stream of user actions for N seconds (default 60), checking that it stays alive, writes no\n"
+        "sanitizer report or GTK critical to standard error and answers keys, then closes it with Yes.\n";
+    program.notes =
+        "ASAN_OPTIONS is passed on; when it is not set, packlead gets detect_leaks=0 (GTK keeps\n"
+        "allocations until exit).\n";
+    program.operands = "PACKLEAD";
+    program.min_operands = program.max_operands = 1;
+    const CommandLine::Parser parser(
+        program,
+        {{"seconds", 0, "N", "how long the actions go on (default 60)",
+          [&](const CommandLine::Value& value) { options.seconds = decimal(value, "a number"); }},
+         {"seed", 0, "S", "seed of the action stream and of packlead (default 1)",
+          [&](const CommandLine::Value& value) {
+              options.seed = static_cast<std::uint32_t>(value.number(0, 4294967295u));
+          }},
+         {"log", 0, "FILE",
+          "one line per action goes there (default: standard output);\npacklead's standard error goes to "
+          "FILE.stderr",
+          [&](const CommandLine::Value& value) { options.log = value.file(); }},
+         {"rate", 0, "R", "at most R actions a second (default 10)", [&](const CommandLine::Value& value) {
+              options.rate = decimal(value, "a number above 0");
+              if (options.rate <= 0)
+                  throw CommandLine::BadArgument{"--rate needs a number above 0"};
+          }}});
+    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    if (outcome.action != CommandLine::Action::run)
+        return parser.conclude(outcome);
+    options.program = outcome.operands.front();
     return options;
 }
 
@@ -919,9 +873,10 @@ int Soak::run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto options = parse(argc, argv);
-    if (!options)
-        return exit_usage;
+    const std::variant<Options, int> parsed = parse(argc, argv);
+    if (const int* exit_code = std::get_if<int>(&parsed))
+        return *exit_code;
+    const Options* options = &std::get<Options>(parsed);
     if (access(options->program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "packlead-soak: '%s' is not a program that can be run\n", options->program.c_str());
         return exit_usage;
