@@ -2,7 +2,7 @@
 // The application's icon: a yellow dog's head with a snout, a black nose and an eye, drawn at run
 // time.
 
-#include "winlet/icon.h"
+#include "winlet/drawing/icon.h"
 
 namespace Packlead {
 

@@ -1,6 +1,6 @@
 #include "app/start_up.h"
 
-#include "winlet/display_system.h"
+#include "winlet/toolkit/display_system.h"
 
 namespace Packlead {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "winlet/button.h"
-#include "winlet/control_bar.h"
-#include "winlet/edit_field.h"
-#include "winlet/static_text.h"
+#include "winlet/controls/button.h"
+#include "winlet/controls/control_bar.h"
+#include "winlet/controls/edit_field.h"
+#include "winlet/controls/static_text.h"
 
 namespace Packlead::DogAction::GuiBits {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/drawing.h"
-#include "winlet/window.h"
+#include "winlet/drawing/drawing.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::DogAction {
 

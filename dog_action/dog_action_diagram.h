@@ -10,8 +10,8 @@
 #include "dog_action/dog_info_win.h"
 #include "model/dog_model.h"
 #include "model/tether.h"
-#include "winlet/control.h"
-#include "winlet/timer_slot.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/toolkit/timer_slot.h"
 
 namespace Packlead::DogAction {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "model/dog.h"
-#include "winlet/busy_cursor.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/busy_cursor.h"
+#include "winlet/drawing/os_state.h"
 
 namespace Packlead::DogAction {
 

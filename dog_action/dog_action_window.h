@@ -15,9 +15,9 @@
 #include "model/dog_model.h"
 #include "model/tether.h"
 #include "population_history/population_history_window.h"
-#include "winlet/button.h"
-#include "winlet/pane.h"
-#include "winlet/window.h"
+#include "winlet/controls/button.h"
+#include "winlet/toolkit/pane.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::DogAction {
 

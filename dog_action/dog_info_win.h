@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::DogAction {
 

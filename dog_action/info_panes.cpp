@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "winlet/os_state.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/platform.h"
 
 namespace Packlead::DogAction {

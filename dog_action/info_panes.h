@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "winlet/drawing.h"
+#include "winlet/drawing/drawing.h"
 
 namespace Packlead::DogAction {
 

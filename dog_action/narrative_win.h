@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "winlet/edit_view.h"
-#include "winlet/window.h"
+#include "winlet/controls/edit_view.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::DogAction {
 

@@ -3,9 +3,9 @@
 // the two phrases of the current encounter, the encounter filters and the 500000-encounter jump.
 // It only builds and lays out its controls; the Dog Action window carries out their commands.
 
-#include "winlet/button.h"
-#include "winlet/control_bar.h"
-#include "winlet/static_text.h"
+#include "winlet/controls/button.h"
+#include "winlet/controls/control_bar.h"
+#include "winlet/controls/static_text.h"
 
 namespace Packlead::DogAction::GuiBits {
 

@@ -9,7 +9,7 @@
 
 #include "model/dog_model.h"
 #include "population_history/scale_controls.h"
-#include "winlet/control.h"
+#include "winlet/toolkit/control.h"
 
 namespace Packlead::PopulationHistory {
 

@@ -10,7 +10,7 @@
 
 #include "population_history/scrolling_history_diagram.h"
 #include "winlet/platform/platform.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::PopulationHistory {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/dog_model.h"
-#include "winlet/control.h"
+#include "winlet/toolkit/control.h"
 
 namespace Packlead::PopulationHistory {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "winlet/drawing.h"
+#include "winlet/drawing/drawing.h"
 #include "winlet/platform/platform.h"
 
 namespace Packlead::PopulationHistory {

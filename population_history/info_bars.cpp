@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "winlet/os_state.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/platform.h"
 
 namespace Packlead::PopulationHistory::GuiBits {

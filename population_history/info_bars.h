@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "winlet/button.h"
-#include "winlet/control.h"
-#include "winlet/drawing.h"
-#include "winlet/pane.h"
+#include "winlet/controls/button.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/drawing/drawing.h"
+#include "winlet/toolkit/pane.h"
 
 namespace Packlead::PopulationHistory::GuiBits {
 

@@ -12,8 +12,8 @@
 #include "population_history/info_bars.h"
 #include "population_history/scale_controls.h"
 #include "population_history/scrolling_history_diagram.h"
-#include "winlet/button.h"
-#include "winlet/window.h"
+#include "winlet/controls/button.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::PopulationHistory {
 

@@ -2,9 +2,9 @@
 // The vertical scale of the history view: the two buttons that change the range both diagrams show,
 // and the column of population numbers beside a diagram.
 
-#include "winlet/button.h"
-#include "winlet/control.h"
-#include "winlet/pane.h"
+#include "winlet/controls/button.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/toolkit/pane.h"
 
 namespace Packlead::PopulationHistory::GuiBits {
 

@@ -10,7 +10,7 @@
 #include "population_history/cursor_bar.h"
 #include "population_history/guide_lines.h"
 #include "winlet/platform/platform.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace Packlead::PopulationHistory {
 

@@ -8,8 +8,8 @@
 
 #include "model/dog_model.h"
 #include "population_history/scale_controls.h"
-#include "winlet/control.h"
-#include "winlet/timer_slot.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/toolkit/timer_slot.h"
 
 namespace Packlead::PopulationHistory {
 

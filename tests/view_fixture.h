@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "model/dog_model.h"
-#include "winlet/display_system.h"
-#include "winlet/drawing.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/drawing.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace view_test {
 

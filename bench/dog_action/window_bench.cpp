@@ -10,8 +10,8 @@
 
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
-#include "winlet/display_system.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "population_history/cursor_bar.h"
 #include "population_history/scale_controls.h"
 #include "population_history/scrolling_history_diagram.h"
-#include "winlet/display_system.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace {
 

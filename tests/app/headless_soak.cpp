@@ -11,7 +11,7 @@
 #include <cstring>
 #include <set>
 
-#include "winlet/display_system.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/backend.h"
 #include "winlet/platform/platform.h"
 

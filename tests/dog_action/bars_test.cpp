@@ -10,11 +10,11 @@
 
 #include "dog_action/bottom_bar.h"
 #include "dog_action/top_bar.h"
-#include "winlet/button.h"
-#include "winlet/display_system.h"
+#include "winlet/controls/button.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/platform.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 #include "view_fixture.h"
 
 namespace dog_action_test {

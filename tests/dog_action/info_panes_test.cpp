@@ -9,10 +9,10 @@
 #include <functional>
 #include <utility>
 
-#include "winlet/display_system.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 #include "view_fixture.h"
 
 namespace dog_action_test {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "winlet/button.h"
-#include "winlet/display_system.h"
+#include "winlet/controls/button.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 #include "view_fixture.h"
 
 namespace dog_action_test {

@@ -11,7 +11,7 @@
 
 #include "dog_action/dog_action_window.h"
 #include "view_fixture.h"
-#include "winlet/os_state.h"
+#include "winlet/drawing/os_state.h"
 
 namespace dog_action_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace history_test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diagram_host.h"
-#include "winlet/back_buffer.h"
+#include "winlet/drawing/back_buffer.h"
 
 namespace Packlead::PopulationHistory {
 inline void PrintTo(const Segment& s, std::ostream* os) {

@@ -10,8 +10,8 @@
 
 #include "population_history/population_history_window.h"
 #include "view_fixture.h"
-#include "winlet/button.h"
-#include "winlet/os_state.h"
+#include "winlet/controls/button.h"
+#include "winlet/drawing/os_state.h"
 
 namespace history_test {
 namespace {

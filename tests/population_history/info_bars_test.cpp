@@ -15,10 +15,10 @@
 
 #include "bits_host.h"
 #include "view_fixture.h"
-#include "winlet/display_system.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/platform.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace history_test {
 namespace {

@@ -28,7 +28,7 @@
 #include "app/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
-#include "winlet/display_system.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
 #include "process_time.h"

@@ -5,7 +5,7 @@
 
 #include "population_history/compressed_history_diagram.h"
 #include "population_history/scale_controls.h"
-#include "winlet/drawing.h"
+#include "winlet/drawing/drawing.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/platform.h"
 

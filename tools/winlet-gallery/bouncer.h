@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "winlet/control.h"
-#include "winlet/timer_slot.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/toolkit/timer_slot.h"
 
 namespace Gallery {
 

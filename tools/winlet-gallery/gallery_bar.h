@@ -1,8 +1,8 @@
 #pragma once
 // The gallery's row of buttons along the top of its main window.
 
-#include "winlet/button.h"
-#include "winlet/control_bar.h"
+#include "winlet/controls/button.h"
+#include "winlet/controls/control_bar.h"
 
 namespace Gallery {
 

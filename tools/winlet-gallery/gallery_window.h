@@ -9,10 +9,10 @@
 #include "gallery_bar.h"
 #include "model/tether.h"
 #include "text_window.h"
-#include "winlet/button.h"
-#include "winlet/edit_field.h"
-#include "winlet/static_text.h"
-#include "winlet/window.h"
+#include "winlet/controls/button.h"
+#include "winlet/controls/edit_field.h"
+#include "winlet/controls/static_text.h"
+#include "winlet/toolkit/window.h"
 
 namespace Gallery {
 

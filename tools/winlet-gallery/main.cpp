@@ -9,7 +9,7 @@
 #include "app/app_icon.h"
 #include "app/command_line/command_line.h"
 #include "gallery_window.h"
-#include "winlet/display_system.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/gtk/gtk_backend.h"
 #include "winlet/platform/platform.h"
 

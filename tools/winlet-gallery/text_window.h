@@ -1,9 +1,9 @@
 #pragma once
 // The gallery's owned window: a long text in a read-only, scrolling view.
 
-#include "winlet/edit_view.h"
-#include "winlet/static_text.h"
-#include "winlet/window.h"
+#include "winlet/controls/edit_view.h"
+#include "winlet/controls/static_text.h"
+#include "winlet/toolkit/window.h"
 
 namespace Gallery {
 

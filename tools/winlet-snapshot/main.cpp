@@ -11,7 +11,8 @@
 
 #include "app/app_icon.h"
 #include "app/command_line/command_line.h"
-#include "winlet/drawing.h"
+#include "winlet/drawing/back_buffer.h"
+#include "winlet/drawing/drawing.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/objects.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "winlet/back_buffer.h"
-#include "winlet/drawing.h"
-#include "winlet/os_state.h"
+#include "winlet/drawing/back_buffer.h"
+#include "winlet/drawing/drawing.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <array>
 #include <string>
 
-#include "winlet/button.h"
-#include "winlet/control_bar.h"
-#include "winlet/display_system.h"
-#include "winlet/edit_field.h"
-#include "winlet/os_state.h"
+#include "winlet/controls/button.h"
+#include "winlet/controls/control_bar.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/controls/edit_field.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/static_text.h"
-#include "winlet/window.h"
+#include "winlet/controls/static_text.h"
+#include "winlet/toolkit/window.h"
 
 namespace {
 

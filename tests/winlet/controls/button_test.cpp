@@ -1,11 +1,11 @@
 // Button and StaticText: the looks of each state, the mouse state table, Enter and latching.
 
-#include "winlet/button.h"
+#include "winlet/controls/button.h"
 
 #include <gtest/gtest.h>
 
 #include "host_window.h"
-#include "winlet/static_text.h"
+#include "winlet/controls/static_text.h"
 
 namespace Winlet::testing {
 namespace {

@@ -1,6 +1,6 @@
 // ControlBar: the cells sized from the font and the passing on of the mouse to the item under it.
 
-#include "winlet/control_bar.h"
+#include "winlet/controls/control_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host_window.h"
-#include "winlet/button.h"
+#include "winlet/controls/button.h"
 
 namespace Winlet::testing {
 namespace {

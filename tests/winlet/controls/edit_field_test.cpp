@@ -1,14 +1,14 @@
 // EditField and EditView: where the native edit box goes, the frame, creation in the disabled
 // state, and Tab out of an edit box moving the toolkit's focus.
 
-#include "winlet/edit_field.h"
+#include "winlet/controls/edit_field.h"
 
 #include <gtest/gtest.h>
 
 #include "host_window.h"
-#include "winlet/button.h"
-#include "winlet/edit_view.h"
-#include "winlet/os_state.h"
+#include "winlet/controls/button.h"
+#include "winlet/controls/edit_view.h"
+#include "winlet/drawing/os_state.h"
 
 namespace Winlet::testing {
 namespace {

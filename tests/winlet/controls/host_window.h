@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/control.h"
-#include "winlet/display_system.h"
-#include "winlet/drawing.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/drawing.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace Winlet::testing {
 

@@ -2,8 +2,8 @@
 
 #include "tests/winlet/drawing/surface.h"
 
-#include "winlet/back_buffer.h"
-#include "winlet/os_state.h"
+#include "winlet/drawing/back_buffer.h"
+#include "winlet/drawing/os_state.h"
 
 namespace Winlet::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tests/winlet/drawing/surface.h"
-#include "winlet/icon.h"
+#include "winlet/drawing/icon.h"
 #include "winlet/platform/objects.h"
 
 namespace Winlet::testing {

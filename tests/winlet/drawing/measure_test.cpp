@@ -2,7 +2,7 @@
 
 #include "tests/winlet/drawing/surface.h"
 
-#include "winlet/os_state.h"
+#include "winlet/drawing/os_state.h"
 
 namespace Winlet::testing {
 namespace {

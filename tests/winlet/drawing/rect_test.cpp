@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "winlet/drawing.h"
+#include "winlet/drawing/drawing.h"
 
 namespace Winlet {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "winlet/drawing.h"
-#include "winlet/os_state.h"
+#include "winlet/drawing/drawing.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/objects.h"
 

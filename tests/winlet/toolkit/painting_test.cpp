@@ -3,7 +3,7 @@
 // schemes and the red picture of a minimised window.
 
 #include "toolkit_fixture.h"
-#include "winlet/button.h"
+#include "winlet/controls/button.h"
 
 namespace toolkit_test {
 namespace {

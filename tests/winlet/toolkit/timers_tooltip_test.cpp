@@ -3,7 +3,7 @@
 
 #include "toolkit_fixture.h"
 
-#include "winlet/os_state.h"
+#include "winlet/drawing/os_state.h"
 
 namespace toolkit_test {
 namespace {

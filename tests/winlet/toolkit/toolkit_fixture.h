@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "winlet/display_system.h"
-#include "winlet/os_state.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/drawing/os_state.h"
 #include "winlet/platform/headless/headless.h"
-#include "winlet/window.h"
+#include "winlet/toolkit/window.h"
 
 namespace toolkit_test {
 

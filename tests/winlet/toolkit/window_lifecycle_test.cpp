@@ -3,8 +3,8 @@
 
 #include "toolkit_fixture.h"
 
-#include "winlet/icon.h"
-#include "winlet/os_state.h"
+#include "winlet/drawing/icon.h"
+#include "winlet/drawing/os_state.h"
 
 namespace toolkit_test {
 namespace {
