@@ -92,13 +92,9 @@ void paint_right_info(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     const std::int32_t x = area.x;
     const std::int32_t y = area.y;
     const std::int32_t w = area.w;
-    const pf::DcHandle dc = canvas.dc();
     // Everything is clipped to the pane: the texts below reach 15 px past its right edge, and a
     // pane less than 390 px tall loses its lowest keys.
-    const Winlet::ClipScope saved(canvas);
-    const pf::RegionHandle clip = pf::create_rect_rgn(x, y, x + w, y + area.h);
-    pf::select_clip_rgn(dc, clip);
-    pf::delete_object(clip);
+    const Winlet::ClipScope clipped(canvas, area);
 
     canvas.fill(area, pane_background);
     draw_caption(canvas, L"Current encounter", {x + 15, y + 25, x + w + 15, y + 45});

@@ -88,10 +88,7 @@ void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
 
     // Curves of populations far above the range run out of the area; the clip keeps them in it.
     const pf::DcHandle dc = canvas.dc();
-    Winlet::ClipScope clip(canvas);
-    const pf::RegionHandle region = pf::create_rect_rgn(x, y, x + w, y + h);
-    pf::select_clip_rgn(dc, region);
-    pf::delete_object(region);
+    const Winlet::ClipScope clipped(canvas, area);
 
     canvas.fill(area, background);
     const double range = scale_control->range;

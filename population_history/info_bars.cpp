@@ -112,12 +112,7 @@ void BottomInfoBar::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     const std::int32_t h = area.h;
     // A bar narrower than its fixed parts places them partly left of its own left edge; the clip
     // keeps them inside the bar.
-    const pf::DcHandle dc = canvas.dc();
-    const Winlet::ClipScope saved(canvas);
-    const pf::Bounds corners = area.corners();
-    const pf::RegionHandle clip = pf::create_rect_rgn(corners.left, corners.top, corners.right, corners.bottom);
-    pf::select_clip_rgn(dc, clip);
-    pf::delete_object(clip);
+    const Winlet::ClipScope clipped(canvas, area);
 
     canvas.fill(area, pane_background);
 

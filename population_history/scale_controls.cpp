@@ -59,13 +59,8 @@ void ScaleDisplay::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     // An empty or inverted area (a window too low for its fixed parts) has nothing to show; the
     // platform would turn an inverted rectangle round and paint over the neighbouring controls.
     if (area.w <= 0 || area.h <= 0) return;
-    const pf::DcHandle dc = canvas.dc();
     // The lowest and highest labels reach past the area; they are cut at its edges.
-    const Winlet::ClipScope saved(canvas);
-    const pf::Bounds corners = area.corners();
-    const pf::RegionHandle clip = pf::create_rect_rgn(corners.left, corners.top, corners.right, corners.bottom);
-    pf::select_clip_rgn(dc, clip);
-    pf::delete_object(clip);
+    const Winlet::ClipScope clipped(canvas, area);
 
     canvas.fill(area, pane_background);
     Winlet::PenScope pen(canvas);

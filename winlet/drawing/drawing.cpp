@@ -88,6 +88,13 @@ void PenScope::undo() {
 
 ClipScope::ClipScope(Canvas& c) : canvas(c), saved(pf::save_dc(c.dc())) {}
 
+ClipScope::ClipScope(Canvas& c, const Rect& area) : ClipScope(c) {
+    const pf::Bounds corners = area.corners();
+    const pf::RegionHandle clip = pf::create_rect_rgn(corners.left, corners.top, corners.right, corners.bottom);
+    pf::select_clip_rgn(c.dc(), clip);
+    pf::delete_object(clip);
+}
+
 ClipScope::~ClipScope() {
     // A failed save (no context) returned 0; there is nothing to go back to then.
     if (saved > 0) pf::restore_dc(canvas.dc(), saved);

@@ -85,6 +85,8 @@ private:
 class ClipScope {
 public:
     explicit ClipScope(Canvas& canvas);
+    // Saves the state and clips the drawing to area (the clip there before is replaced).
+    ClipScope(Canvas& canvas, const Rect& area);
     ~ClipScope();
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
