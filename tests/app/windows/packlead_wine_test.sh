@@ -108,23 +108,6 @@ close_with_yes() {
   return 0
 }
 
-# J, then S twice, from the start: each changes the diagram. Writes the final diagram to
-# $work/diagram-after-SUFFIX and the statistics after J and after the steps to $work/stats-*-SUFFIX.
-jump_and_two_steps() {
-  local suffix=$1 area=("$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h")
-  settle "${area[@]}" "$work/diagram-start-$suffix"
-  xdotool key j
-  wait_change "${area[@]}" "$work/diagram-start-$suffix" "$work/diagram-jump-$suffix" "the diagram after J" 30
-  settle "${area[@]}" "$work/diagram-jump-$suffix"
-  crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-jump-$suffix"
-  xdotool key s
-  wait_change "${area[@]}" "$work/diagram-jump-$suffix" "$work/diagram-step-$suffix" "the diagram after the first S"
-  settle "${area[@]}" "$work/diagram-step-$suffix"
-  xdotool key s
-  wait_change "${area[@]}" "$work/diagram-step-$suffix" "$work/diagram-after-$suffix" "the diagram after the second S"
-  settle "${area[@]}" "$work/diagram-after-$suffix"
-  crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-steps-$suffix"
-}
 
 # --- Fixed facts -------------------------------------------------------------------------------
 main_title='Packlead>* : Action view'
@@ -184,54 +167,10 @@ read -r run_x run_y <<<"$(face_of 2)"; [ "$(pixel "$run_x" "$run_y")" = "$face" 
 crop "$stats_x" "$bottom" "$stats_w" "$H" "$work/stats-start"
 crop "$delay_x" 0 "$cell" "$H" "$work/delay-start"
 
-begin "J, S, S"
-# J runs 500000 encounters and shows the last, each S one more: the diagram changes every time, the
-# statistics leave their "---" and the encounter count goes on.
-jump_and_two_steps 1
-cmp -s "$work/stats-start" "$work/stats-jump-1" && fail "the statistics did not change after J"
-cmp -s "$work/stats-jump-1" "$work/stats-steps-1" && fail "the encounter count did not change after S"
-
-begin "arrow keys"
-# Slower (left) then Faster (right): the delay text leaves "---" and changes again.
-xdotool key Left
-wait_change "$delay_x" 0 "$cell" "$H" "$work/delay-start" "$work/delay-slower" "the delay text after Left"
-[ "$(ink_in "$work/delay-slower" "$cell" "$H" "$bar_colour")" -gt "$(ink_in "$work/delay-start" "$cell" "$H" "$bar_colour")" ] ||
-  fail "the delay text did not grow from '---' after Left"
-xdotool key Right
-wait_change "$delay_x" 0 "$cell" "$H" "$work/delay-slower" "$work/delay-back" "the delay text after Right"
-
-begin "space bar"
-# The space bar runs: Run latches and the diagram moves on by itself; it stops again.
-xdotool key space
-wait_pixel "$run_x" "$run_y" "$face_pressed" "Run did not latch after the space bar" 2
-read -r x y <<<"$(face_of 0)"; wait_pixel "$x" "$y" "$face" "Stop stayed latched while running" 2
-crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-running"
-wait_change "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-running" "$work/diagram-ran" \
-  "the running diagram" 3
-xdotool key space
-wait_pixel "$run_x" "$run_y" "$face" "Run stayed latched after the second space bar" 2
-read -r x y <<<"$(face_of 0)"; [ "$(pixel "$x" "$y")" = "$face_pressed" ] || fail "Stop is not latched after stopping"
-# Stopped means still: nothing moves over two timer intervals of 500 ms.
-settle "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-stopped"
-sleep 1.1
-take_shot
-crop "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-still"
-cmp -s "$work/diagram-stopped" "$work/diagram-still" || fail "the diagram moved after the animation was stopped"
-
-begin "K"
-# K hides the panes: the diagram's background and its upper guide line reach the right edge.
-pane_x=$((client_w - 5)); pane_y=$((client_h / 2))
-[ "$(pixel "$pane_x" "$pane_y")" = "$pane_colour" ] || fail "no right info pane before K"
-xdotool key k
-wait_pixel "$pane_x" "$pane_y" "$diagram_colour" "K did not hide the right info pane"
-wide_h=$((client_h - 2 * H))
-upper_guide=$((H + wide_h / 2 - wide_h / 4))
-[ "$(pixel "$pane_x" "$upper_guide")" = "$guide_colour" ] || fail "the upper guide line does not reach the right edge after K"
-[ "$(pixel $((client_w / 2)) $((H + 5)))" = "$diagram_colour" ] || fail "the top info pane stayed after K"
-xdotool key k
-wait_pixel "$pane_x" "$pane_y" "$pane_colour" "the second K did not bring the right info pane back"
-[ "$(pixel $((diagram_w - 5)) $((diagram_y + diagram_h / 2 - diagram_h / 4)))" = "$guide_colour" ] ||
-  fail "the diagram did not go back beside the right pane after the second K"
+check_jump_and_steps
+check_arrow_keys
+check_space_bar
+check_k
 
 begin "R, 5, OK"
 read -r ok_x ok_y <<<"$(face_of 2 "$bottom")"
@@ -327,17 +266,6 @@ xwininfo -id "$main_window" | grep -q IsViewable || fail "the answer n did not k
 close_with_yes
 
 # --- Second and third run: the seed makes the pixels repeatable ----------------------------------
-begin "the same seed again"
-start_packlead 5
-jump_and_two_steps 2
-cmp -s "$work/diagram-start-1" "$work/diagram-start-2" || fail "seed 5 started with another picture the second time"
-cmp -s "$work/diagram-after-1" "$work/diagram-after-2" || fail "J, S, S with seed 5 gave another picture the second time"
-close_with_yes
-
-begin "another seed"
-start_packlead 6
-settle "$diagram_x" "$diagram_y" "$diagram_w" "$diagram_h" "$work/diagram-start-3"
-cmp -s "$work/diagram-start-1" "$work/diagram-start-3" && fail "seeds 5 and 6 started with the same picture"
-close_with_yes
+check_seeds
 
 echo "ok (packlead.exe under Wine, ${SECONDS} s)"
