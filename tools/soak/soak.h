@@ -1,0 +1,77 @@
+#pragma once
+// The soak itself: starts the program, sends it the seeded stream of actions on the display, checks
+// all the time that it stays alive, keeps its standard error clean and still answers, closes it at
+// the end and prints the summary.
+
+#include <sys/types.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/soak/action_stream.h"
+#include "tools/soak/error_watch.h"
+#include "tools/soak/soak_options.h"
+#include "tools/soak/x11_driver.h"
+
+namespace Packlead::Soak {
+
+using Clock = std::chrono::steady_clock;
+
+class Soak {
+public:
+    Soak(const Options& options, X11Driver& x, std::FILE* log, std::string error_path)
+        : options(options), x(x), log(log), errors(std::move(error_path)), stream(options.seed) {}
+
+    int run();
+
+private:
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
+    void note(const std::string& line);
+    [[noreturn]] void fail(const std::string& message);
+    void check_health();
+    void wait_ms(int ms);
+
+    bool start_program();
+    std::optional<Window> window_of(Role role, const Action& action);
+    void track_windows();
+    std::vector<Window> dialogs();
+    void dismiss_dialogs();
+    std::string apply(const Action& action);
+    std::string pointer_action(const Action& action, Window window, const Rect& area);
+    std::string close_action(Window window);
+    void check_answers();
+    bool done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since);
+    void answer_close_question(KeySym key, const std::string& when);
+    void finish();
+
+    const Options& options;
+    X11Driver& x;
+    std::FILE* log;
+    ErrorWatch errors;
+    ActionStream stream;
+    Clock::time_point started = Clock::now();
+    pid_t pid = -1;
+    Window main_window = 0;
+    std::deque<std::string> last_lines;
+
+    // Figures for the summary.
+    std::map<std::string, int> done_by_kind, skipped_by_kind;
+    std::map<std::string, int> opened_by_title;
+    std::set<Window> seen_windows;
+    int checks = 0, checks_after_tab = 0, checks_covered = 0, dialogs_dismissed = 0, questions_answered = 0;
+    int checks_busy = 0;
+    double longest_busy_s = 0;
+    int jumps = 0;
+};
+
+}  // namespace Packlead::Soak
