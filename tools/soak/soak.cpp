@@ -35,10 +35,6 @@ constexpr double busy_share = 0.5;  // of one core, over the last 2 s: the progr
 // The smallest main window the answer check works on: K changes the layout of the whole diagram.
 constexpr int check_min_w = 400, check_min_h = 300;
 
-struct Fault {
-    std::string message;
-};
-
 // The processor time the process has used so far (user and system), in seconds; negative when it
 // cannot be read.
 double cpu_seconds(pid_t pid) {
