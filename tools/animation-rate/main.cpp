@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,107 @@ void send(Packlead::DogAction::DogActionWindow& window, Winlet::Control& source)
     window.on_command(&event);
 }
 
+// What to measure: the operands, in this order.
+struct Settings {
+    double seconds = 10.0;
+    int delay = 1;
+    bool with_history = false;
+    long long before = 0;  // encounters the run is taken on before the window opens
+};
+
+// The settings from the operands, or nothing when one of them is not understood.
+std::optional<Settings> settings_of(const std::vector<std::string>& operands) {
+    Settings settings;
+    const std::size_t count = operands.size();
+    if (count > 0)
+        settings.seconds = std::atof(operands[0].c_str());
+    if (count > 1)
+        settings.delay = std::atoi(operands[1].c_str());
+    bool bad = settings.seconds <= 0 || settings.delay < 1;
+    for (std::size_t i = 2; i < count; ++i) {
+        const std::string& option = operands[i];
+        char* end = nullptr;
+        if (option == "history")
+            settings.with_history = true;
+        else if (option.rfind("after=", 0) == 0 &&
+                 (settings.before = std::strtoll(option.c_str() + 6, &end, 10)) >= 0 &&
+                 settings.before <= 2'000'000'000 && end != option.c_str() + 6 && *end == '\0')
+            continue;
+        else
+            bad = true;
+    }
+    if (bad)
+        return std::nullopt;
+    return settings;
+}
+
+// Dispatches messages until `done` holds (or the loop ends).
+template <class Done>
+void dispatch_until(Done done) {
+    pf::Message message;
+    while (!done() && pf::get_message(message))
+        pf::dispatch_message(message);
+}
+
+// Brings the open window into the measured state: painted (its controls join the window's tree
+// with its first paint; the timer ticks on the window the diagram is part of), with the history
+// window open if asked, at the delay, running.
+void prepare(Packlead::DogAction::DogActionWindow& main_window, const Settings& settings) {
+    dispatch_until([&] { return main_window.diagram.root() != nullptr; });
+    if (settings.with_history) {
+        send(main_window, main_window.bottom_bar.history_button);
+        dispatch_until([&] {
+            return !main_window.history_window || main_window.history_window->scrolling_view.root() != nullptr;
+        });
+    }
+    while (main_window.diagram.delay_ms > settings.delay)
+        send(main_window, main_window.top_bar.speed_buttons.second_button);
+    while (main_window.diagram.delay_ms < settings.delay)
+        send(main_window, main_window.top_bar.speed_buttons.first_button);
+    send(main_window, main_window.top_bar.run_button);
+}
+
+// What a measurement saw.
+struct Measured {
+    std::uint64_t frames = 0;
+    std::int32_t encounters = 0;
+    double cpu = 0;
+    double wall = 0;
+};
+
+// Lets the animation run for the settings' time and counts what it did meanwhile.
+Measured measure(Packlead::DogAction::DogActionWindow& main_window, const Packlead::DogModel& model,
+                 const Settings& settings) {
+    const std::int32_t encounters_before = model.encounter_count;
+    const std::uint64_t frames_before = pf::presented_frames(main_window.handle());
+    const double cpu_before = process_cpu_seconds();
+    Measured measured;
+    const Clock::time_point start = Clock::now();
+    Stopwatch stopwatch(main_window, [&] {
+        measured.wall = std::chrono::duration<double>(Clock::now() - start).count();
+        measured.cpu = process_cpu_seconds() - cpu_before;
+        measured.frames = pf::presented_frames(main_window.handle()) - frames_before;
+        measured.encounters = model.encounter_count - encounters_before;
+    });
+    stopwatch.timer.start(static_cast<std::uint32_t>(settings.seconds * 1000));
+    dispatch_until([] { return false; });
+    return measured;
+}
+
+void report(const Settings& settings, const Measured& measured) {
+    const int per_tick = settings.delay < 12 ? 12 - settings.delay : 1;
+    const double shown = double(measured.encounters) / per_tick;
+    const double wall = measured.wall;
+    std::printf("%s", settings.with_history ? "with the history window, " : "");
+    if (settings.before > 0)
+        std::printf("after %lld encounters, ", settings.before);
+    std::printf("delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
+                "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
+                settings.delay, wall, measured.encounters, shown, shown / wall,
+                static_cast<unsigned long long>(measured.frames), double(measured.frames) / wall,
+                100.0 * measured.cpu / wall, shown > 0 ? 1000.0 * measured.cpu / shown : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,27 +189,11 @@ int main(int argc, char** argv) {
     const CommandLine::Parser parser(program, {});
     const CommandLine::Outcome outcome = parser.parse(argc, argv);
     if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
-    // The measurement's settings are the operands, in this order.
-    const std::vector<std::string>& operands = outcome.operands;
-    const std::size_t count = operands.size();
-    const double seconds = count > 0 ? std::atof(operands[0].c_str()) : 10.0;
-    const int delay = count > 1 ? std::atoi(operands[1].c_str()) : 1;
-    bool with_history = false;
-    long long before = 0;
-    bool bad = seconds <= 0 || delay < 1;
-    for (std::size_t i = 2; i < count; ++i) {
-        const std::string& option = operands[i];
-        char* end = nullptr;
-        if (option == "history")
-            with_history = true;
-        else if (option.rfind("after=", 0) == 0 && (before = std::strtoll(option.c_str() + 6, &end, 10)) >= 0 &&
-                 before <= 2'000'000'000 && end != option.c_str() + 6 && *end == '\0')
-            continue;
-        else
-            bad = true;
-    }
-    if (bad)
-        return parser.refuse("the settings are [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS] (try 'packlead-animation-rate --help')");
+    const std::optional<Settings> settings = settings_of(outcome.operands);
+    if (!settings)
+        return parser.refuse(
+            "the settings are [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS] (try 'packlead-animation-rate --help')");
+
     if (!pf::install_desktop_backend()) {
         std::fprintf(stderr, "packlead-animation-rate: %s\n", pf::desktop_failure_message().c_str());
         return 1;
@@ -116,57 +202,14 @@ int main(int argc, char** argv) {
     Packlead::prepare_toolkit(icon);
 
     Packlead::DogModel model(218);
-    for (long long i = 0; i < before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {
+    for (long long i = 0; i < settings->before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {
     }
     auto window = Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", &model);
     if (!window || window->handle() == nullptr) {
         std::fprintf(stderr, "packlead-animation-rate: cannot create the main window\n");
         return 1;
     }
-    Packlead::DogAction::DogActionWindow& main_window = *window.get();
-    // The controls join the window's tree with its first paint; the timer ticks on the window the
-    // diagram is part of.
-    pf::Message message;
-    while (main_window.diagram.root() == nullptr && pf::get_message(message))
-        pf::dispatch_message(message);
-
-    if (with_history) {
-        send(main_window, main_window.bottom_bar.history_button);
-        while (main_window.history_window && main_window.history_window->scrolling_view.root() == nullptr &&
-               pf::get_message(message))
-            pf::dispatch_message(message);
-    }
-    while (main_window.diagram.delay_ms > delay)
-        send(main_window, main_window.top_bar.speed_buttons.second_button);
-    while (main_window.diagram.delay_ms < delay)
-        send(main_window, main_window.top_bar.speed_buttons.first_button);
-    send(main_window, main_window.top_bar.run_button);
-
-    const std::int32_t encounters_before = model.encounter_count;
-    const std::uint64_t frames_before = pf::presented_frames(main_window.handle());
-    const double cpu_before = process_cpu_seconds();
-    std::uint64_t frames = 0;
-    std::int32_t encounters = 0;
-    double cpu = 0;
-    double wall = 0;
-    const Clock::time_point start = Clock::now();
-    Stopwatch stopwatch(main_window, [&] {
-        wall = std::chrono::duration<double>(Clock::now() - start).count();
-        cpu = process_cpu_seconds() - cpu_before;
-        frames = pf::presented_frames(main_window.handle()) - frames_before;
-        encounters = model.encounter_count - encounters_before;
-    });
-    stopwatch.timer.start(static_cast<std::uint32_t>(seconds * 1000));
-    while (pf::get_message(message))
-        pf::dispatch_message(message);
-    const int per_tick = delay < 12 ? 12 - delay : 1;
-    const double shown = double(encounters) / per_tick;
-
-    std::printf("%s", with_history ? "with the history window, " : "");
-    if (before > 0)
-        std::printf("after %lld encounters, ", before);
-    std::printf("delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
-                "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
-                delay, wall, encounters, shown, shown / wall, static_cast<unsigned long long>(frames), double(frames) / wall, 100.0 * cpu / wall, shown > 0 ? 1000.0 * cpu / shown : 0.0);
+    prepare(*window.get(), *settings);
+    report(*settings, measure(*window.get(), model, *settings));
     return 0;
 }
