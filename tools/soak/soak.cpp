@@ -444,12 +444,29 @@ std::string Soak::apply(const Action& action) {
 // refused there; then Tab (which leaves the edit box) and K again.
 void Soak::check_answers() {
     ++checks;
+    std::string prepared;
+    const Rect area = prepare_for_check(prepared);
+
+    // Only the parts of the window that nothing covers count.
+    const UncoveredPicture picture = capture_uncovered(area);
+    if (picture.visible < 2000) {
+        ++checks_covered;
+        note("check: the main window is covered (" + std::to_string(picture.visible) +
+             " pixels visible); not checked this time");
+        return;
+    }
+    if (answers_k(picture, prepared))
+        return;
+    fail_unanswered(picture, prepared);
+}
+
+// Makes the main window restored, big enough, on the screen and active, the pointer away; returns its client area.
+Rect Soak::prepare_for_check(std::string& prepared) {
     dismiss_dialogs();
     // A click outside the window may have hit the frame's icon and opened the window manager's
     // menu, which then holds the keyboard: Escape closes it (and means nothing to the program).
     x.key(XK_Escape);
     wait_ms(100);
-    std::string prepared;
     if (x.iconic(main_window) || !x.viewable(main_window)) {
         x.map_raised(main_window);
         wait_ms(300);
@@ -477,10 +494,13 @@ void Soak::check_answers() {
     // The pointer away from the window, so that no hover or tooltip changes the picture.
     x.pointer_to(x.screen_width() - 2, x.screen_height() - 2);
     wait_ms(100);
+    return *area;
+}
 
-    // Only the parts of the window that nothing covers count.
+// Captures the main window's client area and marks the pixels that no other window covers.
+Soak::UncoveredPicture Soak::capture_uncovered(const Rect& area) {
     const std::vector<Rect> covered = x.covering(main_window);
-    const Picture before = x.capture(*area);
+    Picture before = x.capture(area);
     std::vector<char> counted(before.pixels.size(), 1);
     std::size_t visible = before.pixels.size();
     for (const Rect& c : covered)
@@ -491,24 +511,29 @@ void Soak::check_answers() {
                 visible -= flag;
                 flag = 0;
             }
-    if (visible < 2000) {
-        ++checks_covered;
-        note("check: the main window is covered (" + std::to_string(visible) + " pixels visible); not checked this time");
-        return;
+    return {std::move(before), std::move(counted), visible};
+}
+
+// True once an uncovered pixel of the picture differs on the screen, within ms.
+bool Soak::picture_changed_within(const UncoveredPicture& picture, int ms) {
+    const Picture& before = picture.before;
+    const std::vector<char>& counted = picture.counted;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        wait_ms(50);
+        const Picture now = x.capture(before.area);
+        if (now.pixels.size() != before.pixels.size())
+            return true;  // the window moved or changed size: it was painted anew
+        for (std::size_t i = 0; i < now.pixels.size(); ++i)
+            if (counted[i] && now.pixels[i] != before.pixels[i])
+                return true;
     }
-    auto changed_within = [&](int ms) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            wait_ms(50);
-            const Picture now = x.capture(before.area);
-            if (now.pixels.size() != before.pixels.size())
-                return true;  // the window moved or changed size: it was painted anew
-            for (std::size_t i = 0; i < now.pixels.size(); ++i)
-                if (counted[i] && now.pixels[i] != before.pixels[i])
-                    return true;
-        }
-        return false;
-    };
+    return false;
+}
+
+// Presses K (then Tab and K) and waits for the picture to change, on while a core is busy; true once it did.
+bool Soak::answers_k(const UncoveredPicture& picture, const std::string& prepared) {
+    auto changed_within = [&](int ms) { return picture_changed_within(picture, ms); };
     // While the picture stays the same and the program keeps a core busy, it waits on without
     // sending anything more, because a second K queued behind the first would undo its change
     // before the screen shows it.
@@ -533,11 +558,11 @@ void Soak::check_answers() {
         std::snprintf(line, sizeof line, "check:%s alive, clean standard error, K changed the picture within %.0f ms",
                       prepared.c_str(), ms);
         note(line);
-        return;
+        return true;
     }
     if (changed_while_busy(cpu_asked, asked)) {
         note_busy(asked, "K");
-        return;
+        return true;
     }
     const auto asked_again = Clock::now();
     const double cpu_asked_again = cpu_seconds(pid);
@@ -546,17 +571,20 @@ void Soak::check_answers() {
     if (changed_within(answer_limit_ms)) {
         ++checks_after_tab;
         note("check:" + prepared + " alive; K alone changed nothing, Tab and K changed the picture");
-        return;
+        return true;
     }
     if (changed_while_busy(cpu_asked_again, asked_again)) {
         ++checks_after_tab;
         note_busy(asked_again, "Tab and K");
-        return;
+        return true;
     }
-    // For the report: whether it answers late or not at all (hung), and where it is.
-    const bool late = changed_within(30000);
+    return false;
+}
+
+// Where the program's main thread is, as gdb shows it; empty when there is no gdb.
+std::string Soak::main_thread_backtrace() {
     std::string where;
-    if (!late && access("/usr/bin/gdb", X_OK) == 0) {
+    if (access("/usr/bin/gdb", X_OK) == 0) {
         const std::string command = "/usr/bin/gdb -p " + std::to_string(pid) +
                                     " -batch -ex 'thread 1' -ex bt 2>/dev/null | grep '^#' | head -40";
         if (std::FILE* pipe = popen(command.c_str(), "r")) {
@@ -566,7 +594,11 @@ void Soak::check_answers() {
             pclose(pipe);
         }
     }
-    // The picture that did not change, next to the log, to see what the window showed.
+    return where;
+}
+
+// Saves the picture next to the log; returns the words naming it for the report, empty when not saved.
+std::string Soak::save_unanswered_picture(const Picture& before) {
     std::string saved;
     if (!options.log.empty()) {
         const std::string path = options.log + ".unanswered.ppm";
@@ -581,6 +613,18 @@ void Soak::check_answers() {
             saved = "; the picture is in " + path;
         }
     }
+    return saved;
+}
+
+// Fails the soak for a program that did not answer, with what the report needs to see why.
+void Soak::fail_unanswered(const UncoveredPicture& picture, const std::string& prepared) {
+    const Picture& before = picture.before;
+    const std::size_t visible = picture.visible;
+    // For the report: whether it answers late or not at all (hung), and where it is.
+    const bool late = picture_changed_within(picture, 30000);
+    const std::string where = late ? std::string() : main_thread_backtrace();
+    // The picture that did not change, next to the log, to see what the window showed.
+    const std::string saved = save_unanswered_picture(before);
     char more[256];
     std::snprintf(more, sizeof more, "%s (area %d,%d %dx%d, %zu pixels visible;%s)",
                   late ? " (it changed later)" : " (nor in 30 s more)", before.area.x, before.area.y,

@@ -50,6 +50,19 @@ private:
     std::string pointer_action(const Action& action, Window window, const Rect& area);
     std::string close_action(Window window);
     void check_answers();
+    // The main window's picture at the start of a check, with the pixels that nothing covers marked.
+    struct UncoveredPicture {
+        Picture before;
+        std::vector<char> counted;
+        std::size_t visible = 0;
+    };
+    Rect prepare_for_check(std::string& prepared);
+    UncoveredPicture capture_uncovered(const Rect& area);
+    bool picture_changed_within(const UncoveredPicture& picture, int ms);
+    bool answers_k(const UncoveredPicture& picture, const std::string& prepared);
+    std::string main_thread_backtrace();
+    std::string save_unanswered_picture(const Picture& before);
+    [[noreturn]] void fail_unanswered(const UncoveredPicture& picture, const std::string& prepared);
     bool done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since);
     void answer_close_question(KeySym key, const std::string& when);
     void finish();
