@@ -12,11 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/app_icon.h"
-#include "winlet/drawing/drawing.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/image.h"
 #include "winlet/platform/objects.h"
@@ -33,20 +31,6 @@ constexpr const char* usage =
     "with an alpha channel: the icon's background is transparent, as in the window icon. Sizes under 32\n"
     "are drawn at twice the size and reduced.\n"
     "  --help   print this text and exit\n";
-
-// Paints the icon once into bitmap, as the window icon is painted: a full paint on the memory
-// context with the context's default pen and brush.
-void paint_into(pf::DcHandle memory, pf::BitmapHandle bitmap, int n) {
-    const pf::BitmapHandle original = pf::select_object(memory, bitmap);
-    Winlet::Canvas canvas;
-    canvas.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
-    canvas.parms->dc = memory;
-    canvas.area.set(0, 0, n, n);
-    canvas.full = true;
-    Packlead::AppIcon icon;
-    icon.paint(canvas, Winlet::Rect{0, 0, n, n});
-    pf::select_object(memory, original);
-}
 
 // Each 2 x 2 block of source averaged into one pixel of the result. The pixels are premultiplied, so
 // the plain average of each channel is the right blend of colour and coverage.
@@ -90,17 +74,11 @@ int main(int argc, char** argv) {
     }
     pf::headless::install();
 
-    // As the window icon is made: the picture, then its mask, the same drawing painted into a bitmap
-    // of its own. The icon made of the two is transparent wherever the mask is white, which is the
-    // background around the head (and the white of the eye, as in the window icon).
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    const pf::DcHandle memory = pf::create_compatible_dc(screen);
+    // As the window icon is made (transparent wherever its mask is white: the background around the
+    // head, and the white of the eye, as in the window icon).
     const int n = static_cast<int>(size < 32 ? 2 * size : size);
-    const pf::BitmapHandle colour = pf::create_compatible_bitmap(screen, n, n);
-    const pf::BitmapHandle mask = pf::create_compatible_bitmap(screen, n, n);
-    paint_into(memory, colour, n);
-    paint_into(memory, mask, n);
-    const pf::IconHandle icon = pf::create_icon(colour, mask);
+    Packlead::AppIcon app_icon;
+    const pf::IconHandle icon = app_icon.draw(n);
     bool written = false;
     if (icon && n == size) {
         written = pf::headless::save_png(icon, argv[2]);
@@ -110,10 +88,6 @@ int main(int argc, char** argv) {
         written = pf::write_png(reduced, reduced.width(), reduced.height(), true, argv[2]);
     }
     if (icon) pf::destroy_icon(icon);
-    pf::delete_object(colour);
-    pf::delete_object(mask);
-    pf::delete_dc(memory);
-    pf::release_dc(nullptr, screen);
     if (!written) {
         std::fprintf(stderr, "packlead-icon: cannot write '%s'\n", argv[2]);
         return 1;

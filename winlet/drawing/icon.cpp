@@ -20,10 +20,13 @@ Icon::~Icon() {
 
 void Icon::realise() {
     if (parms->icon) return;
+    parms->icon = draw(icon_size);
+}
 
+pf::IconHandle Icon::draw(int size) {
     const pf::DcHandle screen = pf::get_dc(nullptr);
     const pf::DcHandle memory = pf::create_compatible_dc(screen);
-    const pf::BitmapHandle colour = pf::create_compatible_bitmap(screen, icon_size, icon_size);
+    const pf::BitmapHandle colour = pf::create_compatible_bitmap(screen, size, size);
     const pf::BitmapHandle original = pf::select_object(memory, colour);
 
     // The memory context keeps its own pen, brush and font: the picture starts from the context's
@@ -31,25 +34,26 @@ void Icon::realise() {
     Canvas canvas;
     canvas.parms = std::make_unique<_internal::win_canvas_parms>();
     canvas.parms->dc = memory;
-    canvas.area.set(0, 0, icon_size, icon_size);
+    canvas.area.set(0, 0, size, size);
     canvas.full = true;
-    const Rect area{0, 0, icon_size, icon_size};
+    const Rect area{0, 0, size, size};
 
     paint(canvas, area);
 
     // The mask is the same drawing, painted into a second bitmap of its own.
-    const pf::BitmapHandle mask = pf::create_compatible_bitmap(screen, icon_size, icon_size);
+    const pf::BitmapHandle mask = pf::create_compatible_bitmap(screen, size, size);
     pf::select_object(memory, original);
     pf::select_object(memory, mask);
     paint(canvas, area);
     pf::select_object(memory, original);
 
-    parms->icon = pf::create_icon(colour, mask);
+    const pf::IconHandle icon = pf::create_icon(colour, mask);
 
     pf::delete_object(colour);
     pf::delete_object(mask);
     pf::delete_dc(memory);
     pf::release_dc(nullptr, screen);
+    return icon;
 }
 
 }  // namespace Winlet

@@ -21,6 +21,11 @@ public:
     // it exists already.
     void realise();
 
+    // A native icon of the picture at size x size, made as realise makes the window icon: the
+    // picture, and the same drawing painted again as its mask (white there is transparent). The
+    // caller destroys it; null if the platform could not make it.
+    platform::IconHandle draw(int size);
+
     // The native icon (null until realised, or if the platform could not make it).
     std::unique_ptr<_internal::win_icon_parms> parms;
 
