@@ -7,7 +7,6 @@ if(WIN32)
 endif()
 
 include(GNUInstallDirs)
-find_program(PACKLEAD_GZIP gzip REQUIRED)
 
 set(packlead_maintainer "the Packlead developers <packlead@packlead.org>")
 set(packlead_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/packlead)
@@ -38,7 +37,7 @@ License: MIT
 ")
 
 # /usr/share/doc/packlead/changelog.gz: the package's history in Debian's changelog format, compressed
-# as Debian has it (gzip -9n: no name and no time stamp, so that the bytes depend on the text only).
+# as Debian has it.
 # The version carries no Debian revision (the project makes its own package), so Debian counts it as
 # a native package, whose changelog is changelog.gz.
 file(CONFIGURE OUTPUT ${packlead_packaging_dir}/changelog CONTENT
@@ -50,12 +49,8 @@ file(CONFIGURE OUTPUT ${packlead_packaging_dir}/changelog CONTENT
 
  -- ${packlead_maintainer}  Fri, 25 Dec 2026 00:00:00 +0000
 ")
-add_custom_command(OUTPUT ${packlead_packaging_dir}/changelog.gz
-                   COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" ${PACKLEAD_GZIP}
-                           ${packlead_packaging_dir}/changelog ${packlead_packaging_dir}/changelog.gz
-                   DEPENDS ${packlead_packaging_dir}/changelog
-                   COMMENT "Compressing the Debian changelog"
-                   VERBATIM)
+add_debian_gzip(${packlead_packaging_dir}/changelog.gz ${packlead_packaging_dir}/changelog
+                "Compressing the Debian changelog")
 add_custom_target(packlead_changelog ALL DEPENDS ${packlead_packaging_dir}/changelog.gz)
 install(FILES ${packlead_packaging_dir}/copyright ${packlead_packaging_dir}/changelog.gz DESTINATION ${packlead_doc_dir})
 
