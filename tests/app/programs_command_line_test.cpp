@@ -28,10 +28,7 @@ namespace {
 // The text a program wrote; on Windows, where packlead and the tools write text with "\r\n" line ends,
 // with "\n" ones.
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string bytes = text.str();
+    std::string bytes = Packlead::Testing::file_bytes(path);
 #ifdef _WIN32
     std::erase(bytes, '\r');
 #endif

@@ -3,6 +3,8 @@
 // system has its own file (program_run_posix.cpp, program_run_win32.cpp), chosen by CMake.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,5 +14,13 @@ namespace Packlead::Testing {
 // ended by a signal gives 128 plus the signal's number, as a shell reports it.
 int run_program(const std::string& program, const std::vector<std::string>& args, const std::string& out_path,
                 const std::string& err_path);
+
+// The bytes of a file (none when it cannot be read), such as what a program wrote.
+inline std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 }  // namespace Packlead::Testing

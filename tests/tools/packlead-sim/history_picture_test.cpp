@@ -51,12 +51,7 @@ Picture read_png(const std::string& path) {
     return picture;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read_file(const std::string& path) { return Packlead::Testing::file_bytes(path); }
 
 class HistoryPictureTest : public view_test::ViewTest {
 protected:

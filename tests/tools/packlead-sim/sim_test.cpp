@@ -29,12 +29,7 @@ struct SimRun {
     std::string err;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read_file(const std::string& path) { return Packlead::Testing::file_bytes(path); }
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
