@@ -3,7 +3,8 @@
 #   tools/install-deps.sh          what building and running the programs needs
 #   tools/install-deps.sh --test   also what the tests need (a virtual display, a window manager,
 #                                  input and screenshot tools, and for the Debian package and its
-#                                  checks dpkg-dev, lintian, appstream and file)
+#                                  checks dpkg-dev, lintian, appstream and file; for the cluster
+#                                  tests a one-machine Slurm, munge and GNU parallel)
 # Runs as root, or through sudo for another user.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(build-essential cmake pkg-config libgtk-3-dev libx11-dev libxtst-dev l
           libbenchmark-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb openbox xdotool imagemagick x11-utils desktop-file-utils dpkg-dev lintian appstream file
-            man-db groff-base)
+            man-db groff-base slurm-wlm munge parallel)
 fi
 
 missing=()
