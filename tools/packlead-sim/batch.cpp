@@ -11,6 +11,8 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace Packlead::Sim {
@@ -22,11 +24,6 @@ void append_number(std::string& out, Integer value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
-}
-
-// The value at the 1-based rank `rank` of the sorted values.
-std::int32_t at_rank(const std::vector<std::int32_t>& sorted, std::uint64_t rank) {
-    return sorted[static_cast<std::size_t>(std::max<std::uint64_t>(rank, 1) - 1)];
 }
 
 // What the workers share with the calling process, at the start of the shared mapping; the result
@@ -43,6 +40,13 @@ static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<int
 
 constexpr std::size_t table_offset = (sizeof(SharedState) + alignof(RunResult) - 1) / alignof(RunResult) * alignof(RunResult);
 
+// After the result table, one mark per seed: how many times a worker wrote that seed's slot. Written
+// after the slot, so that a mark of 1 means a whole result; a worker that dies in a run leaves 0.
+using Mark = std::atomic<std::uint8_t>;
+static_assert(Mark::is_always_lock_free, "the marks must work across processes");
+
+std::size_t marks_offset(std::uint64_t runs) { return table_offset + static_cast<std::size_t>(runs) * sizeof(RunResult); }
+
 void record_failure(SharedState& shared, const std::string& message) {
     int expected = 0;
     if (shared.failed.compare_exchange_strong(expected, 1)) {
@@ -54,7 +58,7 @@ void record_failure(SharedState& shared, const std::string& message) {
 
 // The body of a worker process: takes seeds until none is left or a worker has failed; returns the
 // worker's exit code.
-int work(SharedState& shared, RunResult* table, const BatchSettings& settings) {
+int work(SharedState& shared, RunResult* table, Mark* marks, const BatchSettings& settings) {
     int code = 0;
     try {
         for (;;) {
@@ -70,6 +74,7 @@ int work(SharedState& shared, RunResult* table, const BatchSettings& settings) {
             DogModel model(seed);
             const std::uint64_t steps = run_to_end(model, settings.run);
             table[index] = result_of(model, seed, steps);
+            marks[index].fetch_add(1, std::memory_order_release);
             if (settings.after_run)
                 settings.after_run(model, seed);
             shared.done_encounters.fetch_add(static_cast<std::uint64_t>(model.encounter_count));
@@ -90,6 +95,51 @@ int work(SharedState& shared, RunResult* table, const BatchSettings& settings) {
 
 RunResult* table_of(void* mapping) {
     return reinterpret_cast<RunResult*>(static_cast<char*>(mapping) + table_offset);
+}
+
+Mark* marks_of(void* mapping, std::uint64_t runs) {
+    return reinterpret_cast<Mark*>(static_cast<char*>(mapping) + marks_offset(runs));
+}
+
+// "seed 17", "seeds 17 and 18", "seeds 17 to 20".
+std::string seeds_text(std::uint64_t first, std::uint64_t last) {
+    if (first == last)
+        return "seed " + std::to_string(first);
+    return "seeds " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
+}
+
+// Checks that every seed's result came back once and whole; throws RunFailure naming the first seed
+// that did not, after `cause` (how the batch went wrong, or empty).
+void check_every_seed_came_back(const RunResult* table, const Mark* marks, const BatchSettings& settings,
+                                const std::string& cause) {
+    std::uint64_t missing = 0;
+    std::optional<std::uint64_t> first_missing;
+    for (std::uint64_t i = 0; i < settings.runs; ++i) {
+        const std::uint64_t seed = settings.first_seed + i;
+        const unsigned mark = marks[i].load(std::memory_order_acquire);
+        if (mark > 1)
+            throw RunFailure{(cause.empty() ? "" : cause + "; ") + "the result of seed " + std::to_string(seed) +
+                             " came back " + std::to_string(mark) + " times"};
+        if (mark == 1 && table[i].seed != seed)
+            throw RunFailure{(cause.empty() ? "" : cause + "; ") + "the result in the place of seed " +
+                             std::to_string(seed) + " is that of seed " + std::to_string(table[i].seed)};
+        if (mark == 0) {
+            ++missing;
+            if (!first_missing)
+                first_missing = seed;
+        }
+    }
+    if (first_missing) {
+        std::string message = cause.empty() ? "" : cause + "; ";
+        if (missing == 1)
+            message += "the run of seed " + std::to_string(*first_missing) + " did not come back";
+        else
+            message += std::to_string(missing) + " of " + std::to_string(settings.runs) +
+                       " runs did not come back, the first of them " + seeds_text(*first_missing, *first_missing);
+        throw RunFailure{message};
+    }
+    if (!cause.empty())
+        throw RunFailure{cause};
 }
 
 }  // namespace
@@ -134,7 +184,7 @@ std::uint64_t run_to_end(DogModel& model, const RunSettings& settings) {
     return steps;
 }
 
-void append_csv_row(std::string& out, const RunResult& run) {
+void append_csv_row(std::string& out, const RunResult& run, std::optional<std::uint64_t> encounter_limit) {
     append_number(out, run.seed);
     out += ',';
     append_number(out, run.steps);
@@ -148,31 +198,50 @@ void append_csv_row(std::string& out, const RunResult& run) {
     out += format_mean(run.mean);
     out += ',';
     append_number(out, run.records);
+    out += ',';
+    append_number(out, run.initial);
+    out += ',';
+    if (encounter_limit)
+        append_number(out, *encounter_limit);
     out += '\n';
 }
 
 BatchStatistics statistics_of(std::span<const RunResult> runs) {
-    BatchStatistics s;
-    s.runs = runs.size();
-    if (runs.empty())
-        return s;
     std::vector<std::int32_t> values;
     values.reserve(runs.size());
-    std::uint64_t sum = 0;
+    std::uint64_t extinct = 0;
     for (const RunResult& run : runs) {
         values.push_back(run.encounters);
-        sum += static_cast<std::uint64_t>(run.encounters);
-        s.extinct += run.extinct ? 1 : 0;
+        extinct += run.extinct ? 1 : 0;
     }
-    std::sort(values.begin(), values.end());
+    return statistics_of(values, extinct);
+}
+
+BatchStatistics statistics_of(std::vector<std::int32_t>& values, std::uint64_t extinct) {
+    BatchStatistics s;
+    s.runs = values.size();
+    s.extinct = extinct;
+    if (values.empty())
+        return s;
     const std::uint64_t n = values.size();
     // ceil(p * n) in whole numbers, so that no rounding of p moves a rank.
-    s.min = values.front();
-    s.q1 = at_rank(values, (n + 3) / 4);
-    s.median = at_rank(values, (n + 1) / 2);
-    s.q3 = at_rank(values, (3 * n + 3) / 4);
-    s.p90 = at_rank(values, (9 * n + 9) / 10);
-    s.max = values.back();
+    const std::uint64_t ranks[4] = {(9 * n + 9) / 10, (3 * n + 3) / 4, (n + 1) / 2, (n + 3) / 4};
+    std::int32_t* quantiles[4] = {&s.p90, &s.q3, &s.median, &s.q1};
+    // Each selection leaves the values below its rank in front of it, so the next, lower rank is
+    // selected among those alone: the same values a full sort would put at those ranks, in linear time.
+    auto end = values.end();
+    for (int i = 0; i < 4; ++i) {
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(std::max<std::uint64_t>(ranks[i], 1) - 1);
+        std::nth_element(values.begin(), at, end);
+        *quantiles[i] = *at;
+        end = at + 1;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    s.min = *low;
+    s.max = *high;
+    std::uint64_t sum = 0;
+    for (const std::int32_t value : values)
+        sum += static_cast<std::uint64_t>(value);
     s.mean = static_cast<double>(sum) / static_cast<double>(n);
     return s;
 }
@@ -216,7 +285,7 @@ BatchResults::~BatchResults() {
         System::unmap_shared(mapping_, bytes_);
 }
 
-std::uint64_t result_bytes(std::uint64_t runs) { return table_offset + runs * sizeof(RunResult); }
+std::uint64_t result_bytes(std::uint64_t runs) { return table_offset + runs * (sizeof(RunResult) + sizeof(Mark)); }
 
 BatchResults run_batch(const BatchSettings& settings) {
     const std::uint64_t bytes = result_bytes(settings.runs);
@@ -226,6 +295,7 @@ BatchResults run_batch(const BatchSettings& settings) {
     if (mapping == nullptr)
         throw std::bad_alloc();
     RunResult* table = table_of(mapping);
+    Mark* marks = marks_of(mapping, settings.runs);
     BatchResults results(mapping, bytes, table, settings.runs);
     auto* shared = new (mapping) SharedState;
 
@@ -234,24 +304,30 @@ BatchResults run_batch(const BatchSettings& settings) {
     // Buffered output must not be written twice, once by a copy in a worker.
     std::fflush(nullptr);
     const auto report = [&settings, shared] { settings.progress(shared->done_runs.load(), shared->done_encounters.load()); };
+    const auto work_left = [shared, &settings] {
+        return shared->failed.load() == 0 && shared->next_run.load() < settings.runs;
+    };
     const std::vector<System::WorkerEnd> ends = System::run_workers(
-        mapping, bytes, jobs, [shared, table, &settings] { return work(*shared, table, settings); },
+        mapping, bytes, jobs, [shared, table, marks, &settings] { return work(*shared, table, marks, settings); },
         [shared](const std::string& error) { record_failure(*shared, error); },
-        settings.progress ? std::max(settings.progress_interval_ms, 1) : 0, report);
+        settings.progress ? std::max(settings.progress_interval_ms, 1) : 0, report, work_left);
+    if (System::stop_signal() != 0)
+        throw Stopped{System::stop_signal()};
 
     std::string ended;
     for (const System::WorkerEnd& end : ends) {
-        if (!end.abnormal.empty() && ended.empty())
+        if (end.stopped || !ended.empty())
+            continue;
+        if (!end.abnormal.empty())
             ended = "a worker was " + end.abnormal;
-        else if (end.abnormal.empty() && end.exit_code != 0 && shared->failed.load() == 0 && ended.empty())
+        else if (end.exit_code != 0 && shared->failed.load() == 0)
             ended = "a worker failed with exit code " + std::to_string(end.exit_code);
     }
     if (settings.progress)
         report();
     if (shared->failed.load() != 0)
         throw RunFailure{shared->message};
-    if (!ended.empty())
-        throw RunFailure{ended};
+    check_every_seed_came_back(table, marks, settings, ended);
     return results;
 }
 
@@ -265,7 +341,7 @@ void work_in_batch(const BatchSettings& settings) {
     // The starting process made the shared state in the block; this process only uses it.
     auto* shared = std::launder(static_cast<SharedState*>(block));
     // Like a worker made by fork, this one leaves without running exit handlers.
-    std::_Exit(work(*shared, table_of(block), settings));
+    std::_Exit(work(*shared, table_of(block), marks_of(block, settings.runs), settings));
 }
 
 unsigned available_cores() { return System::available_cores(); }

@@ -52,9 +52,12 @@ struct RunSettings {
 // step(). The model is the caller's, so that it can look at the history afterwards.
 std::uint64_t run_to_end(Packlead::DogModel& model, const RunSettings& settings);
 
-// The CSV of a batch: the header and one row per run.
-inline constexpr std::string_view csv_header = "seed,steps,encounters,extinct,min,max,mean,records\n";
-void append_csv_row(std::string& out, const RunResult& run);
+// The CSV of a batch: the header and one row per run. The last two columns are the run's settings, so
+// that the shards of a batch can be checked to belong together: the initial population, and the
+// --encounters limit (empty when the run went on to extinction).
+inline constexpr std::string_view csv_header =
+    "seed,steps,encounters,extinct,min,max,mean,records,initial,encounter_limit\n";
+void append_csv_row(std::string& out, const RunResult& run, std::optional<std::uint64_t> encounter_limit);
 
 // The statistics of the runs' encounters. A p-quantile is the value at the 1-based rank ceil(p * n)
 // of the n sorted values.
@@ -65,12 +68,20 @@ struct BatchStatistics {
     double mean = 0.0;
 };
 BatchStatistics statistics_of(std::span<const RunResult> runs);
+// The same statistics of runs with these encounters, `extinct` of which are extinct; the values are
+// reordered. Every summary line is computed here, a batch's and a merge's, so that they cannot differ.
+BatchStatistics statistics_of(std::vector<std::int32_t>& encounters, std::uint64_t extinct);
 // "runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n".
 std::string summary_line(const BatchStatistics& statistics);
 
 // A failure inside a run that ends the batch (a picture that cannot be written, say).
 struct RunFailure {
     std::string message;
+};
+
+// A stop request (SIGINT, SIGTERM) that ended the batch; every worker has ended.
+struct Stopped {
+    int signal = 0;
 };
 
 struct BatchSettings {
@@ -113,8 +124,10 @@ std::uint64_t result_bytes(std::uint64_t runs);
 // Each dog costs its owner slot in the vector, its own allocation and, once watched, a block.
 inline constexpr std::uint64_t bytes_per_dog = sizeof(anchor_ptr<Packlead::Dog>) + 64 + 32;
 
-// Runs the batch. Throws RunFailure when a worker failed (its message, or how it ended) and
-// std::bad_alloc when the result table cannot be had.
+// Runs the batch. Throws RunFailure when a worker failed (its message, or how it ended) or when a
+// seed's result did not come back whole (missing, written twice, or not that seed's), naming the seed;
+// Stopped when a stop request came; std::bad_alloc when the result table cannot be had. The workers
+// have all ended when it returns or throws.
 BatchResults run_batch(const BatchSettings& settings);
 
 // Where a system cannot copy a running process (Windows), each worker of a batch is a new run of the

@@ -1,11 +1,13 @@
 // packlead-sim's batch run: checks that the batch fits in memory, opens the files, runs the batch with
-// its progress line and writes the runs' CSV and the summary line.
+// its progress line and writes the runs' CSV and the summary line. The merge of a batch's shards ends
+// the same way, with the statistics computed by the same function.
 
 #include "tools/packlead-sim/batch_run.h"
 
 #include "model/dog_model.h"
 #include "tools/packlead-sim/batch.h"
 #include "tools/packlead-sim/errors.h"
+#include "tools/packlead-sim/merge.h"
 #include "tools/packlead-sim/output.h"
 #include "tools/packlead-sim/progress.h"
 
@@ -14,9 +16,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Packlead::Sim {
 
@@ -28,6 +32,36 @@ std::string picture_name(const std::string& pattern, std::uint32_t seed) {
     const std::size_t at = name.find("%u");
     name.replace(at, 2, std::to_string(seed));
     return name;
+}
+
+// Where the runs' CSV goes: a file of its own, standard output, or nowhere. The file is opened before
+// the work, so that a bad path is an argument error at once.
+struct RunsCsv {
+    RunsCsv(const Options& options, Output& standard_output) {
+        if (options.runs_csv_path && *options.runs_csv_path != "-")
+            file.emplace("--runs-csv", *options.runs_csv_path);
+        out = options.runs_csv_path ? (file ? &file->out() : &standard_output) : nullptr;
+    }
+    // Writes the rows through `write_rows` and completes the file.
+    void write(const std::function<void(Output&)>& write_rows) {
+        if (out == nullptr)
+            return;
+        write_rows(*out);
+        if (file)
+            file->commit();
+    }
+    std::optional<OutputFile> file;
+    Output* out = nullptr;
+};
+
+// Prints the summary line; returns the exit code.
+int print_summary(Output& standard_output, std::vector<std::int32_t>& encounters, std::uint64_t extinct) {
+    standard_output.text(Sim::summary_line(Sim::statistics_of(encounters, extinct)));
+    if (!standard_output.finish()) {
+        std::fprintf(stderr, "packlead-sim: cannot write standard output: %s\n", std::strerror(errno));
+        return exit_failure;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -44,9 +78,13 @@ int batch_run(const Options& options, PictureWriter write_picture) {
         const std::int32_t width = options.picture_width;
         const std::int32_t height = options.picture_height;
         settings.after_run = [pattern, width, height, write_picture](const DogModel& model, std::uint32_t seed) {
-            const std::string name = picture_name(pattern, seed);
-            if (!write_picture(model.history, width, height, name))
-                throw Sim::RunFailure{"--history-png: cannot write '" + name + "'"};
+            try {
+                write_whole_file("--history-png", picture_name(pattern, seed), [&](const std::string& name) {
+                    return write_picture(model.history, width, height, name);
+                });
+            } catch (const WriteError& error) {
+                throw Sim::RunFailure{error.message};
+            }
         };
     }
     // A worker started as a new run of this program (Windows) has the settings now and does its share;
@@ -69,10 +107,7 @@ int batch_run(const Options& options, PictureWriter write_picture) {
     }
 
     Output standard_output(stdout, "standard output", false);
-    std::optional<Output> csv_file;
-    if (options.runs_csv_path && *options.runs_csv_path != "-")
-        csv_file.emplace(open_for_writing("--runs-csv", *options.runs_csv_path), *options.runs_csv_path, true);
-    Output* csv = options.runs_csv_path ? (csv_file ? &*csv_file : &standard_output) : nullptr;
+    RunsCsv csv(options, standard_output);
     if (options.picture_path)
         check_writable("--history-png", picture_name(*options.picture_path, settings.first_seed));
 
@@ -87,32 +122,44 @@ int batch_run(const Options& options, PictureWriter write_picture) {
     } catch (const Sim::RunFailure& failure) {
         progress.clear();
         throw WriteError{failure.message};
+    } catch (const Sim::Stopped&) {
+        progress.clear();
+        throw;
     } catch (const std::bad_alloc&) {
         progress.clear();
         throw WriteError{"out of memory for the results of " + std::to_string(settings.runs) + " runs"};
     }
     progress.clear();
 
-    if (csv != nullptr) {
-        csv->text(Sim::csv_header);
+    csv.write([&](Output& out) {
+        out.text(Sim::csv_header);
         std::string rows;
         for (const Sim::RunResult& r : results->runs()) {
-            Sim::append_csv_row(rows, r);
+            Sim::append_csv_row(rows, r, options.encounters);
             if (rows.size() > 4096) {
-                csv->text(rows);
+                out.text(rows);
                 rows.clear();
             }
         }
-        csv->text(rows);
-        if (csv_file && !csv_file->finish())
-            throw WriteError{"--runs-csv: cannot write '" + csv_file->name() + "': " + std::strerror(errno)};
+        out.text(rows);
+    });
+    std::vector<std::int32_t> encounters;
+    encounters.reserve(results->runs().size());
+    std::uint64_t extinct = 0;
+    for (const Sim::RunResult& r : results->runs()) {
+        encounters.push_back(r.encounters);
+        extinct += r.extinct ? 1 : 0;
     }
-    standard_output.text(Sim::summary_line(Sim::statistics_of(results->runs())));
-    if (!standard_output.finish()) {
-        std::fprintf(stderr, "packlead-sim: cannot write standard output: %s\n", std::strerror(errno));
-        return exit_failure;
-    }
-    return 0;
+    return print_summary(standard_output, encounters, extinct);
+}
+
+int merge_run(const Options& options) {
+    Output standard_output(stdout, "standard output", false);
+    // Every shard is checked before anything is written: a refused merge writes nothing.
+    MergedBatch batch = read_shards(options.shards, options.seed, options.runs);
+    RunsCsv csv(options, standard_output);
+    csv.write([&](Output& out) { write_joined_csv(batch, out); });
+    return print_summary(standard_output, batch.encounters, batch.extinct);
 }
 
 }  // namespace Packlead::Sim

@@ -1,5 +1,6 @@
 // packlead-sim's batch run (--runs): the seeds of a range on worker processes, with the runs' CSV,
-// pictures and the batch's summary line.
+// pictures and the batch's summary line; and the merge of a batch's shards (--merge), which ends the
+// same way.
 #pragma once
 
 #include "tools/packlead-sim/options.h"
@@ -11,5 +12,10 @@ namespace Packlead::Sim {
 // ArgumentError and OpenError for what is wrong before the runs, WriteError for a run or write that
 // failed.
 int batch_run(const Options& options, PictureWriter write_picture);
+
+// Joins the shards that `options` name (--merge) and writes what they ask for, as a batch of the same
+// seeds would; returns the exit code. Throws ArgumentError for shards that do not make up one batch,
+// OpenError for a file that cannot be opened, WriteError for a write that failed.
+int merge_run(const Options& options);
 
 }  // namespace Packlead::Sim

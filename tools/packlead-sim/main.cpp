@@ -7,6 +7,7 @@
 // single_run.cpp and batch_run.cpp. Compiled into each of the two programs (see picture_program.cpp).
 
 #include "app/command_line/command_line.h"
+#include "tools/packlead-sim/batch.h"
 #include "tools/packlead-sim/batch_run.h"
 #include "tools/packlead-sim/errors.h"
 #include "tools/packlead-sim/options.h"
@@ -23,17 +24,21 @@ namespace CommandLine = Packlead::CommandLine;
 
 int main(int argc, char** argv) {
     System::prepare_standard_streams();
+    System::install_stop_handlers();
     Sim::Options options;
     const CommandLine::Parser parser = Sim::command_line(options);
     const CommandLine::Outcome outcome = parser.parse(argc, argv);
     if (outcome.action != CommandLine::Action::run)
         return parser.conclude(outcome);
+    options.shards = outcome.operands;
     try {
         Sim::check_combination(options);
 #ifndef PACKLEAD_SIM_PICTURES
         if (options.picture_path)
             return Sim::hand_over_to_picture_program(argv);
 #endif
+        if (options.merge)
+            return Sim::merge_run(options);
         if (options.runs)
             return Sim::batch_run(options, Sim::write_picture);
         return Sim::single_run(options, Sim::write_picture);
@@ -46,6 +51,11 @@ int main(int argc, char** argv) {
     } catch (const Sim::WriteError& error) {
         std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());
         return Sim::exit_failure;
+    } catch (const Sim::Stopped& stop) {
+        // The files that were not complete are gone; the conventional code of a stop by a signal.
+        std::fprintf(stderr, "packlead-sim: stopped by %s before the end; no output file was completed\n",
+                     stop.signal == 2 ? "SIGINT" : stop.signal == 15 ? "SIGTERM" : "a signal");
+        return 128 + stop.signal;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "packlead-sim: out of memory: the population grew beyond what this machine can hold\n");
         return Sim::exit_failure;

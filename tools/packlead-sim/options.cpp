@@ -64,6 +64,21 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
 
 // The options that only make sense together, or not at all together.
 void check_combination(const Options& options) {
+    if (!options.shards.empty() && !options.merge)
+        bad_argument("unexpected argument '" + options.shards.front() + "' (shard files are for --merge)");
+    if (options.merge) {
+        if (options.shards.empty())
+            bad_argument("--merge: needs the shards' runs CSV files");
+        if (options.seed && !options.runs)
+            bad_argument("--seed: with --merge only together with --runs, the range the shards must hold");
+        const std::pair<bool, const char*> single[] = {
+            {options.population.has_value(), "--population"}, {options.encounters.has_value(), "--encounters"},
+            {options.trace_path.has_value(), "--trace"},      {options.history_path.has_value(), "--history"},
+            {options.picture_path.has_value(), "--history-png"}, {options.jobs.has_value(), "--jobs"}};
+        for (const auto& [given, name] : single)
+            if (given)
+                bad_argument(std::string(name) + ": not with --merge, which joins runs that are done (their settings are in the shards)");
+    }
     if (options.runs) {
         if (!options.seed)
             bad_argument("--runs: needs --seed, the first seed of the range");
@@ -81,11 +96,11 @@ void check_combination(const Options& options) {
                 bad_argument("--history-png: with --runs the file name needs exactly one %u for the seed, '" +
                              *options.picture_path + "' has " + std::to_string(marks));
         }
-    } else {
+    } else if (!options.merge) {
         if (options.jobs)
             bad_argument("--jobs: only with --runs");
         if (options.runs_csv_path)
-            bad_argument("--runs-csv: only with --runs");
+            bad_argument("--runs-csv: only with --runs or --merge");
     }
     if (options.picture_path && *options.picture_path == "-")
         bad_argument("--history-png: a picture goes to a file, not to standard output ('-')");
@@ -100,7 +115,11 @@ CommandLine::Parser command_line(Options& o) {
     constexpr std::uint64_t max_count = std::numeric_limits<std::int32_t>::max();
     CommandLine::Program program;
     program.name = "packlead-sim";
-    program.summary = "Runs the Packlead population model without display.\n";
+    program.summary =
+        "Runs the Packlead population model without display; with --merge, joins the\n"
+        "runs CSV files of a batch's shards (each a --runs batch over a seed range).\n";
+    program.operands = "[SHARD.csv]...";
+    program.max_operands = std::numeric_limits<std::size_t>::max();
     program.notes =
         "The summary line on standard output reads:\n"
         "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n"
@@ -153,8 +172,16 @@ CommandLine::Parser command_line(Options& o) {
             {"runs-csv", 0, "FILE",
              "with --runs: one CSV row per run in seed order ('-'\n"
              "for standard output):\n"
-             "seed,steps,encounters,extinct,min,max,mean,records",
+             "seed,steps,encounters,extinct,min,max,mean,records,\n"
+             "initial,encounter_limit (the last two: the runs'\n"
+             "settings; the limit is empty without --encounters)",
              [&o](const Value& v) { o.runs_csv_path = v.file(); }},
+            {"merge", 0, "",
+             "join the shards SHARD.csv... (runs CSV files of one\n"
+             "batch, in any order) and print the batch's summary\n"
+             "line; with --seed and --runs the shards must hold\n"
+             "exactly that range; --runs-csv writes the joined rows",
+             [&o](const Value&) { o.merge = true; }},
         });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Packlead::Sim {
 
@@ -23,6 +24,8 @@ struct Options {
     std::optional<std::uint64_t> runs;
     std::optional<unsigned> jobs;
     std::optional<std::string> runs_csv_path;
+    bool merge = false;
+    std::vector<std::string> shards;  // the operands: the shard files of a merge
 };
 
 // The command line: the options, with the help's text for each. Parsing it fills in `o`, which must

@@ -8,6 +8,7 @@
 #include "tools/packlead-sim/errors.h"
 #include "tools/packlead-sim/output.h"
 #include "tools/packlead-sim/progress.h"
+#include "tools/packlead-sim/system.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -29,18 +30,18 @@ struct Outputs {
     // Opens the files the options name; trace and history point to where those go, or are null.
     explicit Outputs(const Options& options) : standard_output(stdout, "standard output", false) {
         if (options.trace_path && *options.trace_path != "-")
-            trace_file.emplace(open_for_writing("--trace", *options.trace_path), *options.trace_path, true);
+            trace_file.emplace("--trace", *options.trace_path);
         if (options.history_path && *options.history_path != "-")
-            history_file.emplace(open_for_writing("--history", *options.history_path), *options.history_path, true);
+            history_file.emplace("--history", *options.history_path);
         if (options.picture_path)
             check_writable("--history-png", *options.picture_path);
-        trace = options.trace_path ? (trace_file ? &*trace_file : &standard_output) : nullptr;
-        history = options.history_path ? (history_file ? &*history_file : &standard_output) : nullptr;
+        trace = options.trace_path ? (trace_file ? &trace_file->out() : &standard_output) : nullptr;
+        history = options.history_path ? (history_file ? &history_file->out() : &standard_output) : nullptr;
     }
 
     Output standard_output;
-    std::optional<Output> trace_file;
-    std::optional<Output> history_file;
+    std::optional<OutputFile> trace_file;
+    std::optional<OutputFile> history_file;
     Output* trace = nullptr;
     Output* history = nullptr;
 };
@@ -94,6 +95,8 @@ std::uint64_t run_steps(DogModel& model, const Options& options, Outputs& output
         // The encounter counter is 32 bits wide; a run never gets near its end in practice.
         if (model.encounter_count == std::numeric_limits<std::int32_t>::max())
             break;
+        if (System::stop_signal() != 0)
+            throw Stopped{System::stop_signal()};
         const Outcome outcome = model.step();
         ++steps;
         if (trace != nullptr)
@@ -106,8 +109,8 @@ std::uint64_t run_steps(DogModel& model, const Options& options, Outputs& output
     }
     progress.clear();
 
-    if (outputs.trace_file && !outputs.trace_file->finish())
-        throw WriteError{"--trace: cannot write '" + outputs.trace_file->name() + "': " + std::strerror(errno)};
+    if (outputs.trace_file)
+        outputs.trace_file->commit();
     return steps;
 }
 
@@ -126,16 +129,17 @@ void write_history(const DogModel& model, Outputs& outputs) {
             history->number(record.first_step);
             history->ch('\n');
         }
-        if (outputs.history_file && !outputs.history_file->finish())
-            throw WriteError{"--history: cannot write '" + outputs.history_file->name() + "': " + std::strerror(errno)};
+        if (outputs.history_file)
+            outputs.history_file->commit();
     }
 }
 
 // Draws the history's picture, when --history-png asks for it.
 void write_history_picture(const DogModel& model, const Options& options, PictureWriter write_picture) {
-    if (options.picture_path &&
-        !write_picture(model.history, options.picture_width, options.picture_height, *options.picture_path))
-        throw WriteError{"--history-png: cannot write '" + *options.picture_path + "'"};
+    if (options.picture_path)
+        write_whole_file("--history-png", *options.picture_path, [&](const std::string& name) {
+            return write_picture(model.history, options.picture_width, options.picture_height, name);
+        });
 }
 
 // Prints the summary line of the run; returns the exit code.

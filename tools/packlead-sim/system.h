@@ -37,10 +37,12 @@ void* map_shared(std::size_t bytes);
 void unmap_shared(void* block, std::size_t bytes);
 
 // How a worker process ended: its exit code, or, when it did not exit by itself, how it was ended
-// ("ended by signal 11 (Segmentation fault)").
+// ("ended by signal 11 (Segmentation fault)"). `stopped` marks a worker that run_workers ended itself
+// because the batch was ending early (another worker's fault, or a stop request).
 struct WorkerEnd {
     int exit_code = 0;
     std::string abnormal;
+    bool stopped = false;
 };
 
 // Starts `count` worker processes over the shared `block` of `bytes` bytes and waits until all of them
@@ -53,12 +55,34 @@ struct WorkerEnd {
 // arguments, finds worker_block() set and runs the same batch's work there, so that `body` itself is
 // never called in it.
 //
+// A worker's end is noticed at once. When one ends by a signal or an exception, with an exit code other
+// than 0, or with 0 while `work_left()` is still true (a worker leaves by itself only once every seed is
+// taken, so it was ended from outside), every other worker is ended at once (and marked stopped), so
+// that a fault ends the batch promptly. So is every worker when a stop request comes (stop_signal()
+// becomes non-zero). Workers also end when this process ends, however it ends.
+//
 // When a worker cannot be started, no more are started and `cannot_start` is called with the reason
 // (so that the ones already running can stop early); the call still waits for those. Throws RunFailure
 // when none of this can be set up.
 std::vector<WorkerEnd> run_workers(void* block, std::size_t bytes, unsigned count, const std::function<int()>& body,
                                    const std::function<void(const std::string&)>& cannot_start, int interval_ms,
-                                   const std::function<void()>& tick);
+                                   const std::function<void()>& tick, const std::function<bool()>& work_left);
+
+// Stop requests. install_stop_handlers, called once at the start of the program, makes SIGINT and
+// SIGTERM (on Windows: Ctrl+C, and Ctrl+Break or the console closing) set a flag instead of ending the
+// process, so that the program can stop its workers and remove its unfinished files first; it also
+// makes a write beyond the file size limit fail with an error instead of ending the process.
+// stop_signal() is 0 until a request came, then the number of its signal (SIGINT 2, SIGTERM 15), after
+// which the program exits with 128 plus that number.
+void install_stop_handlers();
+int stop_signal();
+
+// Renames the finished file `from` to `to`, replacing `to` when it exists; false with errno set when
+// the system refuses.
+bool replace_file(const std::string& from, const std::string& to);
+
+// The number of this process, for names of temporary files.
+unsigned long process_id();
 
 // In a worker process that run_workers started as a new run of the program, the shared block of
 // `bytes` bytes of its batch; nullptr in every other process. `bytes` is the size of the block the

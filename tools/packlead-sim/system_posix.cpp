@@ -1,19 +1,24 @@
 // packlead-sim's system services on POSIX systems (Linux): workers made by fork over an anonymous
-// shared mapping, waited for through a pipe that every worker holds open, and the picture program
-// started by execv in place of this one.
+// shared mapping, watched through SIGCHLD and waitpid so that a worker's end is noticed at once, stop
+// requests by SIGINT and SIGTERM, and the picture program started by execv in place of this one.
 #include "tools/packlead-sim/system.h"
 
 #include "tools/packlead-sim/batch.h"
 
 #include <limits.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -43,19 +48,118 @@ void* map_shared(std::size_t bytes) {
 
 void unmap_shared(void* block, std::size_t bytes) { munmap(block, bytes); }
 
+namespace {
+
+// The stop request's signal, and the pipe whose write end the signal handlers (the stop request's,
+// and SIGCHLD's while workers run) write a byte to, so that a wait in poll wakes at once.
+volatile std::sig_atomic_t requested_stop = 0;
+int wake_pipe[2] = {-1, -1};
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        const int saved = errno;
+        const char byte = 0;
+        // A full pipe already holds a wake-up; nothing is lost when this write fails.
+        [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+        errno = saved;
+    }
+}
+
+extern "C" void on_stop_signal(int signal) {
+    if (requested_stop == 0)
+        requested_stop = signal;
+    wake();
+}
+
+extern "C" void on_child_ended(int) { wake(); }
+
+void drain_wake_pipe() {
+    char bytes[64];
+    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+bool make_wake_pipe() {
+    if (wake_pipe[0] >= 0)
+        return true;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    wake_pipe[0] = ends[0];
+    wake_pipe[1] = ends[1];
+    return true;
+}
+
+// "ended by signal 9 (Killed)", or, for a worker that exited, its exit code; empty for a normal end.
+WorkerEnd end_of(int status) {
+    WorkerEnd end;
+    if (WIFSIGNALED(status))
+        end.abnormal = "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    else if (WIFEXITED(status))
+        end.exit_code = WEXITSTATUS(status);
+    return end;
+}
+
+// SIGCHLD wakes the wait of run_workers while it runs; the previous action comes back afterwards.
+class ChildSignal {
+public:
+    ChildSignal() {
+        struct sigaction action {};
+        action.sa_handler = on_child_ended;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+        sigaction(SIGCHLD, &action, &previous_);
+    }
+    ChildSignal(const ChildSignal&) = delete;
+    ChildSignal& operator=(const ChildSignal&) = delete;
+    ~ChildSignal() { sigaction(SIGCHLD, &previous_, nullptr); }
+
+private:
+    struct sigaction previous_ {};
+};
+
+}  // namespace
+
+void install_stop_handlers() {
+    make_wake_pipe();
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A write beyond the file size limit then fails with EFBIG, which the program reports, instead of
+    // ending the process with its files half written.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+int stop_signal() { return requested_stop; }
+
+bool replace_file(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
 std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std::function<int()>& body,
                                    const std::function<void(const std::string&)>& cannot_start, int interval_ms,
-                                   const std::function<void()>& tick) {
-    // Every worker holds the write end of this pipe; it reads as closed once all of them are gone.
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
+                                   const std::function<void()>& tick, const std::function<bool()>& work_left) {
+    if (!make_wake_pipe())
         throw RunFailure{std::string("cannot start the workers: ") + std::strerror(errno)};
+    const ChildSignal child_signal;
+    const pid_t parent = getpid();
     std::vector<pid_t> workers;
     for (unsigned j = 0; j < count; ++j) {
+        if (requested_stop != 0)
+            break;
         const pid_t pid = fork();
         if (pid == 0) {
-            close(pipe_ends[0]);
-            // The worker leaves without the exit handlers of the process it was copied from.
+            // A worker ends with its batch, and a stop request ends it at once; it leaves without the
+            // exit handlers of the process it was copied from.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(1);
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGCHLD, SIG_DFL);
             _exit(body());
         }
         if (pid < 0) {
@@ -65,32 +169,58 @@ std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std
         }
         workers.push_back(pid);
     }
-    close(pipe_ends[1]);
 
-    // Waits until every worker has closed its end, ticking meanwhile.
-    pollfd watch{pipe_ends[0], POLLIN, 0};
-    const int timeout = interval_ms > 0 ? interval_ms : -1;
-    for (;;) {
-        const int ready = poll(&watch, 1, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready != 0)
-            break;  // closed by all (or poll failed: the waits below still collect every worker)
-        tick();
-    }
-    close(pipe_ends[0]);
-
-    std::vector<WorkerEnd> ends;
-    for (const pid_t pid : workers) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::vector<WorkerEnd> ends(workers.size());
+    std::vector<bool> running(workers.size(), true);
+    std::size_t left = workers.size();
+    bool stopping = false;
+    // Ends every worker still running, at once: the batch is over.
+    const auto stop_all = [&] {
+        stopping = true;
+        for (std::size_t i = 0; i < workers.size(); ++i)
+            if (running[i])
+                kill(workers[i], SIGKILL);
+    };
+    using Clock = std::chrono::steady_clock;
+    auto next_tick = Clock::now() + std::chrono::milliseconds(interval_ms);
+    while (left > 0) {
+        drain_wake_pipe();
+        for (std::size_t i = 0; i < workers.size(); ++i) {
+            if (!running[i])
+                continue;
+            int status = 0;
+            const pid_t ended = waitpid(workers[i], &status, WNOHANG);
+            if (ended == 0 || (ended < 0 && errno == EINTR))
+                continue;
+            running[i] = false;
+            --left;
+            if (ended < 0) {
+                ends[i].abnormal = std::string("lost: ") + std::strerror(errno);
+            } else {
+                ends[i] = end_of(status);
+                ends[i].stopped = stopping;
+            }
+            if (!stopping && (!ends[i].abnormal.empty() || ends[i].exit_code != 0 || work_left()))
+                stop_all();
         }
-        WorkerEnd end;
-        if (WIFSIGNALED(status))
-            end.abnormal = "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-        else if (WIFEXITED(status))
-            end.exit_code = WEXITSTATUS(status);
-        ends.push_back(end);
+        if (requested_stop != 0 && !stopping)
+            stop_all();
+        if (left == 0)
+            break;
+        // Waits for a wake-up (a worker ended, a stop request), the next tick, or at most a second:
+        // a signal that came between the checks above and the poll is then seen by the next round.
+        int timeout = 1000;
+        if (interval_ms > 0) {
+            const auto now = Clock::now();
+            if (now >= next_tick) {
+                tick();
+                next_tick = now + std::chrono::milliseconds(interval_ms);
+            }
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<long long>(wait, 0, 1000));
+        }
+        pollfd watch{wake_pipe[0], POLLIN, 0};
+        poll(&watch, 1, timeout);
     }
     return ends;
 }

@@ -333,7 +333,7 @@ TEST_F(SimTest, BatchCsvIsTheSameWhateverTheNumberOfJobs) {
     // One row per seed in seed order, each with the values of that seed's single run.
     const auto rows = lines_of(csv);
     ASSERT_EQ(rows.size(), 13u);
-    EXPECT_EQ(rows[0], "seed,steps,encounters,extinct,min,max,mean,records");
+    EXPECT_EQ(rows[0], "seed,steps,encounters,extinct,min,max,mean,records,initial,encounter_limit");
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].substr(0, rows[i].find(',')), std::to_string(i + 1)) << rows[i];
     for (const int row : {4, 5}) {  // seed 5 dies out, seed 6 is cut
@@ -343,7 +343,7 @@ TEST_F(SimTest, BatchCsvIsTheSameWhateverTheNumberOfJobs) {
         EXPECT_EQ(rows[static_cast<std::size_t>(row)],
                   std::to_string(s->seed) + "," + std::to_string(s->steps) + "," + std::to_string(s->encounters) + "," +
                       (s->extinct ? "yes" : "no") + "," + std::to_string(s->min) + "," + std::to_string(s->max) + "," +
-                      s->mean + "," + std::to_string(s->records));
+                      s->mean + "," + std::to_string(s->records) + "," + std::to_string(s->initial) + ",100000");
     }
 
     // To standard output: the rows, then the summary line.
@@ -380,9 +380,9 @@ TEST_F(SimTest, BatchSummaryTakesTheQuantilesAtTheRankCeilingOfPTimesN) {
 TEST_F(SimTest, HelpListsTheOptions) {
     const SimRun r = run({"--help"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Usage: packlead-sim [OPTION]...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: packlead-sim [OPTION]... [SHARD.csv]...\n", 0), 0u) << r.out;
     for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--history-png", "--size",
-                               "--runs", "--jobs", "--runs-csv", "-h, --help", "-V, --version"})
+                               "--runs", "--jobs", "--runs-csv", "--merge", "-h, --help", "-V, --version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     const SimRun short_option = run({"-h"});
     EXPECT_EQ(short_option.exit_code, 0);
