@@ -84,6 +84,7 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 ReturnToService=2
 KillWait=2
+SchedulerParameters=batch_sched_delay=0
 StateSaveLocation=$slurm_folder/state
 SlurmdSpoolDir=$slurm_folder/spool
 SlurmctldPidFile=$slurm_folder/slurmctld.pid
