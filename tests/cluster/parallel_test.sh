@@ -18,7 +18,12 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/packlead-parallel-test.XXXXXX")
 work="$tmp/batch work"
 # The slow shard's processes (their name is the path below), stopped at the end whatever happens.
 slow_shards() { pgrep -f -- "$work/failing/slow shard" || true; }
-trap 'for pid in $(slow_shards); do kill "$pid"; done; rm -rf -- "$tmp"' EXIT
+finish() {
+  set +e
+  kill $(slow_shards) 2>/dev/null
+  rm -rf -- "$tmp"
+}
+trap finish EXIT
 mkdir -p "$work/sim wrapper" "$work/failing"
 
 # 11 seeds in shards of 3 (the last of 2), against one batch of the same seeds.

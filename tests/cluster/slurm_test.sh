@@ -34,7 +34,18 @@ work="$tmp/batch work"
   kill -TERM $$
 ) &
 watchdog=$!
-trap 'status=$?; trap - EXIT; kill "$watchdog" 2>/dev/null; stop_slurm || status=1; rm -rf -- "$tmp"; exit "$status"' EXIT
+# The end, however it comes: the daemons stopped and the folder removed, without set -e (the
+# watchdog, for one, may be gone).
+finish() {
+  local status=$1
+  set +e
+  trap - EXIT
+  kill "$watchdog" 2>/dev/null
+  stop_slurm || status=1
+  rm -rf -- "$tmp"
+  exit "$status"
+}
+trap 'finish $?' EXIT
 trap 'fail "stopped by a signal"' INT TERM HUP
 
 mkdir -p "$tmp/slurm" "$work/sim wrapper" "$work/failing"
