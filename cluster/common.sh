@@ -55,6 +55,7 @@ default_runs_per_shard() {
 }
 
 # The absolute path of the program $2 (the value of the option $1): a path, or a name on the PATH.
+# Symbolic links stay as they are: the path the user knows is the one the other machines know.
 program_path() {
   local option=$1 given=$2 found
   if [[ $given == */* ]]; then
@@ -63,13 +64,13 @@ program_path() {
     found=$(command -v -- "$given") || bad_argument "$option: '$given' is not on the PATH"
   fi
   [[ -f $found && -x $found ]] || bad_argument "$option: '$found' is not an executable file"
-  realpath -- "$found"
+  realpath -s -- "$found"
 }
 
 # Creates the results folder $1 if it is missing and prints its absolute path.
 results_folder() {
   mkdir -p -- "$1" || fail "--results: cannot create the folder '$1'"
-  realpath -- "$1"
+  realpath -s -- "$1"
 }
 
 # Prints the name of the first file of a batch (shards, the joined CSV, the summary, the picture) in

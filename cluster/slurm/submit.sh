@@ -102,7 +102,7 @@ after_the_array=(--kill-on-invalid-dep=yes)
 
 # sbatch --parsable prints "ID" or "ID;CLUSTER".
 shards_job=$(sbatch --parsable "--array=0-$((tasks - 1))" "${shards_options[@]}" "$here/shards.sbatch" "${job_arguments[@]}") ||
-  fail "sbatch refused the job array (above)"
+  fail "sbatch refused the job array of $tasks tasks (above; Slurm's MaxArraySize limits the tasks, a larger --runs-per-task makes fewer)"
 shards_job=${shards_job%%;*}
 merge_job=$(sbatch --parsable "--dependency=afterok:$shards_job" "${after_the_array[@]}" "${merge_options[@]}" \
                    "$here/merge.sbatch" "${merge_arguments[@]}") ||
