@@ -18,7 +18,6 @@
 
 slurm_folder=''
 slurm_pids=()
-slurm_steps_before=''
 
 slurm_tools_missing() {
   local tool
@@ -34,6 +33,21 @@ port_in_use() {
   local hex
   hex=$(printf '%04X' "$1")
   grep -q -E "^ *[0-9]+: [0-9A-F]+:$hex [0-9A-F]+:[0-9A-F]+ 0A " /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
+# The live processes of this Slurm's jobs, one process id a line: the job steps (slurmstepd, which
+# slurmd starts with its environment) and the jobs' programs (with SLURM_JOB_ID), both with the
+# SLURM_CONF of this Slurm; those of another Slurm on the machine have another.
+our_job_processes() {
+  local entry pid environment
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    environment=$(tr '\0' '\n' <"$entry/environ" 2>/dev/null) || continue
+    grep -q -x -F "SLURM_CONF=$slurm_folder/slurm.conf" <<<"$environment" || continue
+    [[ $(ps -o comm= -p "$pid") == slurmstepd ]] || grep -q '^SLURM_JOB_ID=' <<<"$environment" || continue
+    [[ $(ps -o stat= -p "$pid" 2>/dev/null) != Z* ]] || continue
+    echo "$pid"
+  done
 }
 
 # The log files of the daemons, for a failure.
@@ -57,7 +71,6 @@ start_slurm() {
     port=$((port + 2))
     (( port < 16900 )) || fail "no free pair of ports from 16817 to 16899 for slurmctld and slurmd"
   done
-  slurm_steps_before=$(pgrep -x slurmstepd | sort || true)
 
   # munged runs as munge and refuses a socket folder that others may write; it needs the path to it.
   chmod 0755 "$slurm_folder"
@@ -126,7 +139,7 @@ EOF
 }
 
 stop_slurm() {
-  local pid end left=() step
+  local pid end left=() i
   [[ -n $slurm_folder ]] || return 0
   if [[ ${#slurm_pids[@]} -eq 3 ]] && kill -0 "${slurm_pids[1]}" 2>/dev/null; then
     # The jobs first, while slurmd can still end their steps.
@@ -151,27 +164,24 @@ stop_slurm() {
     fi
     wait "$pid" 2>/dev/null || true
   done
-  # Job steps that outlived their slurmd (a dead one that init has not reaped yet does not count).
+  # Job steps or programs that outlived slurmd (a dead one that init has not reaped yet does not
+  # count), and any other process that names the folder (a daemon's child).
+  local others=()
   end=$((SECONDS + 3))
   while :; do
-    local steps=()
-    for step in $(comm -13 <(echo "$slurm_steps_before") <(pgrep -x slurmstepd | sort)); do
-      [[ $(ps -o stat= -p "$step" 2>/dev/null) == Z* ]] || steps+=("$step")
-    done
-    [[ ${#steps[@]} -gt 0 && SECONDS -lt end ]] || break
+    mapfile -t others < <(our_job_processes; pgrep -f -- "$slurm_folder")
+    [[ ${#others[@]} -gt 0 ]] && (( SECONDS < end )) || break
     sleep 0.2
   done
-  for step in "${steps[@]}"; do
-    kill -KILL "$step" 2>/dev/null || true
-    left+=("slurmstepd $step")
+  for pid in "${others[@]}"; do
+    left+=("$(ps -o pid=,args= -p "$pid")")
+    kill -KILL "$pid" 2>/dev/null || true
   done
-  local remaining
-  remaining=$(pgrep -a -f -- "$slurm_folder" || true)
   slurm_pids=()
   rm -rf -- "$slurm_folder"
   slurm_folder=''
-  if [[ ${#left[@]} -gt 0 || -n $remaining ]]; then
-    echo "FAIL: Slurm processes were left and killed: ${left[*]} $remaining" >&2
+  if [[ ${#left[@]} -gt 0 ]]; then
+    echo "FAIL: processes of the test's Slurm were left, now killed: ${left[*]}" >&2
     return 1
   fi
 }
