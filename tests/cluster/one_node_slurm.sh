@@ -39,12 +39,11 @@ port_in_use() {
 # slurmd starts with its environment) and the jobs' programs (with SLURM_JOB_ID), both with the
 # SLURM_CONF of this Slurm; those of another Slurm on the machine have another.
 our_job_processes() {
-  local entry pid environment
-  for entry in /proc/[0-9]*; do
-    pid=${entry#/proc/}
-    environment=$(tr '\0' '\n' <"$entry/environ" 2>/dev/null) || continue
-    grep -q -x -F "SLURM_CONF=$slurm_folder/slurm.conf" <<<"$environment" || continue
-    [[ $(ps -o comm= -p "$pid") == slurmstepd ]] || grep -q '^SLURM_JOB_ID=' <<<"$environment" || continue
+  local file pid
+  for file in $(grep -l -z -x -F "SLURM_CONF=$slurm_folder/slurm.conf" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${file#/proc/}
+    pid=${pid%/environ}
+    [[ $(ps -o comm= -p "$pid") == slurmstepd ]] || grep -q -z '^SLURM_JOB_ID=' "$file" 2>/dev/null || continue
     [[ $(ps -o stat= -p "$pid" 2>/dev/null) != Z* ]] || continue
     echo "$pid"
   done
