@@ -1,20 +1,23 @@
 # shellcheck shell=bash
 # A private one-machine Slurm for the tests: munged, slurmctld and slurmd started by hand in a
 # temporary folder, stopped by their process ids. Sourced, not run, by a test that sets -euo
-# pipefail and defines fail(); the caller sets up `trap stop_slurm EXIT` before start_slurm.
+# pipefail and defines fail(); the test calls stop_slurm in its EXIT trap.
 #
 #   start_slurm FOLDER   starts the daemons with every file of theirs in FOLDER (an empty folder
-#                        without spaces in its path, whose parents the user munge may enter), exports SLURM_CONF and waits until the node
-#                        is idle
-#   stop_slurm           cancels the jobs left, stops the daemons (TERM, then KILL after 5 s) and
-#                        checks that none of them, nor a job step of theirs, is left
+#                        without spaces in its path, whose parents the user munge may enter) on
+#                        the first free pair of ports from 16817, exports SLURM_CONF and waits
+#                        until the node is idle
+#   stop_slurm           cancels the jobs left, stops the daemons (TERM, then KILL after 5 s),
+#                        checks that none of them nor a process of their jobs is left (killing
+#                        and reporting those that are) and removes FOLDER
 #   wait_for_jobs SECONDS ID...   waits until the jobs ID (and the tasks of an array ID) have left
 #                        the queue, polling every 0.2 s; fails after SECONDS
 #   job_state ID         prints "STATE REASON" of a job or array task (such as 5_2), from
 #                        scontrol (there is no accounting)
 #
 # The daemons need root (slurmd starts the jobs as their users) and the Debian packages slurm-wlm
-# and munge; slurm_tools_missing names what is missing, for a skip.
+# and munge; slurm_tools_missing names what is missing, for a skip. Two of these Slurms (two test
+# runs) may run at once on a machine.
 
 slurm_folder=''
 slurm_pids=()
@@ -61,8 +64,7 @@ show_slurm_logs() {
 
 start_slurm() {
   slurm_folder=$1
-  local host short port ready=no
-  host=$(hostname)
+  local short port ready=no
   short=$(hostname -s)
   # Fixed ports, moved on when another Slurm of a test listens there already.
   port=16817
@@ -103,7 +105,7 @@ SlurmctldPidFile=$slurm_folder/slurmctld.pid
 SlurmdPidFile=$slurm_folder/slurmd.pid
 SlurmctldLogFile=$slurm_folder/slurmctld.log
 SlurmdLogFile=$slurm_folder/slurmd.log
-NodeName=$host NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
+NodeName=$short NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
 PartitionName=test Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 EOF
   export SLURM_CONF=$slurm_folder/slurm.conf
@@ -123,7 +125,7 @@ EOF
   done
   slurmctld -D -i -f "$SLURM_CONF" </dev/null >>"$slurm_folder/slurmctld-output.log" 2>&1 &
   slurm_pids+=($!)
-  slurmd -D -f "$SLURM_CONF" </dev/null >>"$slurm_folder/slurmd-output.log" 2>&1 &
+  slurmd -D -N "$short" -f "$SLURM_CONF" </dev/null >>"$slurm_folder/slurmd-output.log" 2>&1 &
   slurm_pids+=($!)
 
   end=$((SECONDS + 20))
