@@ -42,11 +42,12 @@ struct RunsCsv {
             file.emplace("--runs-csv", *options.runs_csv_path);
         out = options.runs_csv_path ? (file ? &file->out() : &standard_output) : nullptr;
     }
-    // Writes the rows through `write_rows` and completes the file.
+    // Writes the rows through `write_rows`; commit() completes the file.
     void write(const std::function<void(Output&)>& write_rows) {
-        if (out == nullptr)
-            return;
-        write_rows(*out);
+        if (out != nullptr)
+            write_rows(*out);
+    }
+    void commit() {
         if (file)
             file->commit();
     }
@@ -54,9 +55,20 @@ struct RunsCsv {
     Output* out = nullptr;
 };
 
-// Prints the summary line; returns the exit code.
-int print_summary(Output& standard_output, std::vector<std::int32_t>& encounters, std::uint64_t extinct) {
-    standard_output.text(Sim::summary_line(Sim::statistics_of(encounters, extinct)));
+// Draws the survival picture when --runs-png asks for it, completes the runs' CSV and prints the summary
+// line; returns the exit code. Either output is completed only when both could be written.
+int finish(const Options& options, SurvivalWriter write_survival, RunsCsv& csv, Output& standard_output,
+           std::vector<std::int32_t>& encounters, std::uint64_t extinct, std::uint32_t first_seed) {
+    const BatchStatistics statistics = Sim::statistics_of(encounters, extinct);
+    if (options.runs_picture_path) {
+        const std::int32_t width = options.picture_size_given ? options.picture_width : runs_picture_width;
+        const std::int32_t height = options.picture_size_given ? options.picture_height : runs_picture_height;
+        write_whole_file("--runs-png", *options.runs_picture_path, [&](const std::string& name) {
+            return write_survival(encounters, statistics, first_seed, width, height, name);
+        });
+    }
+    csv.commit();
+    standard_output.text(Sim::summary_line(statistics));
     if (!standard_output.finish()) {
         std::fprintf(stderr, "packlead-sim: cannot write standard output: %s\n", std::strerror(errno));
         return exit_failure;
@@ -66,7 +78,7 @@ int print_summary(Output& standard_output, std::vector<std::int32_t>& encounters
 
 }  // namespace
 
-int batch_run(const Options& options, PictureWriter write_picture) {
+int batch_run(const Options& options, PictureWriter write_picture, SurvivalWriter write_survival) {
     Sim::BatchSettings settings;
     settings.first_seed = *options.seed;
     settings.runs = *options.runs;
@@ -110,6 +122,8 @@ int batch_run(const Options& options, PictureWriter write_picture) {
     RunsCsv csv(options, standard_output);
     if (options.picture_path)
         check_writable("--history-png", picture_name(*options.picture_path, settings.first_seed));
+    if (options.runs_picture_path)
+        check_writable("--runs-png", *options.runs_picture_path);
 
     BatchProgress progress(settings.runs);
     if (progress.enabled())
@@ -150,16 +164,18 @@ int batch_run(const Options& options, PictureWriter write_picture) {
         encounters.push_back(r.encounters);
         extinct += r.extinct ? 1 : 0;
     }
-    return print_summary(standard_output, encounters, extinct);
+    return finish(options, write_survival, csv, standard_output, encounters, extinct, settings.first_seed);
 }
 
-int merge_run(const Options& options) {
+int merge_run(const Options& options, SurvivalWriter write_survival) {
     Output standard_output(stdout, "standard output", false);
     // Every shard is checked before anything is written: a refused merge writes nothing.
     MergedBatch batch = read_shards(options.shards, options.seed, options.runs);
     RunsCsv csv(options, standard_output);
+    if (options.runs_picture_path)
+        check_writable("--runs-png", *options.runs_picture_path);
     csv.write([&](Output& out) { write_joined_csv(batch, out); });
-    return print_summary(standard_output, batch.encounters, batch.extinct);
+    return finish(options, write_survival, csv, standard_output, batch.encounters, batch.extinct, batch.first_seed);
 }
 
 }  // namespace Packlead::Sim

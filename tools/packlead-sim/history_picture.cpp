@@ -1,12 +1,14 @@
 #include "tools/packlead-sim/history_picture.h"
 
+#include "tools/packlead-sim/picture_bitmap.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "population_history/compressed_history_diagram.h"
 #include "population_history/scale_controls.h"
 #include "winlet/drawing/drawing.h"
-#include "winlet/platform/headless/headless.h"
 #include "winlet/platform/platform.h"
 
 namespace Packlead::Sim {
@@ -47,37 +49,21 @@ struct CompressedBand {
 }  // namespace
 
 bool write_history_png(const HistoryLog& history, std::int32_t width, std::int32_t height, const std::string& path) {
-    static const bool installed = (pf::headless::install(), true);
-    (void)installed;
-    if (width < 1 || height < 1 || width > picture_max_side || height > picture_max_side)
+    if (width < 1 || height < 1 || width > picture_max_side || height > picture_max_side) {
+        errno = EINVAL;
         return false;
-
-    // A memory context set up as the window procedure sets up a window's context for a paint:
-    // transparent text background, the hollow brush and the toolkit font.
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    const pf::DcHandle memory = pf::create_compatible_dc(screen);
-    const pf::BitmapHandle image = pf::create_compatible_bitmap(screen, width, height);
-    const pf::BitmapHandle original_bitmap = pf::select_object(memory, image);
-    pf::set_bk_mode(memory, pf::BackgroundMode::transparent);
-    const pf::BrushHandle original_brush = pf::select_object(memory, pf::stock_hollow_brush());
-    const pf::FontHandle original_font = pf::select_object(memory, Winlet::_internal::toolkit_font());
+    }
+    PictureBitmap picture(width, height);
     {
         Winlet::Canvas canvas;
         canvas.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
-        canvas.parms->dc = memory;
+        canvas.parms->dc = picture.dc();
         canvas.area.set(0, 0, width, height);
         canvas.full = true;
         CompressedBand band(&history);
         band.paint(canvas, canvas.area);
     }
-    pf::select_object(memory, original_font);
-    pf::select_object(memory, original_brush);
-    pf::select_object(memory, original_bitmap);
-    const bool written = pf::headless::save_png(image, path);
-    pf::delete_object(image);
-    pf::delete_dc(memory);
-    pf::release_dc(nullptr, screen);
-    return written;
+    return picture.save_png(path);
 }
 
 }  // namespace Packlead::Sim

@@ -13,8 +13,9 @@ inline constexpr std::int32_t picture_max_side = 8192;
 
 // Draws `history` as the history window's compressed band draws it, scaled to width x height in
 // all: the scale column as wide as the window makes it, and the compressed view over the rest. Both
-// sides from 1 to picture_max_side. Installs the headless backend on first use (in this process,
-// nothing is ever shown). False when the file cannot be written.
+// sides from 1 to picture_max_side. Draws on the headless backend, which it installs where no
+// backend is installed (nothing is ever shown). False when the file cannot be written, with errno
+// telling why: the system's reason, as save_png leaves it, or EINVAL for a size out of range.
 bool write_history_png(const HistoryLog& history, std::int32_t width, std::int32_t height, const std::string& path);
 
 }  // namespace Packlead::Sim

@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
     try {
         Sim::check_combination(options);
 #ifndef PACKLEAD_SIM_PICTURES
-        if (options.picture_path)
+        if (options.picture_path || options.runs_picture_path)
             return Sim::hand_over_to_picture_program(argv);
 #endif
         if (options.merge)
-            return Sim::merge_run(options);
+            return Sim::merge_run(options, Sim::write_survival_picture);
         if (options.runs)
-            return Sim::batch_run(options, Sim::write_picture);
+            return Sim::batch_run(options, Sim::write_picture, Sim::write_survival_picture);
         return Sim::single_run(options, Sim::write_picture);
     } catch (const Sim::ArgumentError& error) {
         std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());

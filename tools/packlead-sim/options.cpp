@@ -104,8 +104,14 @@ void check_combination(const Options& options) {
     }
     if (options.picture_path && *options.picture_path == "-")
         bad_argument("--history-png: a picture goes to a file, not to standard output ('-')");
-    if (options.picture_size_given && !options.picture_path)
-        bad_argument("--size: only with --history-png");
+    if (options.runs_picture_path) {
+        if (!options.runs && !options.merge)
+            bad_argument("--runs-png: only with --runs or --merge");
+        if (*options.runs_picture_path == "-")
+            bad_argument("--runs-png: a picture goes to a file, not to standard output ('-')");
+    }
+    if (options.picture_size_given && !options.picture_path && !options.runs_picture_path)
+        bad_argument("--size: only with --history-png or --runs-png");
 }
 
 // The command line: the options, with the help's text for each.
@@ -157,8 +163,9 @@ CommandLine::Parser command_line(Options& o) {
              "which becomes each run's seed",
              [&o](const Value& v) { o.picture_path = v.file(); }},
             {"size", 0, "WxH",
-             "the size of that picture in all, 1 to 8192 pixels\n"
-             "each way (default: 1000x300)",
+             "the size of the pictures in all, 1 to 8192 pixels\n"
+             "each way (default: 1000x300 for --history-png,\n"
+             "800x500 for --runs-png)",
              [&o](const Value& v) { parse_size(v.text, o); }},
             {"runs", 0, "N",
              "run the seeds S to S+N-1 (S from --seed, required),\n"
@@ -176,6 +183,12 @@ CommandLine::Parser command_line(Options& o) {
              "initial,encounter_limit (the last two: the runs'\n"
              "settings; the limit is empty without --encounters)",
              [&o](const Value& v) { o.runs_csv_path = v.file(); }},
+            {"runs-png", 0, "FILE",
+             "with --runs or --merge: draw the batch's survival\n"
+             "curve into a PNG file: the fraction of runs still\n"
+             "alive against encounters (log axis), with the\n"
+             "quartiles and p90 marked",
+             [&o](const Value& v) { o.runs_picture_path = v.file(); }},
             {"merge", 0, "",
              "join the shards SHARD.csv... (runs CSV files of one\n"
              "batch, in any order) and print the batch's summary\n"

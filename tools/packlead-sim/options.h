@@ -11,6 +11,10 @@
 
 namespace Packlead::Sim {
 
+// The size of the --runs-png picture when --size does not give one.
+inline constexpr std::int32_t runs_picture_width = 800;
+inline constexpr std::int32_t runs_picture_height = 500;
+
 struct Options {
     std::optional<std::uint32_t> seed;
     std::optional<std::int32_t> population;
@@ -24,6 +28,7 @@ struct Options {
     std::optional<std::uint64_t> runs;
     std::optional<unsigned> jobs;
     std::optional<std::string> runs_csv_path;
+    std::optional<std::string> runs_picture_path;  // --runs-png
     bool merge = false;
     std::vector<std::string> shards;  // the operands: the shard files of a merge
 };

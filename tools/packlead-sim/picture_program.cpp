@@ -5,6 +5,10 @@
 
 #include "tools/packlead-sim/errors.h"
 #include "tools/packlead-sim/history_picture.h"
+#include "tools/packlead-sim/options.h"
+#ifdef PACKLEAD_SIM_PICTURES
+#include "tools/packlead-sim/runs_picture.h"
+#endif
 #include "tools/packlead-sim/system.h"
 
 namespace Packlead::Sim {
@@ -18,6 +22,14 @@ bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std:
                    const std::string& path) {
     return Sim::write_history_png(history, width, height, path);
 }
+
+static_assert(runs_picture_width == runs_picture_default_width && runs_picture_height == runs_picture_default_height,
+              "--runs-png's default size is the picture's own");
+
+bool write_survival_picture(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,
+                            std::uint32_t first_seed, std::int32_t width, std::int32_t height, const std::string& path) {
+    return Sim::write_survival_png(encounters, statistics, first_seed, width, height, path);
+}
 #else
 int hand_over_to_picture_program(char** argv) {
     const System::SiblingRun run = System::run_sibling("packlead-sim-pictures", argv);
@@ -26,8 +38,10 @@ int hand_over_to_picture_program(char** argv) {
     return run.exit_code;
 }
 
-bool write_picture(const Packlead::HistoryLog&, std::int32_t, std::int32_t, const std::string&) {
-    // Never called: main hands every call with --history-png over to packlead-sim-pictures.
+// Never called: main hands every call with a picture over to packlead-sim-pictures.
+bool write_picture(const Packlead::HistoryLog&, std::int32_t, std::int32_t, const std::string&) { return false; }
+bool write_survival_picture(std::span<const std::int32_t>, const BatchStatistics&, std::uint32_t, std::int32_t,
+                            std::int32_t, const std::string&) {
     return false;
 }
 #endif

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "model/dog_model.h"
+#include "tools/packlead-sim/batch.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace Packlead::Sim {
@@ -13,7 +15,15 @@ namespace Packlead::Sim {
 using PictureWriter = bool (*)(const Packlead::HistoryLog& history, std::int32_t width, std::int32_t height,
                                const std::string& path);
 
-// This program's PictureWriter.
+// Writes the survival curve of a batch of runs with these encounters (in any order, with their
+// statistics; the seeds from first_seed on) as a width x height picture into the file `path`; false,
+// with errno telling why, when it cannot be written.
+using SurvivalWriter = bool (*)(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,
+                                std::uint32_t first_seed, std::int32_t width, std::int32_t height, const std::string& path);
+
+// This program's PictureWriter and SurvivalWriter.
+bool write_survival_picture(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,
+                            std::uint32_t first_seed, std::int32_t width, std::int32_t height, const std::string& path);
 bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std::int32_t height,
                    const std::string& path);
 

@@ -5,9 +5,11 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace Winlet::platform {
 
@@ -36,10 +38,9 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-}  // namespace
-
-bool write_png(const Image& image, int w, int h, bool alpha, const std::string& path) {
-    if (w <= 0 || h <= 0 || w > image.width() || h > image.height()) return false;
+// The bytes of the PNG file of the top left w x h pixels of image; empty, with errno set, when they
+// cannot be made.
+std::vector<unsigned char> png_bytes(const Image& image, int w, int h, bool alpha) {
     const int channels = alpha ? 4 : 3;
     std::vector<unsigned char> raw;
     raw.reserve(std::size_t(h) * (std::size_t(w) * channels + 1));
@@ -60,7 +61,10 @@ bool write_png(const Image& image, int w, int h, bool alpha, const std::string& 
     }
     uLongf packed_size = compressBound(uLong(raw.size()));
     std::vector<unsigned char> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
+    if (const int status = compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6); status != Z_OK) {
+        errno = status == Z_MEM_ERROR ? ENOMEM : EINVAL;
+        return {};
+    }
     packed.resize(packed_size);
 
     std::vector<unsigned char> header;
@@ -71,11 +75,37 @@ bool write_png(const Image& image, int w, int h, bool alpha, const std::string& 
     put_chunk(file, "IHDR", header);
     put_chunk(file, "IDAT", packed);
     put_chunk(file, "IEND", {});
+    return file;
+}
 
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
+}  // namespace
+
+bool write_png(const Image& image, int w, int h, bool alpha, const std::string& path) {
+    if (w <= 0 || h <= 0 || w > image.width() || h > image.height()) {
+        errno = EINVAL;
+        return false;
+    }
+    std::vector<unsigned char> file;
+    try {
+        file = png_bytes(image, w, h, alpha);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+    if (file.empty()) return false;
+
+    // fopen, fwrite and fclose leave the system's reason in errno; a failed write keeps its own
+    // reason over whatever the closing after it says.
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
-    if (std::fwrite(file.data(), 1, file.size(), out.get()) != file.size()) return false;
-    return std::fclose(out.release()) == 0;
+    errno = 0;
+    if (std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
+        const int reason = errno;
+        std::fclose(out);
+        errno = reason != 0 ? reason : EIO;
+        return false;
+    }
+    return std::fclose(out) == 0;
 }
 
 std::optional<PngPicture> read_png(const std::string& path) {

@@ -11,7 +11,11 @@
 
 namespace Winlet::platform {
 
-// Writes the top left w x h pixels of image (at most its size) to path; false if it cannot.
+// Writes the top left w x h pixels of image (at most its size) to path; false if it cannot, with
+// errno telling why: the system's reason when the file cannot be opened, written or closed (ENOENT
+// for a folder that does not exist, ENOSPC for a full disk, ...), EINVAL for a size out of range and
+// ENOMEM when the memory for the file's bytes cannot be had. A file that failed part way is left as
+// far as it was written.
 bool write_png(const Image& image, int w, int h, bool alpha, const std::string& path);
 
 // A picture read from a PNG file: 0xAARRGGBB pixels, rows top to bottom (alpha 0xFF without an

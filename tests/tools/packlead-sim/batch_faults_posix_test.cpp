@@ -193,16 +193,21 @@ TEST_F(BatchFaultTest, SigintAndSigtermStopEveryWorkerWithTheConventionalExitCod
 // A full disk, as a file size limit: every write that fails names the file and the reason, and
 // leaves no file behind.
 TEST_F(BatchFaultTest, AWriteThatFailsNamesTheFileAndTheReasonAndLeavesNoFile) {
+    const std::string out = path("out");
     const std::vector<std::vector<std::string>> cases = {
-        {"--seed", "1", "--runs", "60", "--population", "3", "--encounters", "2000", "--runs-csv", path("out.csv")},
-        {"--seed", "1", "--encounters", "20000", "--trace", path("out.csv")},
-        {"--seed", "1", "--encounters", "20000", "--history", path("out.csv")},
+        {"--seed", "1", "--runs", "60", "--population", "3", "--encounters", "2000", "--runs-csv", out},
+        {"--seed", "1", "--encounters", "20000", "--trace", out},
+        {"--seed", "1", "--encounters", "20000", "--history", out},
+        {"--seed", "1", "--runs", "6", "--population", "3", "--encounters", "2000", "--runs-png", out},
+        {"--seed", "1", "--runs", "2", "--population", "3", "--encounters", "2000", "--history-png", out + "%u"},
     };
     for (const auto& args : cases) {
         const pid_t program = start(args, 1024);
-        EXPECT_EQ(wait_for(program), 1) << args[4];
+        EXPECT_EQ(wait_for(program), 1) << args[args.size() - 2];
         const std::string err = file_bytes(path("stderr"));
-        EXPECT_NE(err.find("cannot write '" + path("out.csv") + "': " + std::strerror(EFBIG)), std::string::npos) << err;
+        EXPECT_NE(err.find(args[args.size() - 2] + ": cannot write '" + out), std::string::npos) << err;
+        EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         EXPECT_EQ(file_bytes(path("stdout")), "");
         EXPECT_EQ(files_left(), std::vector<std::string>{}) << err;
     }
@@ -210,7 +215,7 @@ TEST_F(BatchFaultTest, AWriteThatFailsNamesTheFileAndTheReasonAndLeavesNoFile) {
     const pid_t shard = start({"--seed", "1", "--runs", "60", "--population", "3", "--encounters", "2000", "--runs-csv",
                                path("shard.csv")});
     ASSERT_EQ(wait_for(shard), 0);
-    const pid_t merge = start({"--merge", "--runs-csv", path("out.csv"), path("shard.csv")}, 1024);
+    const pid_t merge = start({"--merge", "--runs-csv", out, path("shard.csv")}, 1024);
     EXPECT_EQ(wait_for(merge), 1);
     EXPECT_NE(file_bytes(path("stderr")).find(std::strerror(EFBIG)), std::string::npos);
     EXPECT_EQ(files_left(), std::vector<std::string>{"shard.csv"});

@@ -14,6 +14,9 @@
 #ifndef PACKLEAD_SIM_PATH
 #error "PACKLEAD_SIM_PATH must name the packlead-sim executable"
 #endif
+#ifndef PACKLEAD_SIM_HAS_PICTURES
+#error "PACKLEAD_SIM_HAS_PICTURES must say whether packlead-sim-pictures is built (1 or 0)"
+#endif
 
 namespace {
 
@@ -90,6 +93,19 @@ TEST_F(MergeTest, ShardsInAnyOrderGiveTheBytesOfOneBatch) {
                           path("shard-3.csv")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, file_bytes(path("whole.csv")) + whole);
+    // The survival picture of the merge is the batch's own, to the byte.
+    if (PACKLEAD_SIM_HAS_PICTURES) {
+        std::vector<std::string> args = settings;
+        args.insert(args.end(), {"--seed", "10", "--runs", "20", "--runs-png", path("batch.png")});
+        ASSERT_EQ(run(args).exit_code, 0);
+        const SimRun merged = run({"--merge", "--runs-png", path("merge.png"), path("shard-3.csv"), path("shard-2.csv"),
+                                   path("shard-1.csv"), path("shard-0.csv")});
+        ASSERT_EQ(merged.exit_code, 0) << merged.err;
+        EXPECT_EQ(merged.out, whole);
+        const std::string picture = file_bytes(path("batch.png"));
+        EXPECT_EQ(picture.substr(1, 3), "PNG");
+        EXPECT_EQ(file_bytes(path("merge.png")), picture);
+    }
     // One shard alone is a batch too.
     EXPECT_EQ(run({"--merge", path("shard-1.csv")}).out, batch(15, 5, "again.csv"));
 }

@@ -144,6 +144,16 @@ TEST_F(SimTest, BadArgumentsGiveOneLineNamingTheArgumentAndExitCode2) {
         {{"--history-png", "p.png", "--size", "10"}, "--size"},
         {{"--history-png", "p.png", "--size", "10x-5"}, "--size"},
         {{"--history-png", "p.png", "--size", "x10"}, "--size"},
+        {{"--seed", "1", "--runs-png", "s.png"}, "--runs-png"},
+        {{"--seed", "1", "--runs", "2", "--runs-png", "-"}, "--runs-png"},
+        // Merges.
+        {{"--merge"}, "--merge"},
+        {{"shard.csv"}, "--merge"},
+        {{"--merge", "--seed", "1", "s.csv"}, "--seed"},
+        {{"--merge", "--runs", "3", "s.csv"}, "--seed"},
+        {{"--merge", "--jobs", "3", "s.csv"}, "--jobs"},
+        {{"--merge", "--population", "3", "s.csv"}, "--population"},
+        {{"--merge", "--history-png", "h-%u.png", "s.csv"}, "--history-png"},
     };
     for (const auto& c : cases) {
         const SimRun r = run(c.args);
@@ -382,7 +392,7 @@ TEST_F(SimTest, HelpListsTheOptions) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out.rfind("Usage: packlead-sim [OPTION]... [SHARD.csv]...\n", 0), 0u) << r.out;
     for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--history-png", "--size",
-                               "--runs", "--jobs", "--runs-csv", "--merge", "-h, --help", "-V, --version"})
+                               "--runs", "--jobs", "--runs-csv", "--runs-png", "--merge", "-h, --help", "-V, --version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     const SimRun short_option = run({"-h"});
     EXPECT_EQ(short_option.exit_code, 0);

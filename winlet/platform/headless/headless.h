@@ -194,7 +194,9 @@ HeadlessBackend& install();
 // The installed headless backend; aborts if the installed backend is not a headless one.
 HeadlessBackend& current();
 
-// Writes a window's backing store or a bitmap to a PNG file; false on failure.
+// Writes a window's backing store or a bitmap to a PNG file; false on failure, with errno telling
+// why: EINVAL for a window or bitmap that is not there, else as write_png (png_file.h) leaves it,
+// the system's reason when the file cannot be opened, written or closed.
 bool save_png(WindowHandle window, const std::string& path);
 bool save_png(BitmapHandle bitmap, const std::string& path);
 // An icon's picture with its transparency.

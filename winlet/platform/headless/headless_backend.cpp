@@ -1,6 +1,7 @@
 // The headless backend's hooks, clock, queue and lookups.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -269,19 +270,29 @@ ColorRef HeadlessBackend::pixel(WindowHandle window, int x, int y) const {
 
 bool save_png(WindowHandle window, const std::string& path) {
     auto* headless = dynamic_cast<HeadlessBackend*>(current_backend());
-    if (!headless || !headless->surface(window)) return false;
+    if (!headless || !headless->surface(window)) {
+        errno = EINVAL;
+        return false;
+    }
     return write_png(*window->backing, window->client.w, window->client.h, false, path);
 }
 
 bool save_png(BitmapHandle bitmap, const std::string& path) {
-    if (!Objects::instance().bitmaps.contains(bitmap)) return false;
+    if (!Objects::instance().bitmaps.contains(bitmap)) {
+        errno = EINVAL;
+        return false;
+    }
     // Only the logical size is written (a 0 x 0 bitmap has a 1 x 1 image underneath).
     return write_png(*bitmap->image, bitmap->size.w, bitmap->size.h, false, path);
 }
 
 bool save_png(IconHandle icon, const std::string& path) {
     const Image* image = icon_image(icon);
-    return image && write_png(*image, image->width(), image->height(), true, path);
+    if (!image) {
+        errno = EINVAL;
+        return false;
+    }
+    return write_png(*image, image->width(), image->height(), true, path);
 }
 
 }  // namespace Winlet::platform::headless

@@ -1,10 +1,12 @@
 // The PNG files of the platform layer and libpng (through Cairo) read each other's files with the
 // same pixels: an opaque picture and one with alpha, whose rows give libpng's filters work to do.
+// A file that cannot be written leaves the system's reason in errno.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -76,6 +78,26 @@ TEST(PngFile, CairoReadsTheFilesWrittenAndTheyReadCairosFiles) {
         std::filesystem::remove(theirs);
     }
     EXPECT_FALSE(read_png(scratch("missing")));
+}
+
+TEST(PngFile, AFailedWriteLeavesTheReasonInErrno) {
+    // Large enough that the bytes go to the system before the closing, and small enough to be
+    // written in one go.
+    for (const int side : {4, 600}) {
+        Image image(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) image.row(y)[x] = sample(x, y, false) * 2654435761u;
+        errno = 0;
+        EXPECT_FALSE(write_png(image, side, side, false, "/dev/full")) << side;
+        EXPECT_EQ(errno, ENOSPC) << side;
+        errno = 0;
+        EXPECT_FALSE(write_png(image, side, side, false, scratch("no-such-folder") + "/picture.png")) << side;
+        EXPECT_EQ(errno, ENOENT) << side;
+        errno = 0;
+        EXPECT_FALSE(write_png(image, side + 1, side, false, scratch("too-wide"))) << side;
+        EXPECT_EQ(errno, EINVAL) << side;
+        EXPECT_FALSE(std::filesystem::exists(scratch("too-wide")));
+    }
 }
 
 }  // namespace
