@@ -28,7 +28,8 @@ mkdir -p "$work/sim wrapper" "$work/failing"
 
 # 11 seeds in shards of 3 (the last of 2), against one batch of the same seeds.
 first_seed=500 runs=11 per_shard=3
-"$sim" --seed "$first_seed" --runs "$runs" --jobs 2 --runs-csv "$work/one batch.csv" >"$work/one batch.txt"
+"$sim" --seed "$first_seed" --runs "$runs" --jobs 2 --runs-csv "$work/one batch.csv" --runs-png "$work/one batch.png" \
+  >"$work/one batch.txt"
 
 # The program the shards run: packlead-sim, which logs each start of a shard by its first seed;
 # "failing/seed-S" holds how many more times the shard of the first seed S fails (once shards 0
@@ -58,12 +59,12 @@ exec $(printf %q "$sim") "\$@"
 EOF
 chmod +x "$wrapper"
 
-# Runs the batch into the folder $1; its exit code in status, standard output in out and standard
+# Runs the batch into the folder $1, with the further arguments after it; its exit code in status, standard output in out and standard
 # error in err.
 run_batch() {
   status=0
   bash "$batch" --seed "$first_seed" --runs "$runs" --runs-per-shard "$per_shard" --shards-at-once 4 \
-    --results "$1" --sim "$wrapper" >"$work/out" 2>"$work/err" || status=$?
+    --results "$1" --sim "$wrapper" "${@:2}" >"$work/out" 2>"$work/err" || status=$?
   out=$(<"$work/out")
   err=$(<"$work/err")
 }
@@ -83,10 +84,11 @@ starts() {
 }
 
 # The whole batch.
-run_batch "$work/all shards"
+run_batch "$work/all shards" --survival-png
 same_as_one_batch "$work/all shards"
+cmp "$work/one batch.png" "$work/all shards/survival.png" || fail "survival.png differs from one batch's --runs-png"
 [[ $(starts) == "500 503 506 509 " ]] || fail "the shards did not start once each"
-echo "ok: 4 shards and their merge equal one batch"
+echo "ok: 4 shards and their merge (CSV, summary, picture) equal one batch"
 
 # A shard that fails once is tried again.
 echo 1 >"$work/failing/seed-506"

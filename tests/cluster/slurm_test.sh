@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cluster/slurm/submit.sh on a real one-machine Slurm (one_node_slurm.sh): a job array of 4 tasks
-# and its merge give the same runs CSV and summary line as one packlead-sim batch of those seeds;
+# and its merge give the same runs CSV, summary line and survival picture as one packlead-sim batch
+# of those seeds;
 # then a task that fails cancels the merge, and rerunning that task with the commands submit.sh
 # prints, and merging again, gives the same bytes again.
 #
@@ -54,7 +55,8 @@ echo "Slurm is up after $((SECONDS - started)) s"
 
 # 11 seeds in tasks of 3 (the last of 2), against one batch of the same seeds.
 first_seed=500 runs=11 per_task=3
-"$sim" --seed "$first_seed" --runs "$runs" --jobs 2 --runs-csv "$work/one batch.csv" >"$work/one batch.txt"
+"$sim" --seed "$first_seed" --runs "$runs" --jobs 2 --runs-csv "$work/one batch.csv" --runs-png "$work/one batch.png" \
+  >"$work/one batch.txt"
 
 # The program the tasks run: packlead-sim, except that a task whose number is in the folder
 # "failing" exits with 1.
@@ -65,11 +67,6 @@ printf '%s\n' '#!/usr/bin/env bash' \
   'fi' \
   "exec $(printf %q "$sim") \"\$@\"" >"$wrapper"
 chmod +x "$wrapper"
-
-picture=()
-if "$sim" --help | grep -q -- '--runs-png'; then
-  picture=(--survival-png)
-fi
 
 # Submits the batch into the folder $1 (with the extra arguments after it); sets shards_job,
 # merge_job and the printed output in submitted.
@@ -95,15 +92,12 @@ same_as_one_batch() {
 
 # The whole batch, merged.
 t0=$SECONDS
-submit_batch "$work/all tasks" "${picture[@]}"
+submit_batch "$work/all tasks" --survival-png
 wait_for_jobs 40 "$shards_job" "$merge_job"
 [[ $(job_state "$merge_job") == "COMPLETED "* ]] || fail "the merge ended $(job_state "$merge_job")"
 same_as_one_batch "$work/all tasks"
-if [[ ${#picture[@]} -gt 0 ]]; then
-  [[ $(head -c 8 "$work/all tasks/survival.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
-    fail "the merge drew no PNG survival.png"
-fi
-echo "ok: 4 tasks and their merge equal one batch ($((SECONDS - t0)) s)"
+cmp "$work/one batch.png" "$work/all tasks/survival.png" || fail "survival.png differs from one batch's --runs-png"
+echo "ok: 4 tasks and their merge (CSV, summary, picture) equal one batch ($((SECONDS - t0)) s)"
 
 # Task 2 fails: the merge never runs, and no shard of task 2 is left.
 t0=$SECONDS
