@@ -33,9 +33,10 @@ sim=$1 first_seed=$2 runs=$3 per_task=$4 results=$5
 for number in "$first_seed" "$runs" "$per_task"; do
   [[ $number =~ ^[0-9]+$ ]] || bad_argument "'$number' is not a whole number"
 done
-picture=()
+picture=() outputs=(summary.txt runs.csv)
 if [[ $# -eq 6 ]]; then
   picture=(--runs-png "$6")
+  outputs+=("$6")
 fi
 
 cd -- "$results"
@@ -46,7 +47,7 @@ for (( k = 0; k < tasks; ++k )); do
 done
 # The results of an earlier merge go first: after a failed merge there are none, after a merge that
 # succeeded all of them, and the summary appears last.
-rm -f -- summary.txt runs.csv ${picture[@]:+"${picture[1]}"}
+rm -f -- "${outputs[@]}"
 "$sim" --merge --seed "$first_seed" --runs "$runs" --runs-csv runs.csv "${picture[@]}" "${shards[@]}" > summary.txt.part ||
   { status=$?; rm -f -- summary.txt.part; exit "$status"; }
 mv -- summary.txt.part summary.txt
