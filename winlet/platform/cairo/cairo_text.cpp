@@ -184,4 +184,7 @@ int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint3
 // parser that it never frees; LeakSanitizer would report them at the exit of every program that
 // draws text. This tells it to ignore leaks allocated inside libfontconfig only.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Without a count of the suppressed leaks on standard error at exit, which would follow every
+// program's own last message there.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
