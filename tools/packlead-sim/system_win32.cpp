@@ -1,8 +1,10 @@
 // packlead-sim's system services on Windows. Windows cannot copy a running process, so a batch's
 // workers are new runs of this same program with the same command line: they inherit the handle of
 // an unnamed file mapping that holds the shared state and the result table, and learn its value from
-// an environment variable. The picture program is started as a process of its own and waited for,
-// since Windows has nothing that replaces the running program.
+// an environment variable. The workers are held in a job object, which ends them with this process
+// however it ends and tells of each one's end at once. Stop requests come from the console (Ctrl+C,
+// Ctrl+Break, the console closing). The picture program is started as a process of its own and
+// waited for, since Windows has nothing that replaces the running program.
 #include "tools/packlead-sim/system.h"
 
 #include "tools/packlead-sim/batch.h"
@@ -13,7 +15,10 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <utility>
@@ -89,8 +94,9 @@ public:
                 CloseHandle(h);
     }
 
-    // The new process's handle, or nullptr with *error set.
-    HANDLE start(const std::wstring& program, std::string* error) {
+    // The new process, or nothing with *error set. A process started `suspended` runs only once its
+    // thread is resumed.
+    std::optional<PROCESS_INFORMATION> start(const std::wstring& program, bool suspended, std::string* error) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -100,12 +106,13 @@ public:
         PROCESS_INFORMATION process{};
         // CreateProcessW may write to the command line, so each start gets a fresh copy.
         std::wstring line(command_line_.begin(), command_line_.end());
-        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        const DWORD flags = suspended ? CREATE_SUSPENDED : 0;
+        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                            &process)) {
             *error = error_text(GetLastError());
-            return nullptr;
+            return std::nullopt;
         }
-        CloseHandle(process.hThread);
-        return process.hProcess;
+        return process;
     }
 
 private:
@@ -134,6 +141,78 @@ std::string hex_status(DWORD code) {
     return text;
 }
 
+// The stop request's signal number (0 until one came), and the completion port that wakes the wait
+// of run_workers: the console's handler posts to it, and the batch's job reports there each worker
+// that ends. Unlike a wait on the workers' handles, a wait on the port takes any number of workers
+// (WaitForMultipleObjects takes at most MAXIMUM_WAIT_OBJECTS handles) without a thread of its own.
+// What a packet says is not read: the checks after each wake-up find what happened.
+std::atomic<int> requested_stop{0};
+HANDLE wake_port = nullptr;
+
+bool make_wake_port() {
+    if (wake_port == nullptr)
+        wake_port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    return wake_port != nullptr;
+}
+
+void wake() {
+    if (wake_port != nullptr)
+        PostQueuedCompletionStatus(wake_port, 0, 0, nullptr);
+}
+
+// The console's events, as the signals a POSIX system sends for them: Ctrl+C is SIGINT; Ctrl+Break
+// and the console closing, the user logging off and the system shutting down are SIGTERM.
+int signal_of(DWORD event) { return event == CTRL_C_EVENT ? 2 : 15; }
+
+// Runs on a thread the system starts for the event. For Ctrl+C and Ctrl+Break, returning TRUE keeps
+// the process running, and the main thread stops the work itself. After the other events the system
+// ends the process as soon as the handler returns (or after a few seconds at most), so this one waits
+// instead: the main thread stops the workers, removes the unfinished files and exits meanwhile.
+BOOL WINAPI on_console_event(DWORD event) {
+    int none = 0;
+    requested_stop.compare_exchange_strong(none, signal_of(event));
+    wake();
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        Sleep(INFINITE);
+    return TRUE;
+}
+
+// The errno value closest to a Windows error code, for the messages made with strerror.
+int errno_of(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_CURRENT_DIRECTORY:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
@@ -160,13 +239,14 @@ SiblingRun run_sibling(const std::string& name, char**) {
     SiblingRun run;
     run.path = to_utf8(program);
     ChildStart start;
-    const HANDLE process = start.start(program, &run.error);
-    if (process == nullptr)
+    const std::optional<PROCESS_INFORMATION> process = start.start(program, false, &run.error);
+    if (!process)
         return run;
-    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process->hThread);
+    WaitForSingleObject(process->hProcess, INFINITE);
     DWORD code = 1;
-    GetExitCodeProcess(process, &code);
-    CloseHandle(process);
+    GetExitCodeProcess(process->hProcess, &code);
+    CloseHandle(process->hProcess);
     run.exit_code = static_cast<int>(code);
     return run;
 }
@@ -197,72 +277,226 @@ void unmap_shared(void* block, std::size_t) {
     }
 }
 
-std::vector<WorkerEnd> run_workers(void* block, std::size_t, unsigned count, const std::function<int()>&,
-                                   const std::function<void(const std::string&)>& cannot_start, int interval_ms,
-                                   const std::function<void()>& tick) {
-    const HANDLE mapping = mapping_of(block);
-    const std::wstring program = own_path();
-    if (mapping == nullptr || program.empty())
-        throw RunFailure{"cannot start the workers: " + error_text(GetLastError())};
+void install_stop_handlers() {
+    make_wake_port();
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
+int stop_signal() { return requested_stop.load(); }
+
+bool replace_file(const std::string& from, const std::string& to) {
+    // MoveFileEx replaces the file in one step, where rename refuses an existing one; written through,
+    // the new name is on the disk when the call returns.
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = errno_of(GetLastError());
+    return false;
+}
+
+unsigned long process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
+
+namespace {
+
+// The exit code of a worker that run_workers ends itself; such a worker is marked stopped, and its
+// code is never reported.
+constexpr UINT stopped_exit_code = 1;
+
+// A job whose processes end when its last handle closes. This process holds the only one, so the
+// workers put in it end with the batch and with this process however it ends, since the system closes
+// the handles of a process that ends. A worker that crashes ends at once, without the system's crash
+// dialog, which would keep it alive until someone closed it. The job tells the wake-up port of each
+// worker that ends.
+HANDLE make_worker_job() {
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT port{job, wake_port};
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &port, sizeof port)) {
+        const DWORD error = GetLastError();
+        CloseHandle(job);
+        SetLastError(error);
+        return nullptr;
+    }
+    return job;
+}
+
+// The batch's workers, in start order, each running in the job. Whatever worker still runs when the
+// object goes, by an exception too, is ended with it.
+class Workers {
+public:
+    explicit Workers(HANDLE job) : job_(job) {}
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers() {
+        stop_all();
+        for (const HANDLE process : processes_)
+            CloseHandle(process);
+        CloseHandle(job_);
+    }
+
+    // Starts one more worker; false with *error set when it cannot be started.
+    bool start(ChildStart& child, const std::wstring& program, std::string* error) {
+        // Now and then a process that Wine starts cannot map the memory it shares with Wine's server at
+        // the fixed address it needs, and the start fails; a second one then succeeds. A start that
+        // failed left nothing behind.
+        std::optional<PROCESS_INFORMATION> process = child.start(program, true, error);
+        if (!process)
+            process = child.start(program, true, error);
+        if (!process)
+            return false;
+        // The worker runs only once it is in the job, so that none is ever outside it.
+        std::string failure;
+        if (!AssignProcessToJobObject(job_, process->hProcess))
+            failure = "cannot put it in the batch's job: " + error_text(GetLastError());
+        else if (ResumeThread(process->hThread) == static_cast<DWORD>(-1))
+            failure = error_text(GetLastError());
+        CloseHandle(process->hThread);
+        if (!failure.empty()) {
+            TerminateProcess(process->hProcess, stopped_exit_code);
+            CloseHandle(process->hProcess);
+            *error = failure;
+            return false;
+        }
+        processes_.push_back(process->hProcess);
+        return true;
+    }
+
+    std::size_t count() const { return processes_.size(); }
+    HANDLE process(std::size_t i) const { return processes_[i]; }
+    // Ends every worker still running, at once.
+    void stop_all() { TerminateJobObject(job_, stopped_exit_code); }
+
+private:
+    HANDLE job_;
+    std::vector<HANDLE> processes_;
+};
+
+// Starts `count` workers, or fewer when one cannot be started (then `cannot_start` is told why) or a
+// stop request comes. Each is a new run of `program` that finds the mapping's handle in its
+// environment.
+void start_workers(Workers& workers, HANDLE mapping, const std::wstring& program, unsigned count,
+                   const std::function<void(const std::string&)>& cannot_start) {
     // The variable is set only while the workers are started, so that nothing else this process
     // starts takes itself for a worker.
     const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(mapping));
     if (!SetEnvironmentVariableW(worker_variable, value.c_str()))
         throw RunFailure{"cannot start the workers: " + error_text(GetLastError())};
-    std::vector<HANDLE> workers;
-    {
-        ChildStart start;
-        for (unsigned j = 0; j < count; ++j) {
-            std::string error;
-            const HANDLE process = start.start(program, &error);
-            if (process == nullptr) {
-                // The workers already started stop at their next seed.
-                cannot_start("cannot start a worker: " + error);
-                break;
-            }
-            workers.push_back(process);
+    ChildStart child;
+    for (unsigned j = 0; j < count && requested_stop.load() == 0; ++j) {
+        std::string error;
+        if (!workers.start(child, program, &error)) {
+            // The workers already started stop at their next seed.
+            cannot_start("cannot start a worker: " + error);
+            break;
         }
     }
     SetEnvironmentVariableW(worker_variable, nullptr);
+}
 
-    // Waits for the workers that are still running, at most MAXIMUM_WAIT_OBJECTS of them at a time,
-    // ticking whenever an interval passes without one ending.
-    std::vector<HANDLE> running = workers;
-    const DWORD timeout = interval_ms > 0 ? static_cast<DWORD>(interval_ms) : INFINITE;
-    while (!running.empty()) {
-        const DWORD watched = static_cast<DWORD>(std::min<std::size_t>(running.size(), MAXIMUM_WAIT_OBJECTS));
-        const DWORD result = WaitForMultipleObjects(watched, running.data(), FALSE, timeout);
-        if (result == WAIT_TIMEOUT) {
-            tick();
-        } else if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + watched) {
-            running.erase(running.begin() + (result - WAIT_OBJECT_0));
-        } else {
-            // The wait itself failed: wait for each in turn instead.
-            for (const HANDLE process : running)
-                WaitForSingleObject(process, INFINITE);
-            running.clear();
+// The last handler of an exception that nothing else handled, in a worker: the process ends with
+// the exception's status as its exit code.
+LONG WINAPI end_at_once(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// How a worker that has ended ended: an exception's status, or the code it exited with.
+WorkerEnd end_of(HANDLE process) {
+    WorkerEnd end;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process, &code))
+        end.abnormal = "lost: " + error_text(GetLastError());
+    else if (is_exception_status(code))
+        end.abnormal = "ended by exception " + hex_status(code);
+    else
+        end.exit_code = static_cast<int>(code);
+    return end;
+}
+
+// Waits until every worker has ended, noticing each end at once and ticking every `interval_ms`. A
+// worker that ends by an exception, with a code other than 0, or with 0 while work is left (it was
+// ended from outside) ends the others; so does a stop request.
+std::vector<WorkerEnd> watch_workers(Workers& workers, int interval_ms, const std::function<void()>& tick,
+                                     const std::function<bool()>& work_left) {
+    std::vector<WorkerEnd> ends(workers.count());
+    std::vector<bool> running(workers.count(), true);
+    std::size_t left = workers.count();
+    bool stopping = false;
+    const auto stop_all = [&] {
+        stopping = true;
+        workers.stop_all();
+    };
+    using Clock = std::chrono::steady_clock;
+    auto next_tick = Clock::now() + std::chrono::milliseconds(interval_ms);
+    while (left > 0) {
+        for (std::size_t i = 0; i < workers.count(); ++i) {
+            if (!running[i])
+                continue;
+            const DWORD state = WaitForSingleObject(workers.process(i), 0);
+            if (state == WAIT_TIMEOUT)
+                continue;
+            running[i] = false;
+            --left;
+            if (state == WAIT_FAILED) {
+                ends[i].abnormal = "lost: " + error_text(GetLastError());
+            } else {
+                ends[i] = end_of(workers.process(i));
+                ends[i].stopped = stopping;
+            }
+            if (!stopping && (!ends[i].abnormal.empty() || ends[i].exit_code != 0 || work_left()))
+                stop_all();
         }
-    }
-
-    std::vector<WorkerEnd> ends;
-    for (const HANDLE process : workers) {
-        DWORD code = 1;
-        GetExitCodeProcess(process, &code);
-        CloseHandle(process);
-        WorkerEnd end;
-        if (is_exception_status(code))
-            end.abnormal = "ended by exception " + hex_status(code);
-        else
-            end.exit_code = static_cast<int>(code);
-        ends.push_back(end);
+        if (requested_stop.load() != 0 && !stopping)
+            stop_all();
+        if (left == 0)
+            break;
+        // Waits for a wake-up (a worker ended, a stop request), the next tick, or at most a second: the
+        // system does not promise to deliver every message of a job, so a worker's end whose message
+        // was lost is still seen by the next round.
+        DWORD timeout = 1000;
+        if (interval_ms > 0) {
+            const auto now = Clock::now();
+            if (now >= next_tick) {
+                tick();
+                next_tick = now + std::chrono::milliseconds(interval_ms);
+            }
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - Clock::now()).count();
+            timeout = static_cast<DWORD>(std::clamp<long long>(wait, 0, 1000));
+        }
+        DWORD bytes = 0;
+        ULONG_PTR key = 0;
+        OVERLAPPED* overlapped = nullptr;
+        GetQueuedCompletionStatus(wake_port, &bytes, &key, &overlapped, timeout);
     }
     return ends;
+}
+
+}  // namespace
+
+std::vector<WorkerEnd> run_workers(void* block, std::size_t, unsigned count, const std::function<int()>&,
+                                   const std::function<void(const std::string&)>& cannot_start, int interval_ms,
+                                   const std::function<void()>& tick, const std::function<bool()>& work_left) {
+    const HANDLE mapping = mapping_of(block);
+    const std::wstring program = own_path();
+    if (mapping == nullptr || program.empty() || !make_wake_port())
+        throw RunFailure{"cannot start the workers: " + error_text(GetLastError())};
+    const HANDLE job = make_worker_job();
+    if (job == nullptr)
+        throw RunFailure{"cannot start the workers: cannot make their job: " + error_text(GetLastError())};
+    Workers workers(job);
+    start_workers(workers, mapping, program, count, cannot_start);
+    return watch_workers(workers, interval_ms, tick, work_left);
 }
 
 bool started_as_worker() { return GetEnvironmentVariableW(worker_variable, nullptr, 0) > 0; }
 
 void* worker_block(std::size_t bytes) {
+    // A worker that crashes ends at once with the exception's status: no dialog or debugger keeps it
+    // alive (Wine starts its debugger whatever the error mode says, and prints its report on the
+    // batch's standard output).
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(end_at_once);
     wchar_t value[32];
     const DWORD length = GetEnvironmentVariableW(worker_variable, value, 32);
     if (length == 0 || length >= 32)
