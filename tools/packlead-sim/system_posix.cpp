@@ -4,6 +4,7 @@
 #include "tools/packlead-sim/system.h"
 
 #include "tools/packlead-sim/batch.h"
+#include "tools/packlead-sim/worker_watch.h"
 
 #include <limits.h>
 #include <poll.h>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <charconv>
@@ -170,59 +170,30 @@ std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std
         workers.push_back(pid);
     }
 
-    std::vector<WorkerEnd> ends(workers.size());
-    std::vector<bool> running(workers.size(), true);
-    std::size_t left = workers.size();
-    bool stopping = false;
+    WorkerWatch watch(workers.size(), interval_ms, tick, work_left);
+    const auto ended = [&workers](std::size_t i, WorkerEnd& end) {
+        int status = 0;
+        const pid_t pid = waitpid(workers[i], &status, WNOHANG);
+        if (pid == 0 || (pid < 0 && errno == EINTR))
+            return false;
+        if (pid < 0)
+            end.abnormal = std::string("lost: ") + std::strerror(errno);
+        else
+            end = end_of(status);
+        return true;
+    };
     // Ends every worker still running, at once: the batch is over.
     const auto stop_all = [&] {
-        stopping = true;
         for (std::size_t i = 0; i < workers.size(); ++i)
-            if (running[i])
+            if (watch.running(i))
                 kill(workers[i], SIGKILL);
     };
-    using Clock = std::chrono::steady_clock;
-    auto next_tick = Clock::now() + std::chrono::milliseconds(interval_ms);
-    while (left > 0) {
-        drain_wake_pipe();
-        for (std::size_t i = 0; i < workers.size(); ++i) {
-            if (!running[i])
-                continue;
-            int status = 0;
-            const pid_t ended = waitpid(workers[i], &status, WNOHANG);
-            if (ended == 0 || (ended < 0 && errno == EINTR))
-                continue;
-            running[i] = false;
-            --left;
-            if (ended < 0) {
-                ends[i].abnormal = std::string("lost: ") + std::strerror(errno);
-            } else {
-                ends[i] = end_of(status);
-                ends[i].stopped = stopping;
-            }
-            if (!stopping && (!ends[i].abnormal.empty() || ends[i].exit_code != 0 || work_left()))
-                stop_all();
-        }
-        if (requested_stop != 0 && !stopping)
-            stop_all();
-        if (left == 0)
-            break;
-        // Waits for a wake-up (a worker ended, a stop request), the next tick, or at most a second:
-        // a signal that came between the checks above and the poll is then seen by the next round.
-        int timeout = 1000;
-        if (interval_ms > 0) {
-            const auto now = Clock::now();
-            if (now >= next_tick) {
-                tick();
-                next_tick = now + std::chrono::milliseconds(interval_ms);
-            }
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - Clock::now()).count();
-            timeout = static_cast<int>(std::clamp<long long>(wait, 0, 1000));
-        }
-        pollfd watch{wake_pipe[0], POLLIN, 0};
-        poll(&watch, 1, timeout);
+    // Each round drains the wake-ups first, so that one that comes during the look wakes the wait.
+    for (drain_wake_pipe(); watch.look(ended, requested_stop != 0, stop_all); drain_wake_pipe()) {
+        pollfd wake_up{wake_pipe[0], POLLIN, 0};
+        poll(&wake_up, 1, watch.wait_ms());
     }
-    return ends;
+    return std::move(watch).ends();
 }
 
 // A forked worker calls its body directly and never asks for the block.

@@ -8,6 +8,7 @@
 #include "tools/packlead-sim/system.h"
 
 #include "tools/packlead-sim/batch.h"
+#include "tools/packlead-sim/worker_watch.h"
 
 #include <windows.h>
 
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <utility>
@@ -419,57 +419,27 @@ WorkerEnd end_of(HANDLE process) {
 // ended from outside) ends the others; so does a stop request.
 std::vector<WorkerEnd> watch_workers(Workers& workers, int interval_ms, const std::function<void()>& tick,
                                      const std::function<bool()>& work_left) {
-    std::vector<WorkerEnd> ends(workers.count());
-    std::vector<bool> running(workers.count(), true);
-    std::size_t left = workers.count();
-    bool stopping = false;
-    const auto stop_all = [&] {
-        stopping = true;
-        workers.stop_all();
+    WorkerWatch watch(workers.count(), interval_ms, tick, work_left);
+    const auto ended = [&workers](std::size_t i, WorkerEnd& end) {
+        const DWORD state = WaitForSingleObject(workers.process(i), 0);
+        if (state == WAIT_TIMEOUT)
+            return false;
+        if (state == WAIT_FAILED)
+            end.abnormal = "lost: " + error_text(GetLastError());
+        else
+            end = end_of(workers.process(i));
+        return true;
     };
-    using Clock = std::chrono::steady_clock;
-    auto next_tick = Clock::now() + std::chrono::milliseconds(interval_ms);
-    while (left > 0) {
-        for (std::size_t i = 0; i < workers.count(); ++i) {
-            if (!running[i])
-                continue;
-            const DWORD state = WaitForSingleObject(workers.process(i), 0);
-            if (state == WAIT_TIMEOUT)
-                continue;
-            running[i] = false;
-            --left;
-            if (state == WAIT_FAILED) {
-                ends[i].abnormal = "lost: " + error_text(GetLastError());
-            } else {
-                ends[i] = end_of(workers.process(i));
-                ends[i].stopped = stopping;
-            }
-            if (!stopping && (!ends[i].abnormal.empty() || ends[i].exit_code != 0 || work_left()))
-                stop_all();
-        }
-        if (requested_stop.load() != 0 && !stopping)
-            stop_all();
-        if (left == 0)
-            break;
-        // Waits for a wake-up (a worker ended, a stop request), the next tick, or at most a second: the
-        // system does not promise to deliver every message of a job, so a worker's end whose message
-        // was lost is still seen by the next round.
-        DWORD timeout = 1000;
-        if (interval_ms > 0) {
-            const auto now = Clock::now();
-            if (now >= next_tick) {
-                tick();
-                next_tick = now + std::chrono::milliseconds(interval_ms);
-            }
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - Clock::now()).count();
-            timeout = static_cast<DWORD>(std::clamp<long long>(wait, 0, 1000));
-        }
+    const auto stop_all = [&workers] { workers.stop_all(); };
+    // The system does not promise to deliver every message of a job, so the wait is never longer than
+    // a second: a worker's end whose message was lost is still seen by the next look.
+    while (watch.look(ended, requested_stop.load() != 0, stop_all)) {
         DWORD bytes = 0;
         ULONG_PTR key = 0;
         OVERLAPPED* overlapped = nullptr;
-        GetQueuedCompletionStatus(wake_port, &bytes, &key, &overlapped, timeout);
+        GetQueuedCompletionStatus(wake_port, &bytes, &key, &overlapped, static_cast<DWORD>(watch.wait_ms()));
     }
-    return ends;
+    return std::move(watch).ends();
 }
 
 }  // namespace
