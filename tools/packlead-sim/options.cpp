@@ -177,8 +177,8 @@ CommandLine::Parser command_line(Options& o) {
              "the number of cores)",
              [&o](const Value& v) { o.jobs = static_cast<unsigned>(v.number(1, max_jobs, "1 or more")); }},
             {"runs-csv", 0, "FILE",
-             "with --runs: one CSV row per run in seed order ('-'\n"
-             "for standard output):\n"
+             "with --runs or --merge: one CSV row per run in seed\n"
+             "order ('-' for standard output):\n"
              "seed,steps,encounters,extinct,min,max,mean,records,\n"
              "initial,encounter_limit (the last two: the runs'\n"
              "settings; the limit is empty without --encounters)",
