@@ -129,8 +129,8 @@ CommandLine::Parser command_line(Options& o) {
     program.notes =
         "The summary line on standard output reads:\n"
         "  seed=S initial=I steps=K encounters=E applied=A current=C min=m max=M mean=X records=R extinct=yes|no\n"
-        "With --runs it reads, over the runs' encounters (a p-quantile is the value\n"
-        "at the rank ceil(p * N) of the N sorted values):\n"
+        "With --runs or --merge it reads, over the runs' encounters (a p-quantile is\n"
+        "the value at the rank ceil(p * N) of the N sorted values):\n"
         "  runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n";
     return CommandLine::Parser(
         program,
