@@ -5,15 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <optional>
 #include <string_view>
 
 #include "model/dog.h"
 #include "winlet/toolkit/busy_cursor.h"
 #include "winlet/drawing/os_state.h"
+#include "winlet/platform/memory.h"
 
 namespace Packlead::DogAction {
 
@@ -314,11 +312,9 @@ void DogActionWindow::confirm_reset() {
 
     model->initial_population = *population;
     model->reset();
-#if defined(__GLIBC__)
-    // The old dogs were many small blocks: the allocator keeps their pages for reuse unless asked,
+    // The old dogs were many small blocks: the allocator may keep their pages for reuse unless asked,
     // so a reset from a million dogs to a few would go on holding the million's memory.
-    malloc_trim(0);
-#endif
+    pf::return_freed_memory();
     // The old dogs are gone: a dog information window must not go on showing one of them.
     if (model->followed_dog.get() == nullptr)
         relay_followed_status(std::wstring());
