@@ -23,4 +23,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # The tests and the build steps that run a program start it under Wine, through a wrapper that gives
 # Wine the build's own prefix (wine-prefix in the build folder) and quiet settings.
-set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh ${CMAKE_BINARY_DIR}/wine-prefix)

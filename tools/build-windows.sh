@@ -54,7 +54,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 # Wine in the build's own prefix, quiet, without the Mono and Gecko installers and without menu
-# entries in the home folder (the same settings as cmake/wine-run.sh, which the tests go through).
+# entries in the home folder (the same settings as tools/wine-run.sh, which the tests go through).
 export WINEPREFIX=$build_dir/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -105,7 +105,7 @@ done
 
 if [[ -x "$linux_build/packlead-sim" ]]; then
   bash "$source_dir/tests/tools/packlead-sim/windows_parity_test.sh" "$linux_build/packlead-sim" \
-    "$build_dir/packlead-sim.exe" "$source_dir/cmake/wine-run.sh" "$WINEPREFIX" </dev/null || status=1
+    "$build_dir/packlead-sim.exe" "$source_dir/tools/wine-run.sh" "$WINEPREFIX" </dev/null || status=1
 elif [[ $linux_build_given == yes ]]; then
   echo "build-windows.sh: $linux_build/packlead-sim is missing: build Linux there first" >&2
   status=1

@@ -6,7 +6,7 @@
 #
 #   packlead_wine_test.sh PACKLEAD.EXE WINE-RUN.SH WINE-PREFIX [FAILURE_DIR]
 #
-# WINE-RUN.SH (cmake/wine-run.sh) starts the program in the Wine prefix WINE-PREFIX. FAILURE_DIR
+# WINE-RUN.SH (tools/wine-run.sh) starts the program in the Wine prefix WINE-PREFIX. FAILURE_DIR
 # (default: the temporary folder) receives the screenshot of a failed check.
 # Exit code 0 on success, 1 on failure, 77 when a tool is missing (CTest counts that as skipped).
 #
