@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "winlet/platform/image.h"
-#include "winlet/platform/platform.h"
+#include "winlet/platform/types.h"
 #include "winlet/platform/region.h"
 
 namespace Winlet::platform {

@@ -3,6 +3,8 @@
 
 #include "winlet/platform/dc.h"
 
+#include "winlet/platform/platform.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "winlet/platform/platform.h"
+#include "winlet/platform/types.h"
 
 namespace Winlet::platform {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "winlet/platform/dc.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "winlet/platform/image.h"
-#include "winlet/platform/platform.h"
+#include "winlet/platform/types.h"
 
 namespace Winlet::platform {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "winlet/platform/dc.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform {
 

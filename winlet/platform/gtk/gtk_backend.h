@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "winlet/platform/platform.h"
+#include "winlet/platform/types.h"
 
 namespace Winlet::platform::gtk {
 

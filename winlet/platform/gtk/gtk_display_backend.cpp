@@ -10,6 +10,7 @@
 #include "winlet/platform/gtk/gtk_backend.h"
 #include "winlet/platform/gtk/gtk_edit_host.h"
 #include "winlet/platform/gtk/gtk_window_host.h"
+#include "winlet/platform/platform.h"
 #include "winlet/platform/text_codec.h"
 #include "winlet/platform/timer_schedule.h"
 

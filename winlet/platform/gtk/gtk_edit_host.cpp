@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "winlet/platform/objects.h"
+#include "winlet/platform/platform.h"
 #include "winlet/platform/text_codec.h"
 
 namespace Winlet::platform::gtk {

@@ -1,4 +1,6 @@
 #include "winlet/platform/gtk/gtk_window_host.h"
+// Before the X11 headers, whose X.h defines CursorShape as a macro.
+#include "winlet/platform/platform.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>

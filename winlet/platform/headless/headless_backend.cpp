@@ -8,6 +8,7 @@
 #include "winlet/platform/dc.h"
 #include "winlet/platform/headless/headless.h"
 #include "winlet/platform/headless/headless_edit.h"
+#include "winlet/platform/platform.h"
 #include "winlet/platform/png_file.h"
 #include "winlet/platform/timer_schedule.h"
 #include "winlet/platform/window_core.h"

@@ -15,6 +15,7 @@
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/gdi/gdi_driver.h"
 #include "winlet/platform/objects.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform::win32 {
 
