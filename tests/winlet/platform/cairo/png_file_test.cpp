@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "winlet/platform/cairo/cairo_driver.h"
 #include "winlet/platform/png_file.h"
+#include "winlet/platform/raster_driver.h"
 
 namespace Winlet::platform::testing {
 namespace {
@@ -31,7 +33,8 @@ std::string scratch(const char* name) {
 TEST(PngFile, CairoReadsTheFilesWrittenAndTheyReadCairosFiles) {
     constexpr int w = 37, h = 23;
     for (const bool alpha : {false, true}) {
-        Image image(w, h);
+        const std::unique_ptr<Image> made = make_image(w, h);
+        Image& image = *made;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) image.row(y)[x] = sample(x, y, alpha);
         const cairo_format_t format = alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
@@ -84,7 +87,8 @@ TEST(PngFile, AFailedWriteLeavesTheReasonInErrno) {
     // Large enough that the bytes go to the system before the closing, and small enough to be
     // written in one go.
     for (const int side : {4, 600}) {
-        Image image(side, side);
+        const std::unique_ptr<Image> made = make_image(side, side);
+        Image& image = *made;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) image.row(y)[x] = sample(x, y, false) * 2654435761u;
         errno = 0;
