@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/app_icon.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/image.h"
 #include "winlet/platform/objects.h"
 #include "winlet/platform/platform.h"
