@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "winlet/platform/raster_driver.h"
 #include "winlet/platform/window_core.h"
 
 namespace Winlet::platform {
@@ -28,5 +29,7 @@ void Backend::configured(NativeWindow* window, Point frame_position, Size client
 }
 void Backend::fire_timer(NativeWindow* window, std::uintptr_t id) { core_->fire_timer(window, id); }
 std::vector<NativeWindow*> Backend::windows() const { return core_->windows(); }
+
+FontSpec Backend::caption_font() { return raster_driver().fallback_caption_font(); }
 
 }  // namespace Winlet::platform

@@ -72,7 +72,8 @@ struct NativeWindow {
 class WindowCore;
 
 // A backend. The hooks are called by the core with the window record already updated; the event
-// entry points are called by the backend when something happens natively.
+// entry points are called by the backend when something happens natively. The hooks that a backend
+// without native windows of its own needs nothing for have a default; the others are its work.
 class Backend {
 public:
     Backend();
@@ -96,21 +97,23 @@ public:
     // Raises the window above the other top-level windows and activates it.
     virtual void raise(NativeWindow& window) = 0;
     // The window's position or size changed (position and client already set; for top-level windows
-    // and popups the backing store already has the new size).
-    virtual void move_native(NativeWindow& window) = 0;
+    // and popups the backing store already has the new size). By default nothing: a backend whose
+    // windows are only the records has nothing to move.
+    virtual void move_native(NativeWindow&) {}
     // The frame rectangle of a top-level window on the screen.
     virtual Bounds frame_rect(const NativeWindow& window) = 0;
     // The screen position of a top-level window's client area's origin.
     virtual Point client_origin(const NativeWindow& window) = 0;
-    // The title changed (text already set). Top-level windows and popups only.
-    virtual void set_title(NativeWindow& window) = 0;
+    // The title changed (text already set). Top-level windows and popups only. By default nothing.
+    virtual void set_title(NativeWindow&) {}
     // The backing store changed within area (window coordinates): show it on the screen.
     virtual void present(NativeWindow& window, const Bounds& area) = 0;
 
     // --- Hooks: input state ------------------------------------------------------------------------
 
-    // The core's capture changed (null: released). Routing is the core's; the backend may grab.
-    virtual void set_native_capture(NativeWindow* window) = 0;
+    // The core's capture changed (null: released). Routing is the core's; the backend may grab, and
+    // by default does not.
+    virtual void set_native_capture(NativeWindow*) {}
     // The core gave the keyboard focus to window (a top-level window, popup or edit box): move the
     // native focus there. Native focus events this causes come back through window_activated and
     // are ignored by the core when they agree with its state.
@@ -138,17 +141,17 @@ public:
 
     virtual void edit_set_text(NativeWindow& edit, std::wstring_view text) = 0;
     virtual std::wstring edit_text(const NativeWindow& edit) = 0;
-    // enabled already set.
-    virtual void edit_set_enabled(NativeWindow& edit) = 0;
+    // enabled already set. By default nothing: the core refuses input to a disabled edit box.
+    virtual void edit_set_enabled(NativeWindow&) {}
     // end -1: to the end of the text.
     virtual void edit_set_selection(NativeWindow& edit, int start, int end) = 0;
-    // font already set (Msg::set_font reached default_edit_proc).
-    virtual void edit_set_font(NativeWindow& edit) = 0;
+    // font already set (Msg::set_font reached default_edit_proc). By default nothing.
+    virtual void edit_set_font(NativeWindow&) {}
 
     // --- Hooks: fonts ------------------------------------------------------------------------------
 
-    // The desktop's caption font.
-    virtual FontSpec caption_font() = 0;
+    // The desktop's caption font; by default the raster driver's, where no desktop gives one.
+    virtual FontSpec caption_font();
 
     // --- Event entry points (the backend calls these; each sends the messages it implies) -------
 

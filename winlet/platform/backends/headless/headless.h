@@ -141,12 +141,9 @@ public:
     void set_visible(NativeWindow& window, bool visible) override;
     void set_iconic(NativeWindow& window, bool iconic) override;
     void raise(NativeWindow& window) override;
-    void move_native(NativeWindow& window) override;
     Bounds frame_rect(const NativeWindow& window) override;
     Point client_origin(const NativeWindow& window) override;
-    void set_title(NativeWindow& window) override;
     void present(NativeWindow& window, const Bounds& area) override;
-    void set_native_capture(NativeWindow* window) override;
     void set_native_focus(NativeWindow& window) override;
     void start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) override;
     void stop_timer(NativeWindow& window, std::uintptr_t id) override;
@@ -158,10 +155,7 @@ public:
     void wait_events() override;
     void edit_set_text(NativeWindow& edit, std::wstring_view text) override;
     std::wstring edit_text(const NativeWindow& edit) override;
-    void edit_set_enabled(NativeWindow& edit) override;
     void edit_set_selection(NativeWindow& edit, int start, int end) override;
-    void edit_set_font(NativeWindow& edit) override;
-    FontSpec caption_font() override { return raster_driver().fallback_caption_font(); }
 
 private:
     struct Timer {

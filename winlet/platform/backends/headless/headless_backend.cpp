@@ -91,8 +91,6 @@ void HeadlessBackend::raise_in_stack(NativeWindow* window) {
 
 void HeadlessBackend::raise(NativeWindow& window) { raise_in_stack(&window); }
 
-void HeadlessBackend::move_native(NativeWindow&) {}
-
 Bounds HeadlessBackend::frame_rect(const NativeWindow& window) {
     return {window.position.x, window.position.y, window.position.x + window.client.w + 2 * frame_border,
             window.position.y + window.client.h + frame_caption + frame_border};
@@ -102,11 +100,7 @@ Point HeadlessBackend::client_origin(const NativeWindow& window) {
     return {window.position.x + frame_border, window.position.y + frame_caption};
 }
 
-void HeadlessBackend::set_title(NativeWindow&) {}
-
 void HeadlessBackend::present(NativeWindow& window, const Bounds&) { ++presents[&window]; }
-
-void HeadlessBackend::set_native_capture(NativeWindow*) {}
 
 void HeadlessBackend::set_native_focus(NativeWindow& window) {
     // Focusing a window of another top-level window activates that one: raise it.
@@ -192,8 +186,6 @@ void HeadlessBackend::edit_set_text(NativeWindow& edit, std::wstring_view) {
 
 std::wstring HeadlessBackend::edit_text(const NativeWindow& edit) { return edit.text; }
 
-void HeadlessBackend::edit_set_enabled(NativeWindow&) {}
-
 void HeadlessBackend::edit_set_selection(NativeWindow& edit, int start, int end) {
     auto* state = HeadlessEdit::of(edit);
     if (!state) return;
@@ -203,8 +195,6 @@ void HeadlessBackend::edit_set_selection(NativeWindow& edit, int start, int end)
     state->selection_start = std::min(start, end);
     state->selection_end = std::max(start, end);
 }
-
-void HeadlessBackend::edit_set_font(NativeWindow&) {}
 
 // ---------------------------------------------------------------------------------------------
 // Looking at windows
