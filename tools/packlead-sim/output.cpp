@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -73,10 +74,19 @@ void OutputFile::commit() {
 void write_whole_file(const std::string& option, const std::string& path,
                       const std::function<bool(const std::string& name)>& write) {
     const PendingName name = pending_name(path);
+    // Set while the file is unfinished, so that a stop removes it (see set_unfinished_file).
+    struct Unfinished {
+        explicit Unfinished(const std::string& temporary) { System::set_unfinished_file(temporary.c_str()); }
+        ~Unfinished() { System::set_unfinished_file(nullptr); }
+    };
+    const bool own_name = name.temporary != name.final_path;
+    std::optional<Unfinished> unfinished;
+    if (own_name)
+        unfinished.emplace(name.temporary);
     errno = 0;
     if (!write(name.temporary)) {
         const int error = errno != 0 ? errno : EIO;
-        if (name.temporary != name.final_path)
+        if (own_name)
             std::remove(name.temporary.c_str());
         throw WriteError{write_error(option, path, error)};
     }

@@ -77,6 +77,11 @@ std::vector<WorkerEnd> run_workers(void* block, std::size_t bytes, unsigned coun
 void install_stop_handlers();
 int stop_signal();
 
+// The temporary file that this process is writing now (a worker's picture), or nullptr. A worker that
+// is stopped (by a stop request, or because another worker failed) removes it before it ends, so
+// that a stopped batch leaves no unfinished file behind. The name must stay valid while it is set.
+void set_unfinished_file(const char* path);
+
 // Renames the finished file `from` to `to`, replacing `to` when it exists; false with errno set when
 // the system refuses.
 bool replace_file(const std::string& from, const std::string& to);

@@ -6,22 +6,24 @@
 #include "tools/packlead-sim/batch.h"
 #include "tools/packlead-sim/worker_watch.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace Packlead::Sim::System {
@@ -72,6 +74,18 @@ extern "C" void on_stop_signal(int signal) {
 }
 
 extern "C" void on_child_ended(int) { wake(); }
+
+// The file that this process is writing now, removed when a worker is stopped.
+const char* volatile unfinished_file = nullptr;
+
+// A worker's end by SIGTERM or SIGINT: its unfinished file goes first, then the worker ends by the
+// same signal, as its parent expects.
+extern "C" void on_worker_stop(int signal) {
+    if (const char* path = unfinished_file)
+        unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 void drain_wake_pipe() {
     char bytes[64];
@@ -135,6 +149,8 @@ void install_stop_handlers() {
 
 int stop_signal() { return requested_stop; }
 
+void set_unfinished_file(const char* path) { unfinished_file = path; }
+
 bool replace_file(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
@@ -152,13 +168,16 @@ std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std
             break;
         const pid_t pid = fork();
         if (pid == 0) {
-            // A worker ends with its batch, and a stop request ends it at once; it leaves without the
-            // exit handlers of the process it was copied from.
+            // A worker ends with its batch, and a stop request ends it at once (without its unfinished
+            // file); it leaves without the exit handlers of the process it was copied from.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(1);
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
+            struct sigaction stop {};
+            stop.sa_handler = on_worker_stop;
+            sigemptyset(&stop.sa_mask);
+            sigaction(SIGINT, &stop, nullptr);
+            sigaction(SIGTERM, &stop, nullptr);
             signal(SIGCHLD, SIG_DFL);
             _exit(body());
         }
@@ -182,16 +201,26 @@ std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std
             end = end_of(status);
         return true;
     };
-    // Ends every worker still running, at once: the batch is over.
-    const auto stop_all = [&] {
+    // Ends every worker still running: the batch is over. SIGTERM lets a worker remove the file it is
+    // writing; one that has not ended a second later (a stopped process, say) is killed.
+    const auto send_all = [&](int signal) {
         for (std::size_t i = 0; i < workers.size(); ++i)
             if (watch.running(i))
-                kill(workers[i], SIGKILL);
+                kill(workers[i], signal);
+    };
+    std::optional<std::chrono::steady_clock::time_point> stopped_at;
+    const auto stop_all = [&] {
+        send_all(SIGTERM);
+        stopped_at = std::chrono::steady_clock::now();
     };
     // Each round drains the wake-ups first, so that one that comes during the look wakes the wait.
     for (drain_wake_pipe(); watch.look(ended, requested_stop != 0, stop_all); drain_wake_pipe()) {
+        if (stopped_at && std::chrono::steady_clock::now() - *stopped_at > std::chrono::seconds(1)) {
+            send_all(SIGKILL);
+            stopped_at.reset();
+        }
         pollfd wake_up{wake_pipe[0], POLLIN, 0};
-        poll(&wake_up, 1, watch.wait_ms());
+        poll(&wake_up, 1, stopped_at ? std::min(watch.wait_ms(), 100) : watch.wait_ms());
     }
     return std::move(watch).ends();
 }

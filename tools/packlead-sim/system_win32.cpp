@@ -284,6 +284,10 @@ void install_stop_handlers() {
 
 int stop_signal() { return requested_stop.load(); }
 
+// A worker on Windows is ended by its job, which gives it no moment to remove a file; a picture it was
+// writing stays under its temporary name, which never looks finished.
+void set_unfinished_file(const char*) {}
+
 bool replace_file(const std::string& from, const std::string& to) {
     // MoveFileEx replaces the file in one step, where rename refuses an existing one; written through,
     // the new name is on the disk when the call returns.
