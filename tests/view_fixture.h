@@ -10,7 +10,7 @@
 #include "model/dog_model.h"
 #include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/drawing.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/toolkit/window.h"
 
 namespace view_test {

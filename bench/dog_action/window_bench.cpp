@@ -12,7 +12,7 @@
 #include "model/dog_model.h"
 #include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "population_history/population_history_window.h"
 #include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/toolkit/window.h"
 
 namespace {

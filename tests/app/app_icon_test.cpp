@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_icon.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/objects.h"
 
 namespace Packlead {

@@ -15,7 +15,7 @@
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "tools/soak/action_stream.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 
 namespace soak_test {
 

@@ -12,7 +12,7 @@
 #include "dog_action/top_bar.h"
 #include "winlet/controls/button.h"
 #include "winlet/toolkit/display_system.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/platform.h"
 #include "winlet/toolkit/window.h"
 #include "view_fixture.h"

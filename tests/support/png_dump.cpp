@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 
 namespace Winlet::tools {
 

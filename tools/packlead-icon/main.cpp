@@ -12,14 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/app_icon.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/image.h"
 #include "winlet/platform/objects.h"
 #include "winlet/platform/platform.h"
 #include "winlet/platform/png_file.h"
+#include "winlet/platform/raster_driver.h"
 
 namespace pf = Winlet::platform;
 
@@ -83,9 +85,9 @@ int main(int argc, char** argv) {
     if (icon && n == size) {
         written = pf::headless::save_png(icon, argv[2]);
     } else if (icon) {
-        pf::Image reduced(static_cast<int>(size), static_cast<int>(size));
-        halve(*pf::icon_image(icon), reduced);
-        written = pf::write_png(reduced, reduced.width(), reduced.height(), true, argv[2]);
+        const std::unique_ptr<pf::Image> reduced = pf::make_image(static_cast<int>(size), static_cast<int>(size));
+        halve(*pf::icon_image(icon), *reduced);
+        written = pf::write_png(*reduced, reduced->width(), reduced->height(), true, argv[2]);
     }
     if (icon) pf::destroy_icon(icon);
     if (!written) {

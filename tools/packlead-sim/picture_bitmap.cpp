@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "winlet/drawing/os_state.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 
 namespace Packlead::Sim {
 

@@ -10,7 +10,7 @@
 #include "app/command_line/command_line.h"
 #include "gallery_window.h"
 #include "winlet/toolkit/display_system.h"
-#include "winlet/platform/gtk/gtk_backend.h"
+#include "winlet/platform/backends/gtk/gtk_backend.h"
 #include "winlet/platform/platform.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/command_line/command_line.h"
 #include "winlet/drawing/back_buffer.h"
 #include "winlet/drawing/drawing.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/objects.h"
 
 namespace {

@@ -145,7 +145,7 @@ void reset_state(DeviceContext& dc) {
 
 BitmapHandle make_bitmap(int w, int h) {
     auto bitmap = std::make_unique<BitmapObject>();
-    bitmap->image = std::make_unique<Image>(w, h);
+    bitmap->image = make_image(w, h);
     bitmap->size = {std::max(w, 0), std::max(h, 0)};
     return Objects::instance().bitmaps.add(std::move(bitmap));
 }
@@ -159,7 +159,7 @@ DcHandle make_window_dc(NativeWindow* window, std::optional<Region> system_clip,
         dc->window = window;
     } else {
         dc->kind = DeviceContext::Kind::screen;
-        dc->own_surface = std::make_unique<Image>(1, 1);
+        dc->own_surface = make_image(1, 1);
     }
     dc->paint = paint;
     dc->system_clip = std::move(system_clip);
@@ -369,7 +369,7 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     const Image* source = from;
     int source_left = left, source_top = top;
     if (onto_itself && dst->drawable_rects().size() > 1) {
-        aside = std::make_unique<Image>(cw, ch);
+        aside = make_image(cw, ch);
         for (int row = 0; row < ch; ++row) std::copy_n(from->row(top + row) + left, cw, aside->row(row));
         source = aside.get();
         source_left = 0;

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-
-#include "winlet/platform/raster_driver.h"
+#include <utility>
 
 namespace Winlet::platform {
 
@@ -26,11 +25,11 @@ std::uint64_t next_serial() {
 
 }  // namespace
 
-Image::Image(int w, int h)
+Image::Image(int w, int h, std::unique_ptr<ImageStorage> storage)
     : serial_(next_serial()),
       width_(std::max(w, 1)),
       height_(std::max(h, 1)),
-      storage_(raster_driver().make_storage(width_, height_)),
+      storage_(std::move(storage)),
       data_(storage_->pixels()) {}
 
 void Image::fill(const Rect& r, std::uint32_t pixel) {

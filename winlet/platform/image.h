@@ -4,9 +4,9 @@
 // An image is 32 bits a pixel, one std::uint32_t each, 0xAARRGGBB (the bytes blue, green, red,
 // alpha in memory on a little-endian machine), rows stored top to bottom with no padding. Opaque
 // images (backing stores, bitmaps) keep 0xFF in the alpha byte where the shared code writes them
-// and ignore it when they read; icon pictures carry alpha, premultiplied. The raster driver makes
-// the memory (it may need memory of its own kind to draw into) and the shared drawing code writes
-// the pixels directly.
+// and ignore it when they read; icon pictures carry alpha, premultiplied. An image is given its
+// memory, which the raster driver makes (it may need memory of its own kind to draw into); the
+// shared drawing code writes the pixels directly.
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +36,10 @@ public:
 
 class Image {
 public:
-    // An image of w x h pixels (at least 1 x 1), every pixel 0 (black, fully transparent).
-    Image(int w, int h);
+    // An image of w x h pixels (at least 1 x 1) in `storage`, which holds at least that many pixels,
+    // every one 0 (black, fully transparent). The raster driver makes the storage: make_image
+    // (raster_driver.h) gives an image with the storage of this build's driver.
+    Image(int w, int h, std::unique_ptr<ImageStorage> storage);
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 

@@ -230,7 +230,7 @@ IconHandle create_icon(BitmapHandle colour, BitmapHandle mask) {
     int w = colour->size.w, h = colour->size.h;
     if (w <= 0 || h <= 0) return nullptr;
     auto icon = std::make_unique<IconObject>();
-    icon->image = std::make_unique<Image>(w, h);
+    icon->image = make_image(w, h);
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* crow = colour->image->row(y);
         const std::uint32_t* mrow = mask->image->row(y);

@@ -65,4 +65,11 @@ public:
 // The driver of this build.
 RasterDriver& raster_driver();
 
+// An image of w x h pixels (at least 1 x 1) in the memory of this build's raster driver.
+inline std::unique_ptr<Image> make_image(int w, int h) {
+    w = w < 1 ? 1 : w;
+    h = h < 1 ? 1 : h;
+    return std::make_unique<Image>(w, h, raster_driver().make_storage(w, h));
+}
+
 }  // namespace Winlet::platform

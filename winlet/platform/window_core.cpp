@@ -10,7 +10,7 @@
 namespace Winlet::platform {
 
 std::unique_ptr<Image> make_backing_store(int w, int h) {
-    auto image = std::make_unique<Image>(w, h);
+    auto image = make_image(w, h);
     image->fill(image->extent(), opaque_pixel_rgb(255, 255, 255));
     return image;
 }

@@ -9,7 +9,7 @@
 #include "winlet/drawing/back_buffer.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 
 namespace {
 

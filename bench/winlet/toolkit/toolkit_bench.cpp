@@ -12,7 +12,7 @@
 #include "winlet/toolkit/display_system.h"
 #include "winlet/controls/edit_field.h"
 #include "winlet/drawing/os_state.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/controls/static_text.h"
 #include "winlet/toolkit/window.h"
 

@@ -7,7 +7,7 @@
 
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/objects.h"
 
 namespace Winlet::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "winlet/platform/headless/headless.h"
+#include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/platform.h"
 
 namespace Winlet::platform::testing {

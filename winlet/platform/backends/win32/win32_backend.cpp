@@ -1,0 +1,915 @@
+// The Win32 backend (see win32_backend.h for the checklist): native windows, edit boxes, input,
+// timers, message boxes, icons and the caption font, and the desktop entry points of desktop.h.
+
+#include "winlet/platform/backends/win32/win32_backend.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "winlet/platform/desktop.h"
+#include "winlet/platform/raster/gdi/gdi_driver.h"
+#include "winlet/platform/objects.h"
+#include "winlet/platform/platform.h"
+
+namespace Winlet::platform::win32 {
+
+namespace {
+
+// Private messages. The timers' ticks go to the message window; the other two are posted to a window
+// by itself when USER reported a change during one of the backend's own calls.
+constexpr UINT wm_timer_tick = WM_APP + 1;
+constexpr UINT wm_recheck_activation = WM_APP + 2;
+constexpr UINT wm_recheck_geometry = WM_APP + 3;
+// Posted to the message window to end a wait (see Win32Backend::native_message_during_wait).
+constexpr UINT wm_wake = WM_APP + 4;
+
+constexpr const wchar_t* top_level_class_name = L"WinletWindow";
+constexpr const wchar_t* popup_class_name = L"WinletPopup";
+constexpr const wchar_t* message_class_name = L"WinletMessages";
+
+// The backend whose window procedures run (there is one desktop backend per process).
+Win32Backend* current = nullptr;
+
+// The window procedure of the EDIT class, which the subclassed edit boxes hand their messages on to.
+WNDPROC edit_class_proc = nullptr;
+
+// What the backend keeps for each window.
+struct WindowData : BackendWindowData {
+    HWND hwnd = nullptr;
+    HICON icon = nullptr;       // top-level windows: the class icon as a native icon
+    HFONT font = nullptr;       // edit boxes: the font they show
+    bool tracking_leave = false;
+    std::uint64_t frames = 0;   // copies of the backing store into the window
+    // What present() was asked to show and has not yet copied (empty when nothing waits), when
+    // the last copy was made, and whether a timer is set to copy what waits.
+    RECT gathered{0, 0, 0, 0};
+    std::chrono::steady_clock::time_point last_copy{};
+    bool copy_timer_set = false;
+
+    WindowData() = default;
+    WindowData(const WindowData&) = delete;
+    WindowData& operator=(const WindowData&) = delete;
+    ~WindowData() override {
+        if (hwnd && IsWindow(hwnd)) {
+            // From here on USER's messages to the window go to the default procedures.
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            DestroyWindow(hwnd);
+        }
+        if (icon) DestroyIcon(icon);
+        if (font) DeleteObject(font);
+    }
+};
+
+WindowData* data_of(const NativeWindow& window) { return dynamic_cast<WindowData*>(window.native.get()); }
+
+HWND hwnd_of(const NativeWindow* window) {
+    if (!window) return nullptr;
+    const WindowData* data = data_of(*window);
+    return data ? data->hwnd : nullptr;
+}
+
+NativeWindow* record_of(HWND hwnd) { return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+// The top-level window (or popup) an edit box belongs to.
+const NativeWindow* top_of(const NativeWindow* window) {
+    while (window && window->kind == WindowKind::edit) window = window->parent;
+    return window;
+}
+
+std::wstring copy_of(std::wstring_view text) { return std::wstring(text); }
+
+// Multi-line edit controls break lines only at CR LF.
+std::wstring with_crlf(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// A native icon from an icon's image (premultiplied alpha): a 32-bpp colour bitmap with straight
+// alpha, and a mask that is set where the picture is transparent.
+HICON make_icon(const Image& picture) {
+    const int w = picture.width(), h = picture.height();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!colour || !bits) return nullptr;
+    const int mask_stride = (w + 15) / 16 * 2;  // monochrome rows are whole 16-bit words
+    std::vector<unsigned char> mask_bits(std::size_t(mask_stride) * std::size_t(h), 0);
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = picture.row(y);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            std::uint32_t straight = 0;
+            if (a != 0) {
+                auto un = [&](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+                straight = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+            } else {
+                mask_bits[std::size_t(y) * std::size_t(mask_stride) + std::size_t(x / 8)] |=
+                    static_cast<unsigned char>(0x80 >> (x % 8));
+            }
+            out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = straight;
+        }
+    }
+    GdiFlush();
+    HBITMAP mask = CreateBitmap(w, h, 1, 1, mask_bits.data());
+    ICONINFO icon_info{};
+    icon_info.fIcon = TRUE;
+    icon_info.hbmMask = mask;
+    icon_info.hbmColor = colour;
+    HICON icon = mask ? CreateIconIndirect(&icon_info) : nullptr;
+    if (mask) DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
+// The caption font of the desktop's non-client metrics as a description.
+FontSpec system_caption_font() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+        return raster_driver().fallback_caption_font();
+    const LOGFONTW& font = metrics.lfCaptionFont;
+    FontSpec spec;
+    spec.family = gdi::narrow(font.lfFaceName);
+    if (spec.family.empty()) return raster_driver().fallback_caption_font();
+    spec.bold = font.lfWeight >= FW_SEMIBOLD;
+    spec.italic = font.lfItalic != 0;
+    double pixels = -font.lfHeight;
+    if (font.lfHeight > 0) {
+        // A positive height is the cell's, leading included: the em height is what remains.
+        HDC screen = GetDC(nullptr);
+        HFONT realised = CreateFontIndirectW(&font);
+        HGDIOBJ previous = SelectObject(screen, realised);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(screen, &tm);
+        SelectObject(screen, previous);
+        DeleteObject(realised);
+        ReleaseDC(nullptr, screen);
+        pixels = tm.tmHeight - tm.tmInternalLeading;
+    }
+    // 96 pixels make an inch of 72 points.
+    spec.points = pixels > 0 ? pixels * 72.0 / 96.0 : 8.25;
+    return spec;
+}
+
+// The size of a client area three quarters as wide and as high as the screen: what a window made
+// with a default size gets, as on the GTK backend.
+Size default_client_size() { return {GetSystemMetrics(SM_CXSCREEN) * 3 / 4, GetSystemMetrics(SM_CYSCREEN) * 3 / 4}; }
+
+// The size of a window with the styles whose client area has the size client.
+Size frame_size(DWORD style, DWORD ex_style, Size client) {
+    RECT frame{0, 0, client.w, client.h};
+    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    return {int(frame.right - frame.left), int(frame.bottom - frame.top)};
+}
+
+// The same for the styles a window has.
+Size frame_of(HWND hwnd, Size client) {
+    return frame_size(DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), client);
+}
+
+Size client_size(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return {int(client.right), int(client.bottom)};
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "Winlet Win32 backend: %s (error %lu)\n", what, static_cast<unsigned long>(GetLastError()));
+    std::abort();
+}
+
+}  // namespace
+
+HWND native_handle(WindowHandle window) { return is_window(window) ? hwnd_of(window) : nullptr; }
+
+}  // namespace Winlet::platform::win32
+
+namespace Winlet::platform {
+
+std::uint64_t presented_frames(WindowHandle window) {
+    if (!is_window(window) || window->kind == WindowKind::edit) return 0;
+    const win32::WindowData* data = win32::data_of(*window);
+    return data ? data->frames : 0;
+}
+
+}  // namespace Winlet::platform
+
+namespace Winlet::platform::win32 {
+
+// ---------------------------------------------------------------------------------------------
+// Making and ending the backend
+
+std::unique_ptr<Win32Backend> Win32Backend::make(std::string& failure) {
+    std::unique_ptr<Win32Backend> backend(new Win32Backend);
+    if (!backend->open(failure)) return nullptr;
+    return backend;
+}
+
+bool Win32Backend::open(std::string& failure) {
+    instance = GetModuleHandleW(nullptr);
+    QueryPerformanceFrequency(&frequency);
+    auto register_one = [&](const wchar_t* name, WNDPROC procedure, UINT style) -> ATOM {
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof(info);
+        info.style = style;
+        info.lpfnWndProc = procedure;
+        info.hInstance = instance;
+        info.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        info.lpszClassName = name;
+        ATOM atom = RegisterClassExW(&info);
+        // A backend installed again in the same process finds its classes registered already.
+        if (!atom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
+            WNDCLASSEXW known{};
+            known.cbSize = sizeof(known);
+            atom = ATOM(GetClassInfoExW(instance, name, &known));
+        }
+        return atom;
+    };
+    top_level_class = register_one(top_level_class_name, window_proc, 0);
+    popup_class = register_one(popup_class_name, window_proc, CS_DROPSHADOW);
+    message_class = register_one(message_class_name, message_proc, 0);
+    if (!top_level_class || !popup_class || !message_class) {
+        failure = "cannot register the window classes (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    messages = CreateWindowExW(0, message_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!messages) {
+        failure = "cannot make the message window (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    timers = std::make_unique<TimerThread>(messages, wm_timer_tick);
+    if (!timers->running()) {
+        failure = "cannot start the timer thread (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    caption = system_caption_font();
+    current = this;
+    return true;
+}
+
+Win32Backend::~Win32Backend() {
+    // The windows the core still holds are freed after this backend is gone (with the core): from
+    // now on nothing of theirs may reach it.
+    for (NativeWindow* window : windows())
+        if (HWND hwnd = hwnd_of(window)) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    if (current == this) current = nullptr;
+    timers.reset();
+    if (messages) DestroyWindow(messages);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+void Win32Backend::create_native(NativeWindow& window) {
+    NativeCall call(*this);
+    auto data = std::make_unique<WindowData>();
+    HWND hwnd = nullptr;
+    if (window.kind == WindowKind::edit) {
+        HWND parent = hwnd_of(window.parent);
+        if (!parent) fail("an edit box without a native parent");
+        const bool multiline = (window.style & es_multiline) != 0;
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER |
+                      (window.style & (ES_RIGHT | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NUMBER | WS_VSCROLL));
+        // One line scrolls sideways; several lines wrap at words and scroll down.
+        style |= multiline ? ES_AUTOVSCROLL : ES_AUTOHSCROLL;
+        if (!window.enabled) style |= WS_DISABLED;
+        const std::wstring text = multiline ? with_crlf(window.text) : window.text;
+        hwnd = CreateWindowExW(0, L"EDIT", text.c_str(), style, window.position.x, window.position.y, window.client.w,
+                               window.client.h, parent, nullptr, instance, nullptr);
+        if (!hwnd) fail("cannot make an edit box");
+        data->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&window));
+        auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc)));
+        if (!edit_class_proc) edit_class_proc = previous;
+        window.native = std::move(data);
+        edit_set_font(window);
+        return;
+    }
+
+    const bool popup = window.kind == WindowKind::popup;
+    DWORD style = popup ? WS_POPUP : (window.style & ~(WS_VISIBLE | WS_CHILD | WS_POPUP));
+    style |= WS_CLIPCHILDREN;  // the backing store is never drawn over the edit boxes
+    const DWORD ex_style = popup ? (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW) : 0;
+    HWND owner = hwnd_of(window.parent);
+    int x = window.position.x, y = window.position.y, w = window.client.w, h = window.client.h;
+    if (popup) {
+        if (window.default_position) window.position = {0, 0}, x = 0, y = 0;
+    } else {
+        // A default size is a client area of three quarters of the screen, as on the other
+        // backends; CW_USEDEFAULT would make the frame that size and leave a smaller client area.
+        if (window.default_size) window.client = default_client_size();
+        // The record has the client size; the window is made with the frame around it.
+        const Size outer = frame_size(style, ex_style, window.client);
+        w = outer.w;
+        h = outer.h;
+        if (window.default_position) x = CW_USEDEFAULT, y = 0;
+    }
+    hwnd = CreateWindowExW(ex_style, popup ? popup_class_name : top_level_class_name, window.text.c_str(), style, x,
+                           y, w, h, owner, nullptr, instance, nullptr);
+    if (!hwnd) fail("cannot make a window");
+    data->hwnd = hwnd;
+    if (!popup) {
+        // USER adds styles of its own to a top-level window (WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE, a
+        // caption to an overlapped one): if they change the frame, the size is put right with the
+        // styles the window has.
+        if (!(client_size(hwnd) == window.client)) {
+            const Size outer = frame_of(hwnd, window.client);
+            SetWindowPos(hwnd, nullptr, 0, 0, outer.w, outer.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        // What the system chose or allowed.
+        RECT frame, client;
+        GetWindowRect(hwnd, &frame);
+        GetClientRect(hwnd, &client);
+        if (window.default_position) window.position = {int(frame.left), int(frame.top)};
+        window.client = {int(client.right), int(client.bottom)};
+        if (const Image* picture = icon_image(window.icon)) {
+            data->icon = make_icon(*picture);
+            if (data->icon) {
+                SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(data->icon));
+                SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(data->icon));
+            }
+        }
+    }
+    window.native = std::move(data);
+    // Only now does the window procedure know the window: nothing USER sent during the creation
+    // reached the core.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&window));
+}
+
+void Win32Backend::destroy_native(NativeWindow& window) {
+    NativeCall call(*this);
+    if (HWND hwnd = hwnd_of(&window); hwnd && GetCapture() == hwnd) ReleaseCapture();
+    // WindowData's destructor takes the window from the window procedure, then destroys it.
+    window.native.reset();
+}
+
+void Win32Backend::set_visible(NativeWindow& window, bool visible) {
+    NativeCall call(*this);
+    HWND hwnd = hwnd_of(&window);
+    if (!hwnd) return;
+    if (!visible) {
+        ShowWindow(hwnd, SW_HIDE);
+        return;
+    }
+    switch (window.kind) {
+    case WindowKind::edit:
+        ShowWindow(hwnd, SW_SHOW);
+        break;
+    case WindowKind::popup:
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        break;
+    case WindowKind::top_level:
+        ShowWindow(hwnd, window.iconic ? SW_SHOWMINIMIZED : SW_SHOW);
+        break;
+    }
+}
+
+void Win32Backend::set_iconic(NativeWindow& window, bool iconic) {
+    NativeCall call(*this);
+    HWND hwnd = hwnd_of(&window);
+    if (!hwnd || window.kind != WindowKind::top_level || !window.visible) return;
+    ShowWindow(hwnd, iconic ? SW_MINIMIZE : SW_RESTORE);
+}
+
+void Win32Backend::raise(NativeWindow& window) {
+    NativeCall call(*this);
+    HWND hwnd = hwnd_of(&window);
+    if (!hwnd) return;
+    if (window.kind == WindowKind::popup) {
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
+    BringWindowToTop(hwnd);
+    SetForegroundWindow(hwnd);
+}
+
+void Win32Backend::move_native(NativeWindow& window) {
+    NativeCall call(*this);
+    HWND hwnd = hwnd_of(&window);
+    if (!hwnd) return;
+    switch (window.kind) {
+    case WindowKind::edit:
+        MoveWindow(hwnd, window.position.x, window.position.y, window.client.w, window.client.h, TRUE);
+        return;
+    case WindowKind::popup:
+        SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, window.client.w, window.client.h,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    case WindowKind::top_level: {
+        // Only what differs is changed, so that a move with the geometry the window has already
+        // (the record's after a resize by the window manager, say) sends no request to the window
+        // manager that could cross a resize it is making. A minimised window's rectangles are its
+        // icon's, so it is always given the whole geometry.
+        const bool iconic = IsIconic(hwnd) != FALSE;
+        RECT frame;
+        GetWindowRect(hwnd, &frame);
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (!iconic && frame.left == window.position.x && frame.top == window.position.y) flags |= SWP_NOMOVE;
+        if (!iconic && client_size(hwnd) == window.client) flags |= SWP_NOSIZE;
+        if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return;
+        const Size outer = frame_of(hwnd, window.client);
+        SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, outer.w, outer.h, flags);
+        // The system may not give the size asked for (a window is never narrower than its caption's
+        // buttons): the record learns what it got once this call is over.
+        PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
+        return;
+    }
+    }
+}
+
+Bounds Win32Backend::frame_rect(const NativeWindow& window) {
+    RECT r{};
+    if (HWND hwnd = hwnd_of(&window)) GetWindowRect(hwnd, &r);
+    return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+}
+
+Point Win32Backend::client_origin(const NativeWindow& window) {
+    POINT p{0, 0};
+    if (HWND hwnd = hwnd_of(&window)) ClientToScreen(hwnd, &p);
+    return {int(p.x), int(p.y)};
+}
+
+void Win32Backend::set_title(NativeWindow& window) {
+    if (HWND hwnd = hwnd_of(&window)) SetWindowTextW(hwnd, window.text.c_str());
+}
+
+void Win32Backend::blit(const NativeWindow& window, HDC hdc, const RECT& area) {
+    const Image* image = window.backing.get();
+    if (!image) return;
+    const LONG left = std::max<LONG>(area.left, 0), top = std::max<LONG>(area.top, 0);
+    const LONG right = std::min<LONG>(area.right, image->width()), bottom = std::min<LONG>(area.bottom, image->height());
+    if (right <= left || bottom <= top) return;
+    // The rows of the area as a DIB of their own: top-down, as wide as the image.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = image->width();
+    info.bmiHeader.biHeight = -(bottom - top);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(hdc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0, UINT(bottom - top),
+                      image->row(int(top)), &info, DIB_RGB_COLORS);
+    if (WindowData* data = data_of(window)) ++data->frames;
+}
+
+namespace {
+
+// The screen shows a new picture at most once a frame; a program that paints a thousand times a
+// second (the animation at its fastest) has its changes gathered and copied once a frame, as the
+// GTK backend does, instead of one copy of the window for every paint.
+constexpr std::chrono::milliseconds frame_interval{16};
+constexpr UINT_PTR copy_timer_id = 1;
+
+}  // namespace
+
+void Win32Backend::present(NativeWindow& window, const Bounds& area) {
+    HWND hwnd = hwnd_of(&window);
+    WindowData* data = data_of(window);
+    if (!hwnd || !data || window.kind == WindowKind::edit || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
+    const RECT rect{area.left, area.top, area.right, area.bottom};
+    UnionRect(&data->gathered, &data->gathered, &rect);
+    const auto since_copy = std::chrono::steady_clock::now() - data->last_copy;
+    if (since_copy >= frame_interval) {
+        present_gathered(window, hwnd);
+    } else if (!data->copy_timer_set) {
+        // The rest of the frame's changes are copied when the frame is over, if no later present
+        // has copied them by then.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame_interval - since_copy);
+        data->copy_timer_set = SetTimer(hwnd, copy_timer_id, UINT(std::max<long long>(wait.count(), 1)), nullptr) != 0;
+        if (!data->copy_timer_set) present_gathered(window, hwnd);
+    }
+}
+
+void Win32Backend::present_gathered(NativeWindow& window, HWND hwnd) {
+    WindowData* data = data_of(window);
+    if (!data) return;
+    if (data->copy_timer_set) {
+        KillTimer(hwnd, copy_timer_id);
+        data->copy_timer_set = false;
+    }
+    data->last_copy = std::chrono::steady_clock::now();
+    const RECT area = std::exchange(data->gathered, RECT{0, 0, 0, 0});
+    if (IsRectEmpty(&area) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
+    HDC hdc = GetDC(hwnd);
+    if (!hdc) return;
+    blit(window, hdc, area);
+    ReleaseDC(hwnd, hdc);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture and focus
+
+void Win32Backend::set_native_capture(NativeWindow* window) {
+    HWND hwnd = hwnd_of(window);
+    if (hwnd) {
+        if (GetCapture() != hwnd) SetCapture(hwnd);
+    } else if (GetCapture() && record_of(GetCapture())) {
+        ReleaseCapture();
+    }
+}
+
+void Win32Backend::set_native_focus(NativeWindow& window) {
+    const NativeWindow* top = top_of(&window);
+    // Popups never take the keyboard.
+    if (!top || top->kind == WindowKind::popup) return;
+    HWND hwnd = hwnd_of(&window);
+    if (!hwnd || GetFocus() == hwnd) return;
+    NativeCall call(*this);
+    // Focusing a window of the program activates its top-level window, as on the desktop.
+    SetFocus(hwnd);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers, time, screen, message boxes, waiting
+
+void Win32Backend::start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) {
+    timers->start(&window, id, interval_ms);
+}
+
+void Win32Backend::stop_timer(NativeWindow& window, std::uintptr_t id) { timers->stop(&window, id); }
+
+std::uint32_t Win32Backend::tick_count() {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    const std::int64_t f = std::max<std::int64_t>(frequency.QuadPart, 1);
+    return std::uint32_t(counter.QuadPart / f * 1000 + counter.QuadPart % f * 1000 / f);
+}
+
+Size Win32Backend::screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The pointer keeps the shape until the next WM_SETCURSOR, which USER sends only once the program
+// reads its messages again, the usual way to show that it is busy.
+void Win32Backend::set_cursor_shape(CursorShape shape) {
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(shape == CursorShape::busy ? IDC_WAIT : IDC_ARROW)));
+}
+
+namespace {
+
+// A message box's owner must be a top-level window.
+HWND owner_window(const NativeWindow* owner) {
+    const NativeWindow* top = top_of(owner);
+    return top ? hwnd_of(top) : nullptr;
+}
+
+}  // namespace
+
+bool Win32Backend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption_text) {
+    const std::wstring t = copy_of(text), c = copy_of(caption_text);
+    return MessageBoxW(owner_window(owner), t.c_str(), c.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void Win32Backend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption_text) {
+    const std::wstring t = copy_of(text), c = copy_of(caption_text);
+    MessageBoxW(owner_window(owner), t.c_str(), c.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void Win32Backend::native_message_during_wait() {
+    if (!waiting || wake_posted) return;
+    wake_posted = true;
+    PostMessageW(messages, wm_wake, 0, 0);
+}
+
+void Win32Backend::wait_events() {
+    MSG msg;
+    const bool outer_waiting = waiting;
+    waiting = true;
+    wake_posted = false;
+    bool got = false;
+    for (;;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            got = true;
+            break;
+        }
+        // A resize that reached the window without a WM_WINDOWPOSCHANGED for it (seen under Wine
+        // when the window manager resizes a window right as it is shown) would leave the window
+        // unpainted at its new size until the next event: the sizes are compared now and then
+        // while nothing else happens.
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, 250, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) {
+            for (NativeWindow* window : windows())
+                if (window->kind == WindowKind::top_level && window->visible && !window->iconic)
+                    if (HWND hwnd = hwnd_of(window); hwnd && !IsIconic(hwnd) && !(client_size(hwnd) == window->client))
+                        geometry(*window, hwnd);
+            break;
+        }
+    }
+    waiting = outer_waiting;
+    wake_posted = false;
+    if (!got) return;
+    if (msg.message == WM_QUIT) {
+        // Nothing of the platform posts WM_QUIT natively; one that comes from elsewhere ends the
+        // program as the close box of every window would: it is put back for the next wait.
+        PostQuitMessage(int(msg.wParam));
+        Sleep(1);
+        return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit boxes
+
+void Win32Backend::edit_set_text(NativeWindow& edit, std::wstring_view text) {
+    HWND hwnd = hwnd_of(&edit);
+    if (!hwnd) return;
+    const std::wstring native = (edit.style & es_multiline) ? with_crlf(text) : copy_of(text);
+    SetWindowTextW(hwnd, native.c_str());
+}
+
+std::wstring Win32Backend::edit_text(const NativeWindow& edit) {
+    HWND hwnd = hwnd_of(&edit);
+    if (!hwnd) return {};
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(std::size_t(std::max(length, 0)) + 1, L'\0');
+    const int copied = GetWindowTextW(hwnd, text.data(), int(text.size()));
+    text.resize(std::size_t(std::max(copied, 0)));
+    return text;
+}
+
+void Win32Backend::edit_set_enabled(NativeWindow& edit) {
+    if (HWND hwnd = hwnd_of(&edit)) EnableWindow(hwnd, edit.enabled ? TRUE : FALSE);
+}
+
+void Win32Backend::edit_set_selection(NativeWindow& edit, int start, int end) {
+    if (HWND hwnd = hwnd_of(&edit)) SendMessageW(hwnd, EM_SETSEL, WPARAM(start), LPARAM(end));
+}
+
+void Win32Backend::edit_set_font(NativeWindow& edit) {
+    WindowData* data = data_of(edit);
+    if (!data) return;
+    const FontSpec spec = Objects::instance().fonts.contains(edit.font) ? edit.font->spec : caption;
+    HFONT font = gdi::create_hfont(spec);
+    SendMessageW(data->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (data->font) DeleteObject(data->font);
+    data->font = font;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window procedures
+
+LRESULT CALLBACK Win32Backend::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (current) current->native_message_during_wait();
+    NativeWindow* window = record_of(hwnd);
+    if (!window || !current || !is_window(window)) return DefWindowProcW(hwnd, msg, wparam, lparam);
+    return current->handle(*window, hwnd, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32Backend::edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (current) current->native_message_during_wait();
+    NativeWindow* edit = record_of(hwnd);
+    if (!edit || !current || !is_window(edit)) return CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
+    return current->handle_edit(*edit, hwnd, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32Backend::message_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == wm_timer_tick && current && current->timers) {
+        if (auto timer = current->timers->taken(wparam)) current->fire_timer(timer->first, timer->second);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC hdc = BeginPaint(hwnd, &paint);
+        if (hdc) blit(window, hdc, paint.rcPaint);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wparam == copy_timer_id) {
+            present_gathered(window, hwnd);
+            return 0;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1;  // the backing store covers the whole client area
+    case WM_CLOSE:
+        close_requested(&window);
+        return 0;
+    case WM_MOUSEACTIVATE:
+        if (window.kind == WindowKind::popup) return MA_NOACTIVATE;
+        break;
+    case WM_ACTIVATE: {
+        const bool active = LOWORD(wparam) != WA_INACTIVE;
+        if (native_calls > 0)
+            PostMessageW(hwnd, wm_recheck_activation, 0, 0);
+        else
+            activation(window, hwnd, active);
+        return 0;
+    }
+    case wm_recheck_activation:
+        activation(window, hwnd, GetActiveWindow() == hwnd);
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        // The default procedure sends WM_SIZE and WM_MOVE, which say nothing more.
+        const LRESULT result = DefWindowProcW(hwnd, msg, wparam, lparam);
+        if (window.kind != WindowKind::top_level) return result;
+        if (native_calls > 0)
+            PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
+        else
+            geometry(window, hwnd);
+        return result;
+    }
+    case wm_recheck_geometry:
+        if (window.kind == WindowKind::top_level) geometry(window, hwnd);
+        return 0;
+    case WM_SIZE:
+    case WM_MOVE:
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        mouse(window, hwnd, msg, wparam, lparam);
+        return 0;
+    case WM_MOUSELEAVE: {
+        if (WindowData* data = data_of(window)) data->tracking_leave = false;
+        // The toolkit holds the capture while the pointer hovers over its window to see it leave; a
+        // leave that the capture did not show as a move (the pointer went straight onto another
+        // program's window) becomes the last move, where the pointer is now.
+        if (get_capture() == &window && GetKeyState(VK_LBUTTON) >= 0) {
+            POINT p;
+            GetCursorPos(&p);
+            POINT client = p;
+            ScreenToClient(hwnd, &client);
+            RECT area;
+            GetClientRect(hwnd, &area);
+            if (!PtInRect(&area, client)) mouse_event(&window, Msg::mouse_move, 0, {int(p.x), int(p.y)});
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        key_event(&window, Msg::key_down, wparam);
+        return 0;
+    case WM_KEYUP:
+        key_event(&window, Msg::key_up, wparam);
+        return 0;
+    case WM_CHAR:
+        key_event(&window, Msg::character, wparam);
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        // A read-only view reads as text on white, as an editable box does.
+        NativeWindow* edit = record_of(reinterpret_cast<HWND>(lparam));
+        if (edit && is_window(edit) && edit->kind == WindowKind::edit && edit->enabled) {
+            SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
+            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+void Win32Backend::mouse(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    POINT client{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    POINT screen = client;
+    ClientToScreen(hwnd, &screen);
+    if (msg == WM_MOUSEMOVE) {
+        WindowData* data = data_of(window);
+        if (data && !data->tracking_leave) {
+            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+            data->tracking_leave = TrackMouseEvent(&track) != FALSE;
+        }
+    }
+    const Msg kind = msg == WM_MOUSEMOVE ? Msg::mouse_move : msg == WM_LBUTTONDOWN ? Msg::lbutton_down : Msg::lbutton_up;
+    const WParam buttons = (wparam & MK_LBUTTON) ? mk_lbutton : 0;
+    NativeWindow* record = &window;
+    mouse_event(record, kind, buttons, {int(screen.x), int(screen.y)});
+    if (msg != WM_LBUTTONDOWN || !is_window(record)) return;
+    // While the window holds the capture it gets the presses over its edit boxes too. The edit box
+    // under the pointer must still see the press, to take the focus and place its caret, as it
+    // does when nothing holds the capture.
+    HWND child = ChildWindowFromPointEx(hwnd, client, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+    if (!child || child == hwnd) return;
+    NativeWindow* edit = record_of(child);
+    if (!edit || !is_window(edit) || edit->kind != WindowKind::edit) return;
+    POINT inside = screen;
+    ScreenToClient(child, &inside);
+    CallWindowProcW(edit_class_proc, child, WM_LBUTTONDOWN, wparam, MAKELPARAM(inside.x, inside.y));
+}
+
+void Win32Backend::activation(NativeWindow& window, HWND hwnd, bool active) {
+    NativeWindow* record = &window;
+    if (!active) {
+        window_deactivated(record);
+        return;
+    }
+    window_activated(record);
+    if (!is_window(record) || IsIconic(hwnd) || window.kind == WindowKind::popup) return;
+    // The keyboard goes where the core has the focus in this window: an edit box, or the window.
+    HWND target = hwnd;
+    NativeWindow* focus = get_focus();
+    if (focus && focus->kind == WindowKind::edit && focus->parent == record)
+        if (HWND edit = hwnd_of(focus)) target = edit;
+    if (GetFocus() != target) SetFocus(target);
+}
+
+void Win32Backend::geometry(NativeWindow& window, HWND hwnd) {
+    NativeWindow* record = &window;
+    if (!window.visible) return;
+    const bool iconic = IsIconic(hwnd) != FALSE;
+    if (iconic != window.iconic) {
+        iconic_changed(record, iconic);
+        if (!is_window(record)) return;
+    }
+    // A minimised window's rectangles are those of its icon, not its own.
+    if (iconic) return;
+    RECT frame, client;
+    GetWindowRect(hwnd, &frame);
+    GetClientRect(hwnd, &client);
+    configured(record, {int(frame.left), int(frame.top)}, {int(client.right), int(client.bottom)});
+}
+
+LRESULT Win32Backend::handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    NativeWindow* record = &edit;
+    switch (msg) {
+    case WM_KEYDOWN:
+        if (wparam == VK_TAB) {
+            edit_tab(record);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wparam == L'\t') return 0;  // Tab never becomes part of the text
+        break;
+    case WM_SETFOCUS: {
+        const LRESULT result = CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
+        // The core's own focus changes come back here too; the core ignores those.
+        if (native_calls == 0 && is_window(record)) edit_focused(record);
+        return result;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        // The window holding the capture sees the pointer over its edit boxes too, and a press
+        // there; the edit box handles the mouse as well.
+        POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ClientToScreen(hwnd, &screen);
+        const Msg kind =
+            msg == WM_MOUSEMOVE ? Msg::mouse_move : msg == WM_LBUTTONDOWN ? Msg::lbutton_down : Msg::lbutton_up;
+        mouse_event(record, kind, (wparam & MK_LBUTTON) ? mk_lbutton : 0, {int(screen.x), int(screen.y)});
+        if (!is_window(record)) return 0;
+        break;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
+}
+
+}  // namespace Winlet::platform::win32
+
+// ---------------------------------------------------------------------------------------------
+// The desktop entry points
+
+namespace Winlet::platform {
+
+namespace {
+
+std::string& failure_text() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+bool install_desktop_backend() {
+    std::string failure;
+    std::unique_ptr<win32::Win32Backend> backend = win32::Win32Backend::make(failure);
+    if (!backend) {
+        failure_text() = failure.empty() ? "cannot start the Win32 backend" : failure;
+        return false;
+    }
+    install_backend(std::move(backend));
+    return true;
+}
+
+std::string desktop_failure_message() {
+    return failure_text().empty() ? "the Win32 backend started" : failure_text();
+}
+
+}  // namespace Winlet::platform
