@@ -5,7 +5,9 @@
 #
 # Starts Xvfb on a display number it picks itself (-displayfd, so that parallel runs never collide),
 # starts openbox on it, waits until the window manager has announced itself on the root window, runs
-# the command with DISPLAY set, and returns the command's exit code. Needs xvfb, openbox and x11-utils.
+# the command with DISPLAY set, and returns the command's exit code. Needs xvfb, openbox and x11-utils;
+# without one of them it exits with 77, which the tests that run through it count as skipped on a
+# developer's machine (and as a failure under CI).
 set -u
 
 if [ $# -lt 1 ]; then
@@ -16,7 +18,7 @@ fi
 for tool in Xvfb openbox xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "with-xvfb: $tool is not installed" >&2
-    exit 2
+    exit 77
   fi
 done
 

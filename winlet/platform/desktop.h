@@ -11,7 +11,7 @@
 namespace Winlet::platform {
 
 // Opens the desktop's display and installs its backend as the platform's backend. False, with
-// nothing installed, when no display can be opened; failure_message() then says why, naming the
+// nothing installed, when no display can be opened; desktop_failure_message() then says why, naming the
 // display that was tried where there is one.
 bool install_desktop_backend();
 std::string desktop_failure_message();
