@@ -71,8 +71,8 @@ struct NativeWindow {
 
 class WindowCore;
 
-// A backend. The hooks are called by the core with the window record already updated; the event
-// entry points are called by the backend when something happens natively. The hooks that a backend
+// A backend. The hooks are called by the core with the window record already updated; the backend
+// calls the core's event entry points (window_core.h) when something happens natively. The hooks that a backend
 // without native windows of its own needs nothing for have a default; the others are its work.
 class Backend {
 public:
@@ -153,35 +153,11 @@ public:
     // The desktop's caption font; by default the raster driver's, where no desktop gives one.
     virtual FontSpec caption_font();
 
-    // --- Event entry points (the backend calls these; each sends the messages it implies) -------
-
-    // A mouse message (mouse_move, lbutton_down, lbutton_up) at a screen point over window `under`
-    // (the window under the pointer, or the implicit grab's window during a drag; may be null). The
-    // core sends it to the capture window if there is one, else to `under`, in client coordinates.
-    void mouse_event(NativeWindow* under, Msg msg, WParam buttons, Point screen);
-    // A key_down, character or key_up for the window that has the native keyboard focus.
-    void key_event(NativeWindow* window, Msg msg, WParam code);
-    // Tab was pressed in an edit box: sends Msg::character 9 to its procedure.
-    void edit_tab(NativeWindow* edit);
-    // A top-level window (or popup) became the active window / stopped being it. The core moves its
-    // focus there (kill_focus to the old, set_focus to the new) unless the focus is already in it.
-    void window_activated(NativeWindow* window);
-    void window_deactivated(NativeWindow* window);
-    // An edit box got the native keyboard focus by a click.
-    void edit_focused(NativeWindow* edit);
-    // The user asked to close the window: sends Msg::close.
-    void close_requested(NativeWindow* window);
-    // The window was minimised or restored by the user (sends Msg::move; a restore invalidates).
-    void iconic_changed(NativeWindow* window, bool iconic);
-    // The window manager moved or resized the window: updates position and client (reallocating the
-    // backing store and invalidating everything if the size changed) and sends Msg::move.
-    void configured(NativeWindow* window, Point frame_position, Size client);
-    // A native timer fired: sends Msg::timer if the timer is still set on a live window.
-    void fire_timer(NativeWindow* window, std::uintptr_t id);
     // Every live window, in creation order (tests and backends).
     std::vector<NativeWindow*> windows() const;
 
-    // The shared core of this backend (platform code only).
+    // The shared core of this backend (platform code only). A backend reports what happens natively
+    // through the core's event entry points (core().mouse_event(...), see window_core.h).
     WindowCore& core() { return *core_; }
     const WindowCore& core() const { return *core_; }
 

@@ -2,7 +2,7 @@
 // The shared core of the platform layer: the window records of one backend and everything about
 // windows that is the same on every backend (messages, the destroy sequence, invalidation and paint
 // coalescing, paint and window DCs, timers, capture, focus, the message queue). platform.cpp
-// forwards the free functions here; the backend's event entry points land here too.
+// forwards the free functions here, and the backends call its event entry points.
 
 #include <cstdint>
 #include <deque>
@@ -69,16 +69,31 @@ public:
     // Takes the next waiting paint message (the quit message stays); false if none is waiting.
     bool next_paint(Message& message);
 
-    // Event entry points (see Backend).
+    // Event entry points: the backend calls these when something happens natively; each sends the
+    // messages it implies.
+
+    // A mouse message (mouse_move, lbutton_down, lbutton_up) at a screen point over window `under`
+    // (the window under the pointer, or the implicit grab's window during a drag; may be null). The
+    // core sends it to the capture window if there is one, else to `under`, in client coordinates.
     void mouse_event(NativeWindow* under, Msg msg, WParam buttons, Point screen);
+    // A key_down, character or key_up for the window that has the native keyboard focus.
     void key_event(NativeWindow* window, Msg msg, WParam code);
+    // Tab was pressed in an edit box: sends Msg::character 9 to its procedure.
     void edit_tab(NativeWindow* edit);
+    // A top-level window (or popup) became the active window / stopped being it. The core moves its
+    // focus there (kill_focus to the old, set_focus to the new) unless the focus is already in it.
     void window_activated(NativeWindow* window);
     void window_deactivated(NativeWindow* window);
+    // An edit box got the native keyboard focus by a click.
     void edit_focused(NativeWindow* edit);
+    // The user asked to close the window: sends Msg::close.
     void close_requested(NativeWindow* window);
+    // The window was minimised or restored by the user (sends Msg::move; a restore invalidates).
     void iconic_changed(NativeWindow* window, bool iconic);
+    // The window manager moved or resized the window: updates position and client (reallocating the
+    // backing store and invalidating everything if the size changed) and sends Msg::move.
     void configured(NativeWindow* window, Point frame_position, Size client);
+    // A native timer fired: sends Msg::timer if the timer is still set on a live window.
     void fire_timer(NativeWindow* window, std::uintptr_t id);
 
 private:

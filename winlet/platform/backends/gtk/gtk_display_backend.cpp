@@ -13,6 +13,7 @@
 #include "winlet/platform/platform.h"
 #include "winlet/platform/text_codec.h"
 #include "winlet/platform/timer_schedule.h"
+#include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::gtk {
 
@@ -48,7 +49,7 @@ struct TimerSource {
 
 gboolean dispatch_timer(GSource* source, GSourceFunc, gpointer) {
     auto* timer = reinterpret_cast<TimerSource*>(source);
-    timer->backend->fire_timer(timer->window, timer->id);
+    timer->backend->core().fire_timer(timer->window, timer->id);
     // The callback may have stopped the timer, which destroyed its source.
     if (!g_source_is_destroyed(source)) {
         timer->due_us = gint64(next_due(std::uint64_t(timer->due_us), std::uint64_t(timer->interval_us),

@@ -5,6 +5,7 @@
 #include "winlet/platform/objects.h"
 #include "winlet/platform/platform.h"
 #include "winlet/platform/text_codec.h"
+#include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::gtk {
 
@@ -175,7 +176,7 @@ gboolean EditHost::on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
     if (event->button != 1 || (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)) return FALSE;
     NativeWindow* edit = &host->record;
     const bool press = event->type == GDK_BUTTON_PRESS;
-    host->backend.mouse_event(edit, press ? Msg::lbutton_down : Msg::lbutton_up, press ? mk_lbutton : 0,
+    host->backend.core().mouse_event(edit, press ? Msg::lbutton_down : Msg::lbutton_up, press ? mk_lbutton : 0,
                               {int(event->x_root), int(event->y_root)});
     // A procedure may have destroyed the edit box (and this host) meanwhile.
     return is_window(edit) ? FALSE : TRUE;
@@ -185,7 +186,7 @@ gboolean EditHost::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
     auto* host = static_cast<EditHost*>(self);
     NativeWindow* edit = &host->record;
     const WParam buttons = (event->state & GDK_BUTTON1_MASK) ? mk_lbutton : 0;
-    host->backend.mouse_event(edit, Msg::mouse_move, buttons, {int(event->x_root), int(event->y_root)});
+    host->backend.core().mouse_event(edit, Msg::mouse_move, buttons, {int(event->x_root), int(event->y_root)});
     return is_window(edit) ? FALSE : TRUE;
 }
 
@@ -196,13 +197,13 @@ gboolean EditHost::on_leave(GtkWidget*, GdkEventCrossing* event, gpointer self) 
     if (event->mode != GDK_CROSSING_NORMAL || (event->state & GDK_BUTTON1_MASK)) return FALSE;
     if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
     NativeWindow* edit = &host->record;
-    host->backend.mouse_event(edit, Msg::mouse_move, 0, {int(event->x_root), int(event->y_root)});
+    host->backend.core().mouse_event(edit, Msg::mouse_move, 0, {int(event->x_root), int(event->y_root)});
     return is_window(edit) ? FALSE : TRUE;
 }
 
 gboolean EditHost::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
     auto* host = static_cast<EditHost*>(self);
-    host->backend.edit_focused(&host->record);
+    host->backend.core().edit_focused(&host->record);
     return FALSE;
 }
 

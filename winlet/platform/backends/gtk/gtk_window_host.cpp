@@ -11,6 +11,7 @@
 #include "winlet/platform/backends/gtk/gtk_keys.h"
 #include "winlet/platform/objects.h"
 #include "winlet/platform/text_codec.h"
+#include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::gtk {
 
@@ -251,14 +252,14 @@ gboolean WindowHost::on_button(GtkWidget*, GdkEventButton* event, gpointer self)
     if (event->button != 1 || (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)) return FALSE;
     const Msg msg = event->type == GDK_BUTTON_PRESS ? Msg::lbutton_down : Msg::lbutton_up;
     const WParam buttons = event->type == GDK_BUTTON_PRESS ? mk_lbutton : 0;
-    host->backend.mouse_event(&host->record, msg, buttons, {int(event->x_root), int(event->y_root)});
+    host->backend.core().mouse_event(&host->record, msg, buttons, {int(event->x_root), int(event->y_root)});
     return TRUE;
 }
 
 gboolean WindowHost::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
     const WParam buttons = (event->state & GDK_BUTTON1_MASK) ? mk_lbutton : 0;
-    host->backend.mouse_event(&host->record, Msg::mouse_move, buttons, {int(event->x_root), int(event->y_root)});
+    host->backend.core().mouse_event(&host->record, Msg::mouse_move, buttons, {int(event->x_root), int(event->y_root)});
     return TRUE;
 }
 
@@ -269,7 +270,7 @@ gboolean WindowHost::on_leave(GtkWidget*, GdkEventCrossing* event, gpointer self
     auto* host = static_cast<WindowHost*>(self);
     if (event->mode != GDK_CROSSING_NORMAL || (event->state & GDK_BUTTON1_MASK)) return FALSE;
     if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
-    host->backend.mouse_event(&host->record, Msg::mouse_move, 0, {int(event->x_root), int(event->y_root)});
+    host->backend.core().mouse_event(&host->record, Msg::mouse_move, 0, {int(event->x_root), int(event->y_root)});
     return FALSE;
 }
 
@@ -287,7 +288,7 @@ gboolean WindowHost::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
         const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
                          event->keyval == GDK_KEY_KP_Tab;
         if (!tab) return FALSE;
-        if (press) backend.edit_tab(focus);
+        if (press) backend.core().edit_tab(focus);
         return TRUE;
     }
     // The keyboard focus is the window itself: every key is the toolkit's, and no edit box may keep
@@ -295,12 +296,12 @@ gboolean WindowHost::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
     if (host->focused_edit()) host->focus_self();
     const int code = virtual_key_of(*event);
     if (press) {
-        if (code != 0) backend.key_event(record, Msg::key_down, WParam(code));
+        if (code != 0) backend.core().key_event(record, Msg::key_down, WParam(code));
         const unsigned character = character_of(*event);
         // The key-down may have destroyed the window (and this host with it).
-        if (character != 0 && is_window(record)) backend.key_event(record, Msg::character, WParam(character));
+        if (character != 0 && is_window(record)) backend.core().key_event(record, Msg::character, WParam(character));
     } else if (code != 0) {
-        backend.key_event(record, Msg::key_up, WParam(code));
+        backend.core().key_event(record, Msg::key_up, WParam(code));
     }
     return TRUE;
 }
@@ -308,7 +309,7 @@ gboolean WindowHost::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
 gboolean WindowHost::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
     NativeWindow* record = &host->record;
-    host->backend.window_activated(record);
+    host->backend.core().window_activated(record);
     if (!is_window(record)) return FALSE;
     // GTK hands the focus on to the widget that had it inside the window; make that the one the
     // core now gives the keyboard to, so that no stale edit box claims it.
@@ -322,13 +323,13 @@ gboolean WindowHost::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
 
 gboolean WindowHost::on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
-    host->backend.window_deactivated(&host->record);
+    host->backend.core().window_deactivated(&host->record);
     return FALSE;
 }
 
 gboolean WindowHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
-    host->backend.close_requested(&host->record);
+    host->backend.core().close_requested(&host->record);
     return TRUE;
 }
 
@@ -343,7 +344,7 @@ gboolean WindowHost::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
     }
     const Size client{event->width, event->height};
     if (frame != host->record.position || client != host->record.client)
-        host->backend.configured(&host->record, frame, client);
+        host->backend.core().configured(&host->record, frame, client);
     return FALSE;
 }
 
@@ -351,7 +352,7 @@ gboolean WindowHost::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
     auto* host = static_cast<WindowHost*>(self);
     if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
     const bool iconic = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    if (iconic != host->record.iconic) host->backend.iconic_changed(&host->record, iconic);
+    if (iconic != host->record.iconic) host->backend.core().iconic_changed(&host->record, iconic);
     return FALSE;
 }
 

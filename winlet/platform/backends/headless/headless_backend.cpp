@@ -79,7 +79,7 @@ void HeadlessBackend::set_visible(NativeWindow& window, bool visible) {
 
 void HeadlessBackend::set_iconic(NativeWindow& window, bool iconic) {
     // A minimised window is no longer the active one.
-    if (iconic) window_deactivated(&window);
+    if (iconic) core().window_deactivated(&window);
 }
 
 void HeadlessBackend::raise_in_stack(NativeWindow* window) {
@@ -136,7 +136,7 @@ void HeadlessBackend::advance(unsigned ms) {
         next->second.order = timer_order++;
         // Not due again before the callback has run; the time it spent decides when it is.
         next->second.due = UINT64_MAX;
-        fire_timer(window, id);
+        core().fire_timer(window, id);
         // The callback may have killed or restarted the timer.
         auto again = timers.find({window, id});
         if (again != timers.end() && again->second.due == UINT64_MAX)

@@ -34,7 +34,7 @@ WindowHandle HeadlessBackend::window_at(Point screen) const {
 void HeadlessBackend::move_pointer(Point screen) {
     pointer_at = screen;
     NativeWindow* target = button_down && alive(grab) ? grab : window_at(screen);
-    mouse_event(target, Msg::mouse_move, button_down ? mk_lbutton : 0, screen);
+    core().mouse_event(target, Msg::mouse_move, button_down ? mk_lbutton : 0, screen);
 }
 
 void HeadlessBackend::move_pointer(WindowHandle window, Point client) {
@@ -49,24 +49,24 @@ void HeadlessBackend::press() {
     NativeWindow* top = top_of(under);
     if (top && top->kind == WindowKind::top_level) {
         raise_in_stack(top);
-        window_activated(top);
+        core().window_activated(top);
     }
     if (!alive(under)) return;
     if (under->kind == WindowKind::edit) {
         // A window holding the capture gets the press too (as on the desktop); the edit box
         // then takes the focus.
-        mouse_event(under, Msg::lbutton_down, mk_lbutton, pointer_at);
-        if (alive(under) && under->enabled) edit_focused(under);
+        core().mouse_event(under, Msg::lbutton_down, mk_lbutton, pointer_at);
+        if (alive(under) && under->enabled) core().edit_focused(under);
         return;
     }
-    mouse_event(under, Msg::lbutton_down, mk_lbutton, pointer_at);
+    core().mouse_event(under, Msg::lbutton_down, mk_lbutton, pointer_at);
 }
 
 void HeadlessBackend::release() {
     button_down = false;
     NativeWindow* target = alive(grab) ? grab : window_at(pointer_at);
     grab = nullptr;
-    mouse_event(target, Msg::lbutton_up, 0, pointer_at);
+    core().mouse_event(target, Msg::lbutton_up, 0, pointer_at);
 }
 
 void HeadlessBackend::click(WindowHandle window, Point client) {
@@ -77,21 +77,21 @@ void HeadlessBackend::click(WindowHandle window, Point client) {
 
 void HeadlessBackend::key_down(int vk) {
     NativeWindow* focus = core().focus();
-    if (focus && focus->kind != WindowKind::edit) key_event(focus, Msg::key_down, WParam(vk));
+    if (focus && focus->kind != WindowKind::edit) core().key_event(focus, Msg::key_down, WParam(vk));
 }
 
 void HeadlessBackend::key_up(int vk) {
     NativeWindow* focus = core().focus();
-    if (focus && focus->kind != WindowKind::edit) key_event(focus, Msg::key_up, WParam(vk));
+    if (focus && focus->kind != WindowKind::edit) core().key_event(focus, Msg::key_up, WParam(vk));
 }
 
 void HeadlessBackend::character(wchar_t ch) {
     NativeWindow* focus = core().focus();
     if (!focus) return;
     if (focus->kind != WindowKind::edit) {
-        key_event(focus, Msg::character, WParam(ch));
+        core().key_event(focus, Msg::character, WParam(ch));
     } else if (ch == wchar_t(vk::tab)) {
-        edit_tab(focus);
+        core().edit_tab(focus);
     } else {
         type_into(*focus, ch);
     }
@@ -129,29 +129,29 @@ void HeadlessBackend::activate(WindowHandle window) {
     NativeWindow* top = top_of(window);
     if (!alive(top)) return;
     raise_in_stack(top);
-    window_activated(top);
+    core().window_activated(top);
 }
 
 void HeadlessBackend::deactivate() {
-    if (WindowHandle active = active_window()) window_deactivated(active);
+    if (WindowHandle active = active_window()) core().window_deactivated(active);
 }
 
-void HeadlessBackend::request_close(WindowHandle window) { close_requested(window); }
+void HeadlessBackend::request_close(WindowHandle window) { core().close_requested(window); }
 
 void HeadlessBackend::minimize(WindowHandle window) {
     if (!alive(window) || window->iconic) return;
-    window_deactivated(window);
-    iconic_changed(window, true);
+    core().window_deactivated(window);
+    core().iconic_changed(window, true);
 }
 
 void HeadlessBackend::restore(WindowHandle window) {
     if (!alive(window) || !window->iconic) return;
-    iconic_changed(window, false);
+    core().iconic_changed(window, false);
     activate(window);
 }
 
 void HeadlessBackend::user_move(WindowHandle window, Point frame_position, Size client) {
-    if (alive(window) && window->kind == WindowKind::top_level) configured(window, frame_position, client);
+    if (alive(window) && window->kind == WindowKind::top_level) core().configured(window, frame_position, client);
 }
 
 }  // namespace Winlet::platform::headless

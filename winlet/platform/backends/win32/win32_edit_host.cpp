@@ -13,6 +13,7 @@
 #include "winlet/platform/objects.h"
 #include "winlet/platform/platform.h"
 #include "winlet/platform/raster/gdi/gdi_driver.h"
+#include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::win32 {
 
@@ -69,7 +70,7 @@ LRESULT Win32Backend::handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARA
     switch (msg) {
     case WM_KEYDOWN:
         if (wparam == VK_TAB) {
-            edit_tab(record);
+            core().edit_tab(record);
             return 0;
         }
         break;
@@ -79,7 +80,7 @@ LRESULT Win32Backend::handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARA
     case WM_SETFOCUS: {
         const LRESULT result = CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
         // The core's own focus changes come back here too; the core ignores those.
-        if (native_calls == 0 && is_window(record)) edit_focused(record);
+        if (native_calls == 0 && is_window(record)) core().edit_focused(record);
         return result;
     }
     case WM_MOUSEMOVE:
@@ -91,7 +92,7 @@ LRESULT Win32Backend::handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARA
         ClientToScreen(hwnd, &screen);
         const Msg kind =
             msg == WM_MOUSEMOVE ? Msg::mouse_move : msg == WM_LBUTTONDOWN ? Msg::lbutton_down : Msg::lbutton_up;
-        mouse_event(record, kind, (wparam & MK_LBUTTON) ? mk_lbutton : 0, {int(screen.x), int(screen.y)});
+        core().mouse_event(record, kind, (wparam & MK_LBUTTON) ? mk_lbutton : 0, {int(screen.x), int(screen.y)});
         if (!is_window(record)) return 0;
         break;
     }

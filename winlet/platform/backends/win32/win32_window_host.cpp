@@ -17,6 +17,7 @@
 #include "winlet/platform/backends/win32/win32_native.h"
 #include "winlet/platform/objects.h"
 #include "winlet/platform/platform.h"
+#include "winlet/platform/window_core.h"
 
 namespace Winlet::platform::win32 {
 
@@ -344,7 +345,7 @@ LRESULT CALLBACK Win32Backend::window_proc(HWND hwnd, UINT msg, WPARAM wparam, L
 
 LRESULT CALLBACK Win32Backend::message_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == wm_timer_tick && current && current->timers) {
-        if (auto timer = current->timers->taken(wparam)) current->fire_timer(timer->first, timer->second);
+        if (auto timer = current->timers->taken(wparam)) current->core().fire_timer(timer->first, timer->second);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -368,7 +369,7 @@ LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM w
     case WM_ERASEBKGND:
         return 1;  // the backing store covers the whole client area
     case WM_CLOSE:
-        close_requested(&window);
+        core().close_requested(&window);
         return 0;
     case WM_MOUSEACTIVATE:
         if (window.kind == WindowKind::popup) return MA_NOACTIVATE;
@@ -417,18 +418,18 @@ LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM w
             ScreenToClient(hwnd, &client);
             RECT area;
             GetClientRect(hwnd, &area);
-            if (!PtInRect(&area, client)) mouse_event(&window, Msg::mouse_move, 0, {int(p.x), int(p.y)});
+            if (!PtInRect(&area, client)) core().mouse_event(&window, Msg::mouse_move, 0, {int(p.x), int(p.y)});
         }
         return 0;
     }
     case WM_KEYDOWN:
-        key_event(&window, Msg::key_down, wparam);
+        core().key_event(&window, Msg::key_down, wparam);
         return 0;
     case WM_KEYUP:
-        key_event(&window, Msg::key_up, wparam);
+        core().key_event(&window, Msg::key_up, wparam);
         return 0;
     case WM_CHAR:
-        key_event(&window, Msg::character, wparam);
+        core().key_event(&window, Msg::character, wparam);
         return 0;
     case WM_CTLCOLORSTATIC: {
         // A read-only view reads as text on white, as an editable box does.
@@ -459,7 +460,7 @@ void Win32Backend::mouse(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wpara
     const Msg kind = msg == WM_MOUSEMOVE ? Msg::mouse_move : msg == WM_LBUTTONDOWN ? Msg::lbutton_down : Msg::lbutton_up;
     const WParam buttons = (wparam & MK_LBUTTON) ? mk_lbutton : 0;
     NativeWindow* record = &window;
-    mouse_event(record, kind, buttons, {int(screen.x), int(screen.y)});
+    core().mouse_event(record, kind, buttons, {int(screen.x), int(screen.y)});
     if (msg != WM_LBUTTONDOWN || !is_window(record)) return;
     // While the window holds the capture it gets the presses over its edit boxes too. The edit box
     // under the pointer must still see the press, to take the focus and place its caret, as it
@@ -476,10 +477,10 @@ void Win32Backend::mouse(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wpara
 void Win32Backend::activation(NativeWindow& window, HWND hwnd, bool active) {
     NativeWindow* record = &window;
     if (!active) {
-        window_deactivated(record);
+        core().window_deactivated(record);
         return;
     }
-    window_activated(record);
+    core().window_activated(record);
     if (!is_window(record) || IsIconic(hwnd) || window.kind == WindowKind::popup) return;
     // The keyboard goes where the core has the focus in this window: an edit box, or the window.
     HWND target = hwnd;
@@ -494,7 +495,7 @@ void Win32Backend::geometry(NativeWindow& window, HWND hwnd) {
     if (!window.visible) return;
     const bool iconic = IsIconic(hwnd) != FALSE;
     if (iconic != window.iconic) {
-        iconic_changed(record, iconic);
+        core().iconic_changed(record, iconic);
         if (!is_window(record)) return;
     }
     // A minimised window's rectangles are those of its icon, not its own.
@@ -502,7 +503,7 @@ void Win32Backend::geometry(NativeWindow& window, HWND hwnd) {
     RECT frame, client;
     GetWindowRect(hwnd, &frame);
     GetClientRect(hwnd, &client);
-    configured(record, {int(frame.left), int(frame.top)}, {int(client.right), int(client.bottom)});
+    core().configured(record, {int(frame.left), int(frame.top)}, {int(client.right), int(client.bottom)});
 }
 
 }  // namespace Winlet::platform::win32
