@@ -125,7 +125,14 @@ bool fill_rects(DeviceContext& dc, const Rect* rects, std::size_t count, ColorRe
     return true;
 }
 
-bool is_dc(DcHandle dc) { return Objects::instance().dcs.contains(dc); }
+ObjectStore<DeviceContext>& device_contexts() {
+    // Made after the object stores, so that at exit the contexts go before the objects they select.
+    Objects::instance();
+    static ObjectStore<DeviceContext> store;
+    return store;
+}
+
+bool is_dc(DcHandle dc) { return device_contexts().contains(dc); }
 
 FontObject& dc_font(const DeviceContext& dc) {
     return Objects::instance().fonts.contains(dc.state.font) ? *dc.state.font : *stock_caption_font();
@@ -164,7 +171,7 @@ DcHandle make_window_dc(NativeWindow* window, std::optional<Region> system_clip,
     dc->paint = paint;
     dc->system_clip = std::move(system_clip);
     reset_state(*dc);
-    return Objects::instance().dcs.add(std::move(dc));
+    return device_contexts().add(std::move(dc));
 }
 
 void free_dc(DcHandle dc) {
@@ -176,19 +183,19 @@ void free_dc(DcHandle dc) {
     }
     if (dc->base) std::erase(dc->base->subs, dc);
     if (dc->kind == DeviceContext::Kind::sub) {
-        Objects::instance().dcs.remove(dc);
+        device_contexts().remove(dc);
         return;
     }
     if (dc->bitmap) dc->bitmap->selected_in = nullptr;
     BitmapHandle initial = dc->initial_bitmap;
-    Objects::instance().dcs.remove(dc);
+    device_contexts().remove(dc);
     // The DC's own 1 x 1 bitmap goes with it unless it is selected into another DC.
     if (Objects::instance().bitmaps.contains(initial) && !initial->selected_in)
         Objects::instance().bitmaps.remove(initial);
 }
 
 void orphan_window_dcs(const NativeWindow* window) {
-    Objects::instance().dcs.for_each([&](DeviceContext& dc) {
+    device_contexts().for_each([&](DeviceContext& dc) {
         if (dc.window == window) {
             dc.window = nullptr;
             dc.driver_data.reset();
@@ -200,7 +207,7 @@ DcHandle create_compatible_dc(DcHandle) {
     auto dc = std::make_unique<DeviceContext>();
     dc->kind = DeviceContext::Kind::memory;
     reset_state(*dc);
-    DcHandle handle = Objects::instance().dcs.add(std::move(dc));
+    DcHandle handle = device_contexts().add(std::move(dc));
     handle->initial_bitmap = make_bitmap(1, 1);
     handle->bitmap = handle->initial_bitmap;
     handle->bitmap->selected_in = handle;
@@ -221,7 +228,7 @@ DcHandle create_sub_dc(DcHandle dc, Bounds area, bool* whole) {
     if (whole) *whole = reach == Region(placed);
     sub->system_clip = std::move(reach);
     reset_state(*sub);
-    DcHandle handle = Objects::instance().dcs.add(std::move(sub));
+    DcHandle handle = device_contexts().add(std::move(sub));
     dc->subs.push_back(handle);
     return handle;
 }
@@ -401,5 +408,55 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
 #endif
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Deleting objects
+
+namespace {
+
+// True if any live DC has the object selected, now or in a saved state.
+template <class Pred>
+bool selected_anywhere(Pred uses) {
+    bool found = false;
+    device_contexts().for_each([&](const DeviceContext& dc) {
+        if (uses(dc.state)) found = true;
+        for (const DcState& s : dc.saved)
+            if (uses(s)) found = true;
+    });
+    return found;
+}
+
+}  // namespace
+
+// Objects still selected somewhere are not deleted (the call fails), so a DC never draws with a
+// freed object; stock objects are never deleted.
+bool delete_object(PenHandle pen) {
+    auto& store = Objects::instance().pens;
+    if (!store.contains(pen) || pen->stock) return false;
+    if (selected_anywhere([&](const DcState& s) { return s.pen == pen; })) return false;
+    return store.remove(pen);
+}
+
+bool delete_object(BrushHandle brush) {
+    auto& store = Objects::instance().brushes;
+    if (!store.contains(brush) || brush->stock) return false;
+    if (selected_anywhere([&](const DcState& s) { return s.brush == brush; })) return false;
+    return store.remove(brush);
+}
+
+bool delete_object(FontHandle font) {
+    auto& store = Objects::instance().fonts;
+    if (!store.contains(font) || font->stock) return false;
+    if (selected_anywhere([&](const DcState& s) { return s.font == font; })) return false;
+    return store.remove(font);
+}
+
+bool delete_object(BitmapHandle bitmap) {
+    auto& store = Objects::instance().bitmaps;
+    if (!store.contains(bitmap) || bitmap->selected_in) return false;
+    return store.remove(bitmap);
+}
+
+bool delete_object(RegionHandle region) { return Objects::instance().regions.remove(region); }
 
 }  // namespace Winlet::platform

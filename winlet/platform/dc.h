@@ -114,6 +114,9 @@ void free_dc(DcHandle dc);
 // Detaches every DC from a window that is being freed (they then draw nothing).
 void orphan_window_dcs(const NativeWindow* window);
 
+// Every live device context, process-wide.
+ObjectStore<DeviceContext>& device_contexts();
+
 // Sets every pixel of the rectangles that lies where the DC draws (drawable_rects()) to colour,
 // straight in the surface's image. Rectangles may overlap and may be empty. False if there is no
 // surface.

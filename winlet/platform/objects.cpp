@@ -1,11 +1,11 @@
-// The drawing object stores, the stock objects and the region helpers.
+// The drawing object stores, the stock objects and the region helpers. Deleting an object is in dc.cpp,
+// since it is refused while a device context selects the object.
 
 #include "winlet/platform/objects.h"
 
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/dc.h"
 #include "winlet/platform/platform.h"
 
 namespace Winlet::platform {
@@ -98,52 +98,5 @@ RegionKind region_kind(const std::optional<Region>& region) {
     if (n == 0) return RegionKind::null_region;
     return n == 1 ? RegionKind::simple : RegionKind::complex;
 }
-
-namespace {
-
-// True if any live DC has the object selected, now or in a saved state.
-template <class Pred>
-bool selected_anywhere(Pred uses) {
-    bool found = false;
-    Objects::instance().dcs.for_each([&](const DeviceContext& dc) {
-        if (uses(dc.state)) found = true;
-        for (const DcState& s : dc.saved)
-            if (uses(s)) found = true;
-    });
-    return found;
-}
-
-}  // namespace
-
-// Objects still selected somewhere are not deleted (the call fails), so a DC never draws with a
-// freed object; stock objects are never deleted.
-bool delete_object(PenHandle pen) {
-    auto& store = Objects::instance().pens;
-    if (!store.contains(pen) || pen->stock) return false;
-    if (selected_anywhere([&](const DcState& s) { return s.pen == pen; })) return false;
-    return store.remove(pen);
-}
-
-bool delete_object(BrushHandle brush) {
-    auto& store = Objects::instance().brushes;
-    if (!store.contains(brush) || brush->stock) return false;
-    if (selected_anywhere([&](const DcState& s) { return s.brush == brush; })) return false;
-    return store.remove(brush);
-}
-
-bool delete_object(FontHandle font) {
-    auto& store = Objects::instance().fonts;
-    if (!store.contains(font) || font->stock) return false;
-    if (selected_anywhere([&](const DcState& s) { return s.font == font; })) return false;
-    return store.remove(font);
-}
-
-bool delete_object(BitmapHandle bitmap) {
-    auto& store = Objects::instance().bitmaps;
-    if (!store.contains(bitmap) || bitmap->selected_in) return false;
-    return store.remove(bitmap);
-}
-
-bool delete_object(RegionHandle region) { return Objects::instance().regions.remove(region); }
 
 }  // namespace Winlet::platform

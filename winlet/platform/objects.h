@@ -82,9 +82,8 @@ private:
     std::unordered_map<const T*, std::unique_ptr<T>> items;
 };
 
-struct DeviceContext;
-
-// Every store, process-wide (created on first use, freed at exit).
+// Every store of drawing objects, process-wide (created on first use, freed at exit). The device
+// contexts have a store of their own (device_contexts(), dc.h).
 struct Objects {
     ObjectStore<PenObject> pens;
     ObjectStore<BrushObject> brushes;
@@ -92,7 +91,6 @@ struct Objects {
     ObjectStore<BitmapObject> bitmaps;
     ObjectStore<RegionObject> regions;
     ObjectStore<IconObject> icons;
-    ObjectStore<DeviceContext> dcs;
 
     static Objects& instance();
 };

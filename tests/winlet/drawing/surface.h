@@ -8,6 +8,7 @@
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/platform/dc.h"
 #include "winlet/platform/objects.h"
 
 namespace Winlet::testing {
@@ -88,7 +89,7 @@ struct LiveObjects {
         live.brushes = objects.brushes.owned_count();
         live.bitmaps = objects.bitmaps.owned_count();
         live.regions = objects.regions.owned_count();
-        live.dcs = objects.dcs.owned_count();
+        live.dcs = pf::device_contexts().owned_count();
         live.icons = objects.icons.owned_count();
         return live;
     }
