@@ -110,8 +110,7 @@ protected:
 
     // A pixel of the diagram, in its own coordinates.
     Rgb at(int x, int y) const {
-        const pf::ColorRef c = backend->pixel(host->handle(), diagram_area.x + x, diagram_area.y + y);
-        return Rgb{pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
+        return Rgb::of(backend->pixel(host->handle(), diagram_area.x + x, diagram_area.y + y));
     }
     // How many pixels of a rectangle of the diagram differ from colour.
     int differing(const Rect& r, Rgb colour) const {

@@ -50,8 +50,7 @@ protected:
         return *window.get();
     }
     Rgb at(int x, int y) const {
-        const pf::ColorRef c = pixel(*window.get(), x, y);
-        return Rgb{pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
+        return Rgb::of(pixel(*window.get(), x, y));
     }
     // Text is black: its stems are the darkest pixels anywhere in the panes.
     bool dark(int x, int y) const {

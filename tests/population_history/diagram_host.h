@@ -116,8 +116,7 @@ protected:
     // A pixel of a control's picture in the window, in the control's own coordinates (as in its
     // back buffer, where it paints into one).
     static Rgb at(const Winlet::Control& view, int x, int y) {
-        const pf::ColorRef c = hl::current().pixel(view.root()->handle(), view.rect.x + x, view.rect.y + y);
-        return Rgb{pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
+        return Rgb::of(hl::current().pixel(view.root()->handle(), view.rect.x + x, view.rect.y + y));
     }
     // The whole picture, row by row.
     static std::vector<pf::ColorRef> picture(const Winlet::Control& view) {

@@ -46,8 +46,7 @@ protected:
         window->repaint_now();
     }
     Rgb at(int x, int y) const {
-        const pf::ColorRef c = pixel(*window.get(), x, y);
-        return Rgb{pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
+        return Rgb::of(pixel(*window.get(), x, y));
     }
 
     // A piece the window paints as its child. It outlives the window, which keeps its links to

@@ -19,6 +19,8 @@ struct Rgb {
     std::uint8_t blue = 0;
     // The platform colour value: red + 256 * green + 65536 * blue.
     platform::ColorRef value() const { return platform::rgb(red, green, blue); }
+    // The colour of a platform colour value (a pixel read back, say).
+    static constexpr Rgb of(platform::ColorRef c) { return {platform::red_of(c), platform::green_of(c), platform::blue_of(c)}; }
     bool operator==(const Rgb&) const = default;
 };
 

@@ -117,10 +117,7 @@ protected:
 
     HostWindow& host() { return *window.get(); }
     platform::WindowHandle handle() { return window->handle(); }
-    Rgb pixel(int x, int y) {
-        const platform::ColorRef c = backend->pixel(handle(), x, y);
-        return Rgb{platform::red_of(c), platform::green_of(c), platform::blue_of(c)};
-    }
+    Rgb pixel(int x, int y) { return Rgb::of(backend->pixel(handle(), x, y)); }
     // The darkest pixel (by its smallest channel) in a rectangle: where a caption is drawn, its
     // solid stems have the text colour itself.
     Rgb darkest(const Rect& r) {

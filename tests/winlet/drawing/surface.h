@@ -21,9 +21,7 @@ constexpr Rgb red{255, 0, 0};
 constexpr Rgb green{0, 160, 0};
 constexpr Rgb blue{0, 0, 255};
 
-inline Rgb to_rgb(pf::ColorRef c) {
-    return {pf::red_of(c), pf::green_of(c), pf::blue_of(c)};
-}
+inline Rgb to_rgb(pf::ColorRef c) { return Rgb::of(c); }
 
 // A w x h bitmap in a memory device context, cleared to white, with the toolkit font and a
 // transparent background (as the toolkit's own contexts have), and a canvas on it. Clearing uses
