@@ -94,7 +94,7 @@ void merge_statistics(benchmark::State& state) {
         Sim::MergedBatch batch = Sim::read_shards(input.paths, std::nullopt, std::nullopt);
         const std::string line = Sim::summary_line(Sim::statistics_of(batch.encounters, batch.extinct));
         benchmark::DoNotOptimize(line.data());
-        rows += batch.runs;
+        rows += batch.encounters.size();
     }
     report(state, rows);
 }
@@ -114,7 +114,7 @@ void merge_with_joined_file(benchmark::State& state) {
         }
         const std::string line = Sim::summary_line(Sim::statistics_of(batch.encounters, batch.extinct));
         benchmark::DoNotOptimize(line.data());
-        rows += batch.runs;
+        rows += batch.encounters.size();
     }
     report(state, rows);
 }

@@ -101,28 +101,22 @@ Mark* marks_of(void* mapping, std::uint64_t runs) {
     return reinterpret_cast<Mark*>(static_cast<char*>(mapping) + marks_offset(runs));
 }
 
-// "seed 17", "seeds 17 and 18", "seeds 17 to 20".
-std::string seeds_text(std::uint64_t first, std::uint64_t last) {
-    if (first == last)
-        return "seed " + std::to_string(first);
-    return "seeds " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
-}
-
 // Checks that every seed's result came back once and whole; throws RunFailure naming the first seed
 // that did not, after `cause` (how the batch went wrong, or empty).
 void check_every_seed_came_back(const RunResult* table, const Mark* marks, const BatchSettings& settings,
                                 const std::string& cause) {
+    const std::string before = cause.empty() ? std::string() : cause + "; ";
     std::uint64_t missing = 0;
     std::optional<std::uint64_t> first_missing;
     for (std::uint64_t i = 0; i < settings.runs; ++i) {
         const std::uint64_t seed = settings.first_seed + i;
         const unsigned mark = marks[i].load(std::memory_order_acquire);
         if (mark > 1)
-            throw RunFailure{(cause.empty() ? "" : cause + "; ") + "the result of seed " + std::to_string(seed) +
-                             " came back " + std::to_string(mark) + " times"};
+            throw RunFailure{before + "the result of seed " + std::to_string(seed) + " came back " +
+                             std::to_string(mark) + " times"};
         if (mark == 1 && table[i].seed != seed)
-            throw RunFailure{(cause.empty() ? "" : cause + "; ") + "the result in the place of seed " +
-                             std::to_string(seed) + " is that of seed " + std::to_string(table[i].seed)};
+            throw RunFailure{before + "the result in the place of seed " + std::to_string(seed) +
+                             " is that of seed " + std::to_string(table[i].seed)};
         if (mark == 0) {
             ++missing;
             if (!first_missing)
@@ -130,13 +124,10 @@ void check_every_seed_came_back(const RunResult* table, const Mark* marks, const
         }
     }
     if (first_missing) {
-        std::string message = cause.empty() ? "" : cause + "; ";
         if (missing == 1)
-            message += "the run of seed " + std::to_string(*first_missing) + " did not come back";
-        else
-            message += std::to_string(missing) + " of " + std::to_string(settings.runs) +
-                       " runs did not come back, the first of them " + seeds_text(*first_missing, *first_missing);
-        throw RunFailure{message};
+            throw RunFailure{before + "the run of seed " + std::to_string(*first_missing) + " did not come back"};
+        throw RunFailure{before + std::to_string(missing) + " of " + std::to_string(settings.runs) +
+                         " runs did not come back, the first of them seed " + std::to_string(*first_missing)};
     }
     if (!cause.empty())
         throw RunFailure{cause};
@@ -206,15 +197,19 @@ void append_csv_row(std::string& out, const RunResult& run, std::optional<std::u
     out += '\n';
 }
 
-BatchStatistics statistics_of(std::span<const RunResult> runs) {
-    std::vector<std::int32_t> values;
-    values.reserve(runs.size());
-    std::uint64_t extinct = 0;
+RunEncounters encounters_of(std::span<const RunResult> runs) {
+    RunEncounters result;
+    result.encounters.reserve(runs.size());
     for (const RunResult& run : runs) {
-        values.push_back(run.encounters);
-        extinct += run.extinct ? 1 : 0;
+        result.encounters.push_back(run.encounters);
+        result.extinct += run.extinct ? 1 : 0;
     }
-    return statistics_of(values, extinct);
+    return result;
+}
+
+BatchStatistics statistics_of(std::span<const RunResult> runs) {
+    RunEncounters values = encounters_of(runs);
+    return statistics_of(values.encounters, values.extinct);
 }
 
 BatchStatistics statistics_of(std::vector<std::int32_t>& values, std::uint64_t extinct) {
@@ -244,6 +239,12 @@ BatchStatistics statistics_of(std::vector<std::int32_t>& values, std::uint64_t e
         sum += static_cast<std::uint64_t>(value);
     s.mean = static_cast<double>(sum) / static_cast<double>(n);
     return s;
+}
+
+std::string seeds_text(std::uint64_t first, std::uint64_t last) {
+    if (first == last)
+        return "seed " + std::to_string(first);
+    return "seeds " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
 }
 
 std::string summary_line(const BatchStatistics& s) {

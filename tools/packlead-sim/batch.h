@@ -68,11 +68,20 @@ struct BatchStatistics {
     double mean = 0.0;
 };
 BatchStatistics statistics_of(std::span<const RunResult> runs);
+// The runs' encounters, in seed order, and how many of the runs are extinct.
+struct RunEncounters {
+    std::vector<std::int32_t> encounters;
+    std::uint64_t extinct = 0;
+};
+RunEncounters encounters_of(std::span<const RunResult> runs);
 // The same statistics of runs with these encounters, `extinct` of which are extinct; the values are
 // reordered. Every summary line is computed here, a batch's and a merge's, so that they cannot differ.
 BatchStatistics statistics_of(std::vector<std::int32_t>& encounters, std::uint64_t extinct);
 // "runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n".
 std::string summary_line(const BatchStatistics& statistics);
+
+// Seeds as the messages name them: "seed 7", "seeds 7 and 8", "seeds 7 to 9".
+std::string seeds_text(std::uint64_t first, std::uint64_t last);
 
 // A failure inside a run that ends the batch (a picture that cannot be written, say).
 struct RunFailure {

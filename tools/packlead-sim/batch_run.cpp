@@ -10,6 +10,7 @@
 #include "tools/packlead-sim/merge.h"
 #include "tools/packlead-sim/output.h"
 #include "tools/packlead-sim/progress.h"
+#include "tools/packlead-sim/runs_picture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,8 +62,8 @@ int finish(const Options& options, SurvivalWriter write_survival, RunsCsv& csv, 
            std::vector<std::int32_t>& encounters, std::uint64_t extinct, std::uint32_t first_seed) {
     const BatchStatistics statistics = Sim::statistics_of(encounters, extinct);
     if (options.runs_picture_path) {
-        const std::int32_t width = options.picture_size_given ? options.picture_width : runs_picture_width;
-        const std::int32_t height = options.picture_size_given ? options.picture_height : runs_picture_height;
+        const std::int32_t width = options.picture_size_given ? options.picture_width : runs_picture_default_width;
+        const std::int32_t height = options.picture_size_given ? options.picture_height : runs_picture_default_height;
         write_whole_file("--runs-png", *options.runs_picture_path, [&](const std::string& name) {
             return write_survival(encounters, statistics, first_seed, width, height, name);
         });
@@ -157,14 +158,8 @@ int batch_run(const Options& options, PictureWriter write_picture, SurvivalWrite
         }
         out.text(rows);
     });
-    std::vector<std::int32_t> encounters;
-    encounters.reserve(results->runs().size());
-    std::uint64_t extinct = 0;
-    for (const Sim::RunResult& r : results->runs()) {
-        encounters.push_back(r.encounters);
-        extinct += r.extinct ? 1 : 0;
-    }
-    return finish(options, write_survival, csv, standard_output, encounters, extinct, settings.first_seed);
+    Sim::RunEncounters values = Sim::encounters_of(results->runs());
+    return finish(options, write_survival, csv, standard_output, values.encounters, values.extinct, settings.first_seed);
 }
 
 int merge_run(const Options& options, SurvivalWriter write_survival) {

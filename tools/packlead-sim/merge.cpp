@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -35,13 +34,6 @@ constexpr std::size_t block_size = std::size_t(1) << 22;
 [[noreturn]] void refuse(const std::string& message) { throw ArgumentError{"--merge: " + message}; }
 
 std::string in_quotes(const std::string& path) { return "'" + path + "'"; }
-
-// "seed 7", "seeds 7 and 8", "seeds 7 to 9".
-std::string seeds_text(std::uint64_t first, std::uint64_t last) {
-    if (first == last)
-        return "seed " + std::to_string(first);
-    return "seeds " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
-}
 
 std::string shard_text(const Shard& shard) {
     return in_quotes(shard.path) + " (" + seeds_text(shard.first_seed, shard.last_seed) + ")";
@@ -107,16 +99,15 @@ bool parse_row(const char* p, const char* end, Row& row) {
         row.limit.reset();
         return true;
     }
-    std::uint64_t limit = 0;
-    const char* digits_end = end;
-    // The limit is the last field: read it up to the end of the row.
-    const char* q = p;
-    while (q < digits_end && *q >= '0' && *q <= '9')
-        ++q;
-    if (q != digits_end || q - p > 19)
+    // The limit is the last field: digits up to the end of the row.
+    if (end - p > 19)
         return false;
-    for (; p < q; ++p)
+    std::uint64_t limit = 0;
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
         limit = limit * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
     row.limit = limit;
     return true;
 }
@@ -134,8 +125,9 @@ struct ReadFile {
 };
 
 // Reads one shard, appending its runs' encounters to `batch`; returns the shard.
-Shard read_shard(const std::string& path, MergedBatch& batch, bool first_shard, const Shard* settings_shard,
-                 std::vector<char>& block) {
+Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>& block) {
+    // The first shard read gives the settings that every row must have; the ones after name it.
+    const Shard* settings_shard = batch.shards.empty() ? nullptr : &batch.shards.front();
     ReadFile in(path);
     if (in.file == nullptr)
         throw OpenError{"--merge: cannot open " + in_quotes(path) + ": " + std::strerror(errno)};
@@ -174,7 +166,7 @@ Shard read_shard(const std::string& path, MergedBatch& batch, bool first_shard, 
             fail_row("not a row of a runs CSV file");
         if (rows == 0) {
             shard.first_seed = row.seed;
-            if (first_shard) {
+            if (settings_shard == nullptr) {
                 batch.initial = row.initial;
                 batch.encounter_limit = row.limit;
             }
@@ -284,15 +276,8 @@ MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std
     }
 
     std::vector<char> block(block_size);
-    std::unique_ptr<Shard> settings_shard;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::uint64_t before = batch.encounters.size();
-        Shard shard = read_shard(paths[i], batch, i == 0, settings_shard.get(), block);
-        batch.runs += batch.encounters.size() - before;
-        if (!settings_shard)
-            settings_shard = std::make_unique<Shard>(shard);
-        batch.shards.push_back(std::move(shard));
-    }
+    for (const std::string& path : paths)
+        batch.shards.push_back(read_shard(path, batch, block));
 
     std::sort(batch.shards.begin(), batch.shards.end(),
               [](const Shard& a, const Shard& b) { return a.first_seed < b.first_seed; });
@@ -333,7 +318,7 @@ void write_joined_csv(const MergedBatch& batch, Output& out) {
     std::vector<char> block(block_size);
     for (const Shard& shard : batch.shards) {
         ReadFile in(shard.path);
-        if (in.file == nullptr || std::fseek(in.file, static_cast<long>(0), SEEK_SET) != 0)
+        if (in.file == nullptr)
             throw WriteError{"--merge: cannot read " + in_quotes(shard.path) + " again: " + std::strerror(errno)};
         std::uint64_t skip = shard.rows_offset;
         for (;;) {

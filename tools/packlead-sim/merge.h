@@ -26,7 +26,6 @@ struct MergedBatch {
     std::vector<std::int32_t> encounters; // of every run, in no particular order
     std::uint64_t extinct = 0;
     std::uint32_t first_seed = 0;
-    std::uint64_t runs = 0;
     std::int32_t initial = 0;                    // the runs' initial population
     std::optional<std::uint64_t> encounter_limit;  // the runs' --encounters, when they had one
 };

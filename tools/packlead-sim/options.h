@@ -11,10 +11,6 @@
 
 namespace Packlead::Sim {
 
-// The size of the --runs-png picture when --size does not give one.
-inline constexpr std::int32_t runs_picture_width = 800;
-inline constexpr std::int32_t runs_picture_height = 500;
-
 struct Options {
     std::optional<std::uint32_t> seed;
     std::optional<std::int32_t> population;

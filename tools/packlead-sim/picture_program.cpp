@@ -5,7 +5,6 @@
 
 #include "tools/packlead-sim/errors.h"
 #include "tools/packlead-sim/history_picture.h"
-#include "tools/packlead-sim/options.h"
 #ifdef PACKLEAD_SIM_PICTURES
 #include "tools/packlead-sim/runs_picture.h"
 #endif
@@ -22,9 +21,6 @@ bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std:
                    const std::string& path) {
     return Sim::write_history_png(history, width, height, path);
 }
-
-static_assert(runs_picture_width == runs_picture_default_width && runs_picture_height == runs_picture_default_height,
-              "--runs-png's default size is the picture's own");
 
 bool write_survival_picture(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,
                             std::uint32_t first_seed, std::int32_t width, std::int32_t height, const std::string& path) {
