@@ -50,6 +50,17 @@ HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
+bool create_process(const std::wstring& application, const std::wstring& command_line, DWORD flags,
+                    const wchar_t* folder, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::wstring line = command_line;  // CreateProcessW may write to it
+        if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, folder, &startup,
+                           &process))
+            return true;
+    }
+    return false;
+}
+
 int run_program(const std::string& program, const std::vector<std::string>& args, const std::string& out_path,
                 const std::string& err_path) {
     const std::wstring application = wide(program);
@@ -68,8 +79,7 @@ int run_program(const std::string& program, const std::vector<std::string>& args
     startup.hStdError = error;
     PROCESS_INFORMATION process{};
     const bool started = output != INVALID_HANDLE_VALUE && error != INVALID_HANDLE_VALUE &&
-                         CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
+                         create_process(application, line, 0, nullptr, startup, process);
     const DWORD start_error = GetLastError();
     for (const HANDLE h : {input, output, error})
         if (h != INVALID_HANDLE_VALUE)

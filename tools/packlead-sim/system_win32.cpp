@@ -95,8 +95,16 @@ public:
     }
 
     // The new process, or nothing with *error set. A process started `suspended` runs only once its
-    // thread is resumed.
+    // thread is resumed. Now and then a process that Wine starts cannot map the memory it shares with
+    // Wine's server at the fixed address it needs, and the start fails; a second one then succeeds. A
+    // start that failed left nothing behind, so a failed start is tried once more.
     std::optional<PROCESS_INFORMATION> start(const std::wstring& program, bool suspended, std::string* error) {
+        std::optional<PROCESS_INFORMATION> process = start_once(program, suspended, error);
+        return process ? process : start_once(program, suspended, error);
+    }
+
+private:
+    std::optional<PROCESS_INFORMATION> start_once(const std::wstring& program, bool suspended, std::string* error) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -115,7 +123,6 @@ public:
         return process;
     }
 
-private:
     HANDLE handles_[3] = {nullptr, nullptr, nullptr};
     std::vector<wchar_t> command_line_;
 };
@@ -344,12 +351,7 @@ public:
 
     // Starts one more worker; false with *error set when it cannot be started.
     bool start(ChildStart& child, const std::wstring& program, std::string* error) {
-        // Now and then a process that Wine starts cannot map the memory it shares with Wine's server at
-        // the fixed address it needs, and the start fails; a second one then succeeds. A start that
-        // failed left nothing behind.
         std::optional<PROCESS_INFORMATION> process = child.start(program, true, error);
-        if (!process)
-            process = child.start(program, true, error);
         if (!process)
             return false;
         // The worker runs only once it is in the job, so that none is ever outside it.

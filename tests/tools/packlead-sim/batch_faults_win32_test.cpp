@@ -131,7 +131,7 @@ public:
         const HANDLE output = open(wide(folder_.file("stdout")), GENERIC_WRITE, CREATE_ALWAYS);
         const HANDLE error = open(wide(folder_.file("stderr")), GENERIC_WRITE, CREATE_ALWAYS);
         const std::wstring program = wide(PACKLEAD_SIM_PATH);
-        std::wstring line = L"\"" + program + L"\"" + arguments;
+        const std::wstring line = L"\"" + program + L"\"" + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -141,8 +141,7 @@ public:
         PROCESS_INFORMATION process{};
         const std::wstring directory = wide(folder_.path());
         if (output != INVALID_HANDLE_VALUE && error != INVALID_HANDLE_VALUE &&
-            CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, directory.c_str(),
-                           &startup, &process)) {
+            Packlead::Testing::create_process(program, line, flags, directory.c_str(), startup, process)) {
             CloseHandle(process.hThread);
             process_ = process.hProcess;
             id_ = process.dwProcessId;
