@@ -5,7 +5,7 @@
 
 #include "app/app_icon.h"
 #include "winlet/platform/backends/headless/headless.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 
 namespace Packlead {
 namespace {

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "winlet/toolkit/display_system.h"
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 #include "winlet/platform/platform.h"
 
 namespace soak_test {

@@ -9,7 +9,7 @@
 #   plain text are not. A span is split at blanks into words, and a word loses the quotes (" or ')
 #   around it.
 # - A word is a path when it contains a '/' or ends in one of the suffixes in the list below
-#   (e.g. `winlet/platform/types.h`, `tools/with-xvfb.sh`, `window_core.cpp`, `dog_action/`).
+#   (e.g. `winlet/platform/core/types.h`, `tools/with-xvfb.sh`, `window_core.cpp`, `dog_action/`).
 # - These name things outside the repository and are left alone: an absolute path (/usr/...), a path
 #   in a home folder (~/...), an option (a word starting with '-'), a word with '$', '<' or '>' (a
 #   CMake or shell expression, or a placeholder such as tools/<name>/) and a path in a build folder (build/..., build-windows/..., any

@@ -13,7 +13,7 @@
 
 #include "dog_action/dog_action_diagram.h"
 #include "view_fixture.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 
 namespace Winlet {
 inline void PrintTo(const Rgb& c, std::ostream* os) {

@@ -17,11 +17,11 @@
 
 #include "app/app_icon.h"
 #include "winlet/platform/backends/headless/headless.h"
-#include "winlet/platform/image.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/image.h"
+#include "winlet/platform/core/objects.h"
 #include "winlet/platform/platform.h"
-#include "winlet/platform/png_file.h"
-#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/core/png_file.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace pf = Winlet::platform;
 

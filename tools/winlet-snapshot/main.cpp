@@ -14,7 +14,7 @@
 #include "winlet/drawing/back_buffer.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/platform/backends/headless/headless.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "winlet/platform/types.h"
+#include "winlet/platform/core/types.h"
 
 namespace Winlet::platform {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <utility>
 
-#include "winlet/platform/dc.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/dc.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform {
 

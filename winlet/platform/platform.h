@@ -15,7 +15,7 @@
 // - Texts are wide strings.
 // - Operations on a null or destroyed handle do nothing and return a null / false / zero result.
 
-#include "winlet/platform/types.h"
+#include "winlet/platform/core/types.h"
 
 #include <cstdint>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "view_fixture.h"
-#include "winlet/platform/png_file.h"
+#include "winlet/platform/core/png_file.h"
 
 #ifndef PACKLEAD_SIM_PATH
 #error "PACKLEAD_SIM_PATH must name the packlead-sim executable"

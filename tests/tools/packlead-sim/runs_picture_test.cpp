@@ -20,7 +20,7 @@
 #include "tools/packlead-sim/batch.h"
 #include "tools/packlead-sim/history_picture.h"
 #include "tools/packlead-sim/runs_picture.h"
-#include "winlet/platform/png_file.h"
+#include "winlet/platform/core/png_file.h"
 
 namespace {
 

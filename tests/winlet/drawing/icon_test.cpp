@@ -4,7 +4,7 @@
 
 #include "tests/winlet/drawing/surface.h"
 #include "winlet/drawing/icon.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 
 namespace Winlet::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
-#include "winlet/platform/dc.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/dc.h"
+#include "winlet/platform/core/objects.h"
 
 namespace Winlet::testing {
 

@@ -1,7 +1,7 @@
 // Input through the headless backend: focus, the mouse with implicit and explicit capture, keys,
 // and the edit-box stand-ins.
 
-#include "recorder.h"
+#include "tests/winlet/platform/recorder.h"
 
 namespace Winlet::platform::testing {
 namespace {

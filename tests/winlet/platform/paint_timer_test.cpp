@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "picture.h"
-#include "recorder.h"
+#include "tests/winlet/platform/picture.h"
+#include "tests/winlet/platform/recorder.h"
 
 namespace Winlet::platform::testing {
 namespace {

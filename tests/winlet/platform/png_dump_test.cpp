@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "picture.h"
-#include "recorder.h"
+#include "tests/winlet/platform/picture.h"
+#include "tests/winlet/platform/recorder.h"
 #include "support/environment.h"
 #include "support/png_dump.h"
-#include "winlet/platform/png_file.h"
+#include "winlet/platform/core/png_file.h"
 
 namespace Winlet::platform::testing {
 namespace {

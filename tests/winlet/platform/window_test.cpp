@@ -1,7 +1,7 @@
 // Windows: creation, the destroy sequence and its re-entrance, closing, showing, minimising,
 // geometry and the replacement of the backend.
 
-#include "recorder.h"
+#include "tests/winlet/platform/recorder.h"
 
 namespace Winlet::platform::testing {
 namespace {

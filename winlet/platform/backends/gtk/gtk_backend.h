@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "winlet/platform/types.h"
+#include "winlet/platform/core/types.h"
 
 namespace Winlet::platform::gtk {
 

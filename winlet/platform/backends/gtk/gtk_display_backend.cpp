@@ -11,9 +11,9 @@
 #include "winlet/platform/backends/gtk/gtk_edit_host.h"
 #include "winlet/platform/backends/gtk/gtk_window_host.h"
 #include "winlet/platform/platform.h"
-#include "winlet/platform/text_codec.h"
-#include "winlet/platform/timer_schedule.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/text_codec.h"
+#include "winlet/platform/core/timer_schedule.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::gtk {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 
 namespace Winlet::platform::gtk {
 

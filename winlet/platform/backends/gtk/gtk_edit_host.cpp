@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 #include "winlet/platform/platform.h"
-#include "winlet/platform/text_codec.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/text_codec.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::gtk {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 
 namespace Winlet::platform::gtk {
 

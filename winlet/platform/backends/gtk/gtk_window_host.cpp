@@ -9,9 +9,9 @@
 
 #include "winlet/platform/backends/gtk/gtk_client_area.h"
 #include "winlet/platform/backends/gtk/gtk_keys.h"
-#include "winlet/platform/objects.h"
-#include "winlet/platform/text_codec.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/objects.h"
+#include "winlet/platform/core/text_codec.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::gtk {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 
 namespace Winlet::platform::gtk {
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/backend.h"
-#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::headless {
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "winlet/platform/dc.h"
+#include "winlet/platform/core/dc.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/backends/headless/headless_edit.h"
 #include "winlet/platform/platform.h"
-#include "winlet/platform/png_file.h"
-#include "winlet/platform/timer_schedule.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/png_file.h"
+#include "winlet/platform/core/timer_schedule.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::headless {
 

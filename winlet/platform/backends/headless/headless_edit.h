@@ -1,7 +1,7 @@
 #pragma once
 // What the headless backend keeps for an edit box besides the shared record: the selection.
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 
 namespace Winlet::platform::headless {
 

@@ -5,7 +5,7 @@
 
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/backends/headless/headless_edit.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::headless {
 

@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 #include "winlet/platform/backends/win32/win32_timers.h"
 
 namespace Winlet::platform::win32 {

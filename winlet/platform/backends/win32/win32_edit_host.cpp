@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "winlet/platform/backends/win32/win32_native.h"
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 #include "winlet/platform/platform.h"
 #include "winlet/platform/raster/gdi/gdi_driver.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::win32 {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 #include "winlet/platform/backends/win32/win32_backend.h"
 
 namespace Winlet::platform::win32 {

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "winlet/platform/dc.h"
-#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/core/dc.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::cairo_driver {
 

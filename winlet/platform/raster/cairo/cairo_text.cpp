@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "winlet/platform/raster/cairo/cairo_driver.h"
-#include "winlet/platform/text_codec.h"
+#include "winlet/platform/core/text_codec.h"
 
 namespace Winlet::platform::cairo_driver {
 

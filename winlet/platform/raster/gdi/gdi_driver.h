@@ -24,9 +24,9 @@
 
 #include <string>
 
-#include "winlet/platform/dc.h"
-#include "winlet/platform/objects.h"
-#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/core/dc.h"
+#include "winlet/platform/core/objects.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::gdi {
 

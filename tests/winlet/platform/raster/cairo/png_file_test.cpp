@@ -13,8 +13,8 @@
 #include <string>
 
 #include "winlet/platform/raster/cairo/cairo_driver.h"
-#include "winlet/platform/png_file.h"
-#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/core/png_file.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::testing {
 namespace {

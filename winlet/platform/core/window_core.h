@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 
 namespace Winlet::platform {
 

@@ -1,7 +1,7 @@
 // PNG files with zlib: the signature, IHDR, one IDAT and IEND when writing; any number of IDAT
 // chunks and the five row filters when reading.
 
-#include "winlet/platform/png_file.h"
+#include "winlet/platform/core/png_file.h"
 
 #include <zlib.h>
 

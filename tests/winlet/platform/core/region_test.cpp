@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "winlet/platform/region.h"
+#include "winlet/platform/core/region.h"
 
 namespace Winlet::platform::testing {
 namespace {

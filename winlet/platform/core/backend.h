@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "winlet/platform/image.h"
-#include "winlet/platform/types.h"
-#include "winlet/platform/region.h"
+#include "winlet/platform/core/image.h"
+#include "winlet/platform/core/types.h"
+#include "winlet/platform/core/region.h"
 
 namespace Winlet::platform {
 

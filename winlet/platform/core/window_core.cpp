@@ -1,10 +1,10 @@
 // The shared window core: records, messages, destruction, painting, timers, capture and focus.
 
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/window_core.h"
 
 #include <algorithm>
 
-#include "winlet/platform/dc.h"
+#include "winlet/platform/core/dc.h"
 #include "winlet/platform/platform.h"
 
 namespace Winlet::platform {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/dc.h"
+#include "winlet/platform/core/dc.h"
 
 namespace Winlet::platform {
 

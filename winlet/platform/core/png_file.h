@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "winlet/platform/image.h"
+#include "winlet/platform/core/image.h"
 
 namespace Winlet::platform {
 

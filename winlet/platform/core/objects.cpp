@@ -1,7 +1,7 @@
 // The drawing object stores, the stock objects and the region helpers. Deleting an object is in dc.cpp,
 // since it is refused while a device context selects the object.
 
-#include "winlet/platform/objects.h"
+#include "winlet/platform/core/objects.h"
 
 #include <utility>
 #include <vector>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "picture.h"
-#include "recorder.h"
+#include "tests/winlet/platform/picture.h"
+#include "tests/winlet/platform/recorder.h"
 
 namespace Winlet::platform::testing {
 namespace {

@@ -1,12 +1,12 @@
 // Backend's own members: the shared core it owns, and the defaults of its hooks.
 
-#include "winlet/platform/backend.h"
+#include "winlet/platform/core/backend.h"
 
 #include <memory>
 #include <vector>
 
-#include "winlet/platform/raster_driver.h"
-#include "winlet/platform/window_core.h"
+#include "winlet/platform/core/raster_driver.h"
+#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform {
 

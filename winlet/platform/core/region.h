@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "winlet/platform/image.h"
+#include "winlet/platform/core/image.h"
 
 namespace Winlet::platform {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "winlet/platform/image.h"
-#include "winlet/platform/types.h"
+#include "winlet/platform/core/image.h"
+#include "winlet/platform/core/types.h"
 
 namespace Winlet::platform {
 

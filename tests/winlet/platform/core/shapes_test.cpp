@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "picture.h"
+#include "tests/winlet/platform/picture.h"
 #include "support/png_dump.h"
 
 namespace Winlet::platform::testing {

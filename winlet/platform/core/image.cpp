@@ -1,6 +1,6 @@
 // Images and rectangles.
 
-#include "winlet/platform/image.h"
+#include "winlet/platform/core/image.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,10 +8,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "winlet/platform/backend.h"
-#include "winlet/platform/image.h"
-#include "winlet/platform/raster_driver.h"
-#include "winlet/platform/region.h"
+#include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/image.h"
+#include "winlet/platform/core/raster_driver.h"
+#include "winlet/platform/core/region.h"
 
 namespace Winlet::platform {
 

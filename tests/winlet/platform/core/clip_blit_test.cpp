@@ -1,6 +1,6 @@
 // The DC's clip region (select, exclude, save and restore) and bit-block copies.
 
-#include "picture.h"
+#include "tests/winlet/platform/picture.h"
 
 namespace Winlet::platform::testing {
 namespace {

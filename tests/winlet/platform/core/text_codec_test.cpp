@@ -1,7 +1,7 @@
 // Wide strings to UTF-8 and back, on a platform with 32-bit wchar_t (UTF-32) as on one with 16-bit
 // wchar_t (UTF-16, where a code point beyond U+FFFF is a surrogate pair).
 
-#include "winlet/platform/text_codec.h"
+#include "winlet/platform/core/text_codec.h"
 
 #include <gtest/gtest.h>
 

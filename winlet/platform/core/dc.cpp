@@ -1,7 +1,7 @@
 // Device contexts: creation and release, the selected objects, the clip region, the saved-state stack,
 // pixels and bit-block copies.
 
-#include "winlet/platform/dc.h"
+#include "winlet/platform/core/dc.h"
 
 #include "winlet/platform/platform.h"
 

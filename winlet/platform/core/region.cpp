@@ -5,7 +5,7 @@
 // combined span list against span list; strips with the same spans that touch are joined again.
 // Clip regions and invalid areas hold a handful of rectangles, so this simple form is fast enough.
 
-#include "winlet/platform/region.h"
+#include "winlet/platform/core/region.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "tests/winlet/platform/picture.h"
 #include "support/png_dump.h"
-#include "winlet/platform/raster_driver.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::testing {
 namespace {

@@ -22,11 +22,11 @@
 #include <optional>
 #include <vector>
 
-#include "winlet/platform/backend.h"
-#include "winlet/platform/image.h"
-#include "winlet/platform/objects.h"
-#include "winlet/platform/raster_driver.h"
-#include "winlet/platform/region.h"
+#include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/image.h"
+#include "winlet/platform/core/objects.h"
+#include "winlet/platform/core/raster_driver.h"
+#include "winlet/platform/core/region.h"
 
 namespace Winlet::platform {
 
