@@ -141,7 +141,7 @@ namespace hl = Winlet::platform::headless;
 // order, folded into one number per window.
 std::vector<std::uint64_t> shown_pictures(hl::HeadlessBackend& backend) {
     std::vector<std::uint64_t> shown;
-    for (pf::NativeWindow* window : backend.windows()) {
+    for (pf::NativeWindow* window : backend.all_windows()) {
         const pf::Image* image = backend.surface(window);
         if (image == nullptr || !window->visible) continue;
         std::uint64_t hash = 1469598103934665603ull;

@@ -15,9 +15,32 @@ namespace Winlet::platform {
 
 namespace {
 
-std::unique_ptr<Backend>& installed() {
-    static std::unique_ptr<Backend> backend;
-    return backend;
+// The installed backend and the shared core made for it. The core goes first (its windows are freed
+// while the backend's hooks can still run), then the backend.
+struct Installed {
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<WindowCore> core;
+
+    Installed() = default;
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+    ~Installed() { replace(nullptr); }
+
+    void replace(std::unique_ptr<Backend> next) {
+        if (core) core->release_all();
+        core.reset();
+        if (next) {
+            core = std::make_unique<WindowCore>(*next, DefaultProcedures{default_window_proc, default_edit_proc});
+            next->attach(*core);
+        }
+        set_current_backend(next.get());
+        backend = std::move(next);
+    }
+};
+
+Installed& installed() {
+    static Installed slot;
+    return slot;
 }
 
 // Window classes belong to the process, not to a backend: a toolkit that registered its class once
@@ -27,33 +50,14 @@ std::map<std::wstring, ClassRecord>& classes() {
     return table;
 }
 
-WindowCore* core() {
-    Backend* b = installed().get();
-    return b ? &b->core() : nullptr;
-}
+WindowCore* core() { return installed().core.get(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Backends
 
-void install_backend(std::unique_ptr<Backend> backend) {
-    auto& slot = installed();
-    // The old backend's windows go first, while its hooks can still run.
-    if (slot) slot->core().release_all();
-    slot = std::move(backend);
-}
-
-Backend* current_backend() { return installed().get(); }
-
-Backend& backend() {
-    Backend* b = installed().get();
-    if (!b) {
-        std::fputs("Winlet platform: no backend installed (call install_backend first)\n", stderr);
-        std::abort();
-    }
-    return *b;
-}
+void install_backend(std::unique_ptr<Backend> backend) { installed().replace(std::move(backend)); }
 
 // ---------------------------------------------------------------------------------------------
 // Classes and windows
@@ -244,9 +248,5 @@ IconHandle create_icon(BitmapHandle colour, BitmapHandle mask) {
 }
 
 void destroy_icon(IconHandle icon) { Objects::instance().icons.remove(icon); }
-
-FontSpec caption_font() {
-    return current_backend() ? current_backend()->caption_font() : raster_driver().fallback_caption_font();
-}
 
 }  // namespace Winlet::platform

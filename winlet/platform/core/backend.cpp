@@ -1,20 +1,45 @@
-// Backend's own members: the shared core it owns, and the defaults of its hooks.
+// Backend's own members (the defaults of its hooks) and the record of which backend is installed,
+// which the core reads for the caption font and install_backend (platform.cpp) writes.
 
 #include "winlet/platform/core/backend.h"
 
-#include <memory>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
 
+#include "winlet/platform/core/drawing.h"
 #include "winlet/platform/core/raster_driver.h"
-#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform {
 
-Backend::Backend() : core_(std::make_unique<WindowCore>(*this)) {}
+namespace {
+
+Backend*& current() {
+    static Backend* backend = nullptr;
+    return backend;
+}
+
+}  // namespace
+
+Backend::Backend() = default;
 Backend::~Backend() = default;
 
-std::vector<NativeWindow*> Backend::windows() const { return core_->windows(); }
-
 FontSpec Backend::caption_font() { return raster_driver().fallback_caption_font(); }
+
+Backend* current_backend() { return current(); }
+
+Backend& backend() {
+    Backend* b = current();
+    if (!b) {
+        std::fputs("Winlet platform: no backend installed (call install_backend first)\n", stderr);
+        std::abort();
+    }
+    return *b;
+}
+
+void set_current_backend(Backend* backend) { current() = backend; }
+
+FontSpec caption_font() {
+    return current() ? current()->caption_font() : raster_driver().fallback_caption_font();
+}
 
 }  // namespace Winlet::platform

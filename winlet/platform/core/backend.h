@@ -1,7 +1,7 @@
 #pragma once
 // The contract between the platform layer's shared core and a backend (headless or GTK).
 //
-// The shared core (window_core.cpp, platform.cpp, dc.cpp) holds everything that is the same on every
+// The shared core (window_core.cpp, dc.cpp and the rest of core/) holds everything that is the same on every
 // backend: the window records, message sending, the destroy sequence, invalidation and paint
 // coalescing, begin/end_paint, device contexts on the backing stores, the timer registry, capture and
 // focus bookkeeping with their messages, the posted-message queue and the default procedures.
@@ -153,19 +153,24 @@ public:
     // The desktop's caption font; by default the raster driver's, where no desktop gives one.
     virtual FontSpec caption_font();
 
-    // Every live window, in creation order (tests and backends).
-    std::vector<NativeWindow*> windows() const;
-
-    // The shared core of this backend (platform code only). A backend reports what happens natively
-    // through the core's event entry points (core().mouse_event(...), see window_core.h).
+    // The shared core that install_backend made for this backend (platform code only). A backend
+    // reports what happens natively through the core's event entry points (core().mouse_event(...),
+    // see window_core.h); core().windows() lists every live window in creation order.
     WindowCore& core() { return *core_; }
     const WindowCore& core() const { return *core_; }
+    // Called by install_backend, before the backend is current; the core lives until the backend is
+    // replaced.
+    void attach(WindowCore& core) { core_ = &core; }
 
 private:
-    std::unique_ptr<WindowCore> core_;
+    WindowCore* core_ = nullptr;
 };
 
-// The installed backend, for platform code; aborts with a message if none is installed.
+// The installed backend, for platform code: null before install_backend (platform.h).
+Backend* current_backend();
+// The same; aborts with a message if none is installed.
 Backend& backend();
+// Makes backend the one current_backend() names (install_backend calls this; null: none).
+void set_current_backend(Backend* backend);
 
 }  // namespace Winlet::platform

@@ -3,7 +3,7 @@
 
 #include "winlet/platform/core/dc.h"
 
-#include "winlet/platform/platform.h"
+#include "winlet/platform/core/drawing.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/platform.h"
+#include "winlet/platform/core/drawing.h"
 
 namespace Winlet::platform {
 

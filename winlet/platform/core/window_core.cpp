@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "winlet/platform/core/dc.h"
-#include "winlet/platform/platform.h"
 
 namespace Winlet::platform {
 
@@ -15,7 +14,7 @@ std::unique_ptr<Image> make_backing_store(int w, int h) {
     return image;
 }
 
-WindowCore::WindowCore(Backend& owner) : backend(owner) {}
+WindowCore::WindowCore(Backend& owner, DefaultProcedures procedures) : backend(owner), defaults(procedures) {}
 
 WindowCore::~WindowCore() {
     // Whatever the backend did not release goes without its hooks (the backend is gone already).
@@ -77,7 +76,7 @@ WindowHandle WindowCore::create_edit(WindowHandle parent, Bounds rect, std::wstr
     if (!alive(parent) || parent->kind == WindowKind::edit || parent->destroying) return nullptr;
     auto window = std::make_unique<NativeWindow>();
     window->kind = WindowKind::edit;
-    window->procedure = default_edit_proc;
+    window->procedure = defaults.edit;
     window->text = text;
     window->style = style | ws_child | ws_visible;
     window->parent = parent;
@@ -251,7 +250,7 @@ void WindowCore::enable(WindowHandle window, bool enable) {
 
 LResult WindowCore::send(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
     if (!alive(window)) return 0;
-    WindowProc procedure = window->procedure ? window->procedure : default_window_proc;
+    WindowProc procedure = window->procedure ? window->procedure : defaults.window;
     return procedure(window, msg, wparam, lparam);
 }
 

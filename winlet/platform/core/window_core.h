@@ -21,9 +21,17 @@ struct ClassRecord {
     IconHandle icon = nullptr;
 };
 
+// The default procedures (default_window_proc and default_edit_proc of platform.h, which
+// install_backend passes in): a window without a procedure of its own runs the first, an edit box
+// starts with the second.
+struct DefaultProcedures {
+    WindowProc window = nullptr;
+    WindowProc edit = nullptr;
+};
+
 class WindowCore {
 public:
-    explicit WindowCore(Backend& backend);
+    WindowCore(Backend& backend, DefaultProcedures procedures);
     ~WindowCore();
     WindowCore(const WindowCore&) = delete;
     WindowCore& operator=(const WindowCore&) = delete;
@@ -112,6 +120,7 @@ private:
     NativeWindow* top_of(NativeWindow* window) const;
 
     Backend& backend;
+    DefaultProcedures defaults;
     std::vector<std::unique_ptr<NativeWindow>> records;  // creation order
     std::unordered_set<const NativeWindow*> live;
     std::map<std::pair<const NativeWindow*, std::uintptr_t>, unsigned> timers;

@@ -199,24 +199,24 @@ void HeadlessBackend::edit_set_selection(NativeWindow& edit, int start, int end)
 // ---------------------------------------------------------------------------------------------
 // Looking at windows
 
-std::vector<WindowHandle> HeadlessBackend::all_windows() const { return windows(); }
+std::vector<WindowHandle> HeadlessBackend::all_windows() const { return core().windows(); }
 
 WindowHandle HeadlessBackend::find_by_title(std::wstring_view title) const {
-    for (NativeWindow* window : windows())
+    for (NativeWindow* window : core().windows())
         if (window->kind != WindowKind::edit && window->text == title) return window;
     return nullptr;
 }
 
 std::vector<WindowHandle> HeadlessBackend::popups_of(WindowHandle parent) const {
     std::vector<WindowHandle> result;
-    for (NativeWindow* window : windows())
+    for (NativeWindow* window : core().windows())
         if (window->kind == WindowKind::popup && window->parent == parent) result.push_back(window);
     return result;
 }
 
 std::vector<WindowHandle> HeadlessBackend::edits_of(WindowHandle parent) const {
     std::vector<WindowHandle> result;
-    for (NativeWindow* window : windows())
+    for (NativeWindow* window : core().windows())
         if (window->kind == WindowKind::edit && window->parent == parent) result.push_back(window);
     return result;
 }

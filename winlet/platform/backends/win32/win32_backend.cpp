@@ -114,7 +114,7 @@ bool Win32Backend::open(std::string& failure) {
 Win32Backend::~Win32Backend() {
     // The windows the core still holds are freed after this backend is gone (with the core): from
     // now on nothing of theirs may reach it.
-    for (NativeWindow* window : windows())
+    for (NativeWindow* window : core().windows())
         if (HWND hwnd = hwnd_of(window)) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (current == this) current = nullptr;
     timers.reset();
@@ -167,7 +167,7 @@ void Win32Backend::wait_events() {
         // unpainted at its new size until the next event: the sizes are compared now and then
         // while nothing else happens.
         if (MsgWaitForMultipleObjectsEx(0, nullptr, 250, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) {
-            for (NativeWindow* window : windows())
+            for (NativeWindow* window : core().windows())
                 if (window->kind == WindowKind::top_level && window->visible && !window->iconic)
                     if (HWND hwnd = hwnd_of(window); hwnd && !IsIconic(hwnd) && !(client_size(hwnd) == window->client))
                         geometry(*window, hwnd);

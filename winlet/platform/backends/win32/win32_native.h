@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "winlet/platform/core/backend.h"
-#include "winlet/platform/backends/win32/win32_backend.h"
 
 namespace Winlet::platform::win32 {
+
+class Win32Backend;
 
 // Private messages. The timers' ticks go to the message window; the other two are posted to a window
 // by itself when USER reported a change during one of the backend's own calls.
