@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "winlet/platform/backends/win32/win32_native.h"
+#include "winlet/platform/core/window_core.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
 #include "winlet/platform/raster/gdi/gdi_driver.h"

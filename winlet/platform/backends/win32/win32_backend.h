@@ -92,6 +92,8 @@ private:
     LRESULT handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
     LRESULT handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
     void mouse(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+    // WM_MOUSELEAVE: the pointer left the client area.
+    void mouse_left(NativeWindow& window, HWND hwnd);
     // The window became the active window or stopped being it.
     void activation(NativeWindow& window, HWND hwnd, bool active);
     // The window manager may have moved, resized, minimised or restored the window.

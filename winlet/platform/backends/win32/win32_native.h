@@ -23,6 +23,8 @@ inline constexpr UINT wm_recheck_activation = WM_APP + 2;
 inline constexpr UINT wm_recheck_geometry = WM_APP + 3;
 // Posted to the message window to end a wait (see Win32Backend::native_message_during_wait).
 inline constexpr UINT wm_wake = WM_APP + 4;
+// The window timer that copies a window's gathered changes to the screen once a frame.
+inline constexpr UINT_PTR copy_timer_id = 1;
 
 inline constexpr const wchar_t* top_level_class_name = L"WinletWindow";
 inline constexpr const wchar_t* popup_class_name = L"WinletPopup";
