@@ -131,110 +131,118 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
     return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format);
 }
 
+namespace {
+
+// Bresenham's walk from one point towards another, one pixel a step; done() once it reaches the end
+// point, which it never draws.
+struct LineWalk {
+    LineWalk(Point from, Point to)
+        : dx(std::abs(to.x - from.x)), sx(from.x < to.x ? 1 : -1), dy(-std::abs(to.y - from.y)),
+          sy(from.y < to.y ? 1 : -1), err(dx + dy), x(from.x), y(from.y), end(to) {}
+
+    // One step; says along which axes it moved.
+    void step(bool& along_x, bool& along_y) {
+        const int e2 = 2 * err;
+        along_x = e2 >= dy;
+        along_y = e2 <= dx;
+        if (along_x) {
+            err += dy;
+            x += sx;
+        }
+        if (along_y) {
+            err += dx;
+            y += sy;
+        }
+    }
+    bool done() const { return x == end.x && y == end.y; }
+
+    int dx, sx, dy, sy, err;
+    int x, y;
+    Point end;
+};
+
+// A slanted line on a DC that draws on one rectangle c (the usual case): each pixel of the line is
+// set where it lies inside c, without collecting rectangles.
+void slanted_line_in(Image& surface, const Rect& c, Point from, Point to, std::uint32_t pixel) {
+    LineWalk walk(from, to);
+    const Rect box{std::min(from.x, to.x), std::min(from.y, to.y), walk.dx + 1, -walk.dy + 1};
+    const Rect touched = intersection(box, c);
+    if (touched.width <= 0) return;
+    bool along_x = false, along_y = false;
+    if (touched == box) {
+        // All of the line lies where the DC draws (the usual case): the pixels are set through a
+        // pointer that walks with the line, with no test of where they lie.
+        const std::ptrdiff_t step_down = std::ptrdiff_t(walk.sy) * surface.width();
+        std::uint32_t* at = surface.row(walk.y) + walk.x;
+        do {
+            *at = pixel;
+            walk.step(along_x, along_y);
+            if (along_x) at += walk.sx;
+            if (along_y) at += step_down;
+        } while (!walk.done());
+        return;
+    }
+    // Unsigned differences: a pixel far off the surface cannot overflow them.
+    const unsigned left = unsigned(c.x), top = unsigned(c.y), cw = unsigned(c.width), ch = unsigned(c.height);
+    do {
+        if (unsigned(walk.x) - left < cw && unsigned(walk.y) - top < ch) surface.row(walk.y)[walk.x] = pixel;
+        walk.step(along_x, along_y);
+    } while (!walk.done());
+}
+
+// Any other line: consecutive pixels in one row (a shallow line) or one column (a steep one) are
+// joined into one rectangle, so that a horizontal or vertical line is a single rectangle and any other
+// has one rectangle per step of its minor axis; the rectangles are filled through the DC's clip.
+void line_as_runs(DeviceContext& dc, Point from, Point to, ColorRef colour) {
+    LineWalk walk(from, to);
+    const bool shallow = walk.dx >= -walk.dy;
+    // Kept between calls: a paint draws thousands of lines.
+    static std::vector<Rect> runs;
+    runs.clear();
+    Rect run{walk.x, walk.y, 1, 1};
+    bool along_x = false, along_y = false;
+    for (;;) {
+        walk.step(along_x, along_y);
+        if (walk.done()) break;
+        if (shallow && !along_y) {
+            // One more pixel in the row (the line moved along x only).
+            if (walk.sx < 0) run.x = walk.x;
+            ++run.width;
+        } else if (!shallow && !along_x) {
+            if (walk.sy < 0) run.y = walk.y;
+            ++run.height;
+        } else {
+            runs.push_back(run);
+            run = {walk.x, walk.y, 1, 1};
+        }
+    }
+    runs.push_back(run);
+    fill_rects(dc, runs.data(), runs.size(), colour);
+}
+
+}  // namespace
+
 bool line_to(DcHandle dc, int x, int y) {
     if (!is_dc(dc)) return false;
     Point from = std::exchange(dc->state.position, Point{x, y});
     if (!dc->surface()) return false;
     // The current position is kept in the DC's own coordinates; the line is drawn on the surface.
     from = {device_x(*dc, from.x), device_y(*dc, from.y)};
-    x = device_x(*dc, x);
-    y = device_y(*dc, y);
+    const Point to{device_x(*dc, x), device_y(*dc, y)};
     const DcState& s = dc->state;
     if (!has_pen(s)) return true;
     if (s.pen->width > 1) {
-        raster_driver().wide_line(*dc, from, Point{x, y});
+        raster_driver().wide_line(*dc, from, to);
         return true;
     }
-    // Bresenham from the start point up to, but not including, the end point. Consecutive pixels
-    // in one row (a shallow line) or one column (a steep one) are joined into one rectangle: a
-    // horizontal or vertical line is a single rectangle, and any other has one rectangle per step
-    // of its minor axis.
-    int dx = std::abs(x - from.x), sx = from.x < x ? 1 : -1;
-    int dy = -std::abs(y - from.y), sy = from.y < y ? 1 : -1;
-    int err = dx + dy;
-    int px = from.x, py = from.y;
-    if (px == x && py == y) return true;  // no pixel before the end point
+    // 1-px lines go from the start point up to, but not including, the end point.
+    if (from.x == to.x && from.y == to.y) return true;  // no pixel before the end point
     const std::vector<Rect>& clip = dc->drawable_rects();
     if (clip.empty()) return true;
-    if (clip.size() == 1 && dx != 0 && dy != 0) {
-        // Drawn on one rectangle (the usual case): each pixel of the line is set where it lies
-        // inside it, without collecting rectangles.
-        const Rect c = clip.front();
-        const Rect box{std::min(px, x), std::min(py, y), dx + 1, -dy + 1};
-        const Rect touched = intersection(box, c);
-        if (touched.width <= 0) return true;
-        Image& surface = *dc->surface();
-        const std::uint32_t pixel = opaque_pixel(s.pen->colour);
-        if (touched == box) {
-            // All of the line lies where the DC draws (the usual case): the pixels are set through
-            // a pointer that walks with the line, with no test of where they lie.
-            const std::ptrdiff_t step_down = std::ptrdiff_t(sy) * surface.width();
-            std::uint32_t* at = surface.row(py) + px;
-            for (;;) {
-                *at = pixel;
-                const int e2 = 2 * err;
-                if (e2 >= dy) {
-                    err += dy;
-                    px += sx;
-                    at += sx;
-                }
-                if (e2 <= dx) {
-                    err += dx;
-                    py += sy;
-                    at += step_down;
-                }
-                if (px == x && py == y) break;
-            }
-            return true;
-        }
-        // Unsigned differences: a pixel far off the surface cannot overflow them.
-        const unsigned left = unsigned(c.x), top = unsigned(c.y), cw = unsigned(c.width), ch = unsigned(c.height);
-        for (;;) {
-            if (unsigned(px) - left < cw && unsigned(py) - top < ch) surface.row(py)[px] = pixel;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                px += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                py += sy;
-            }
-            if (px == x && py == y) break;
-        }
-        return true;
-    }
-    const bool shallow = dx >= -dy;
-    // Kept between calls: a paint draws thousands of lines.
-    static std::vector<Rect> runs;
-    runs.clear();
-    Rect run{px, py, 1, 1};
-    for (;;) {
-        const int e2 = 2 * err;
-        const bool step_x = e2 >= dy, step_y = e2 <= dx;
-        if (step_x) {
-            err += dy;
-            px += sx;
-        }
-        if (step_y) {
-            err += dx;
-            py += sy;
-        }
-        if (px == x && py == y) break;
-        if (shallow && !step_y) {
-            // One more pixel in the row (the line moved along x only).
-            if (sx < 0) run.x = px;
-            ++run.width;
-        } else if (!shallow && !step_x) {
-            if (sy < 0) run.y = py;
-            ++run.height;
-        } else {
-            runs.push_back(run);
-            run = {px, py, 1, 1};
-        }
-    }
-    runs.push_back(run);
-    fill_rects(*dc, runs.data(), runs.size(), s.pen->colour);
+    if (clip.size() == 1 && from.x != to.x && from.y != to.y)
+        slanted_line_in(*dc->surface(), clip.front(), from, to, opaque_pixel(s.pen->colour));
+    else
+        line_as_runs(*dc, from, to, s.pen->colour);
     return true;
 }
 
