@@ -90,7 +90,11 @@ private:
     static LRESULT CALLBACK message_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
     LRESULT handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+    // create_native for an edit box.
+    void create_edit_box(NativeWindow& window);
     LRESULT handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+    // The mouse and keys: true when msg is one of theirs (it is then handled).
+    bool input(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
     void mouse(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
     // WM_MOUSELEAVE: the pointer left the client area.
     void mouse_left(NativeWindow& window, HWND hwnd);

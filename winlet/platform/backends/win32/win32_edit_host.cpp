@@ -1,4 +1,4 @@
-// The Win32 backend's edit boxes: their text, state, selection and font, and the procedure of the
+// The Win32 backend's edit boxes: their making, text, state, selection and font, and the procedure of the
 // subclassed EDIT controls, which reports Tab and the focus to the core.
 #include "winlet/platform/backends/win32/win32_backend.h"
 
@@ -16,6 +16,31 @@
 #include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::win32 {
+
+// ---------------------------------------------------------------------------------------------
+// Making an edit box (create_native's part for edit boxes): an EDIT control, subclassed.
+
+void Win32Backend::create_edit_box(NativeWindow& window) {
+    auto data = std::make_unique<WindowData>();
+    HWND parent = hwnd_of(window.parent);
+    if (!parent) fail("an edit box without a native parent");
+    const bool multiline = (window.style & es_multiline) != 0;
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER |
+                  (window.style & (ES_RIGHT | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NUMBER | WS_VSCROLL));
+    // One line scrolls sideways; several lines wrap at words and scroll down.
+    style |= multiline ? ES_AUTOVSCROLL : ES_AUTOHSCROLL;
+    if (!window.enabled) style |= WS_DISABLED;
+    const std::wstring text = multiline ? with_crlf(window.text) : window.text;
+    HWND hwnd = CreateWindowExW(0, L"EDIT", text.c_str(), style, window.position.x, window.position.y, window.client.w,
+                           window.client.h, parent, nullptr, instance, nullptr);
+    if (!hwnd) fail("cannot make an edit box");
+    data->hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&window));
+    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc)));
+    if (!edit_class_proc) edit_class_proc = previous;
+    window.native = std::move(data);
+    edit_set_font(window);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Edit boxes

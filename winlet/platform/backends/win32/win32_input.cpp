@@ -26,7 +26,32 @@ LRESULT CALLBACK Win32Backend::message_proc(HWND hwnd, UINT msg, WPARAM wparam, 
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
+bool Win32Backend::input(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        mouse(window, hwnd, msg, wparam, lparam);
+        return true;
+    case WM_MOUSELEAVE:
+        mouse_left(window, hwnd);
+        return true;
+    case WM_KEYDOWN:
+        core().key_event(&window, Msg::key_down, wparam);
+        return true;
+    case WM_KEYUP:
+        core().key_event(&window, Msg::key_up, wparam);
+        return true;
+    case WM_CHAR:
+        core().key_event(&window, Msg::character, wparam);
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (input(window, hwnd, msg, wparam, lparam)) return 0;
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -75,23 +100,6 @@ LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM w
         return 0;
     case WM_SIZE:
     case WM_MOVE:
-        return 0;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        mouse(window, hwnd, msg, wparam, lparam);
-        return 0;
-    case WM_MOUSELEAVE:
-        mouse_left(window, hwnd);
-        return 0;
-    case WM_KEYDOWN:
-        core().key_event(&window, Msg::key_down, wparam);
-        return 0;
-    case WM_KEYUP:
-        core().key_event(&window, Msg::key_up, wparam);
-        return 0;
-    case WM_CHAR:
-        core().key_event(&window, Msg::character, wparam);
         return 0;
     case WM_CTLCOLORSTATIC: {
         // A read-only view reads as text on white, as an editable box does.

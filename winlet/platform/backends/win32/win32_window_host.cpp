@@ -73,30 +73,11 @@ HICON make_icon(const Image& picture) {
 
 void Win32Backend::create_native(NativeWindow& window) {
     NativeCall call(*this);
-    auto data = std::make_unique<WindowData>();
-    HWND hwnd = nullptr;
     if (window.kind == WindowKind::edit) {
-        HWND parent = hwnd_of(window.parent);
-        if (!parent) fail("an edit box without a native parent");
-        const bool multiline = (window.style & es_multiline) != 0;
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER |
-                      (window.style & (ES_RIGHT | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NUMBER | WS_VSCROLL));
-        // One line scrolls sideways; several lines wrap at words and scroll down.
-        style |= multiline ? ES_AUTOVSCROLL : ES_AUTOHSCROLL;
-        if (!window.enabled) style |= WS_DISABLED;
-        const std::wstring text = multiline ? with_crlf(window.text) : window.text;
-        hwnd = CreateWindowExW(0, L"EDIT", text.c_str(), style, window.position.x, window.position.y, window.client.w,
-                               window.client.h, parent, nullptr, instance, nullptr);
-        if (!hwnd) fail("cannot make an edit box");
-        data->hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&window));
-        auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc)));
-        if (!edit_class_proc) edit_class_proc = previous;
-        window.native = std::move(data);
-        edit_set_font(window);
+        create_edit_box(window);
         return;
     }
-
+    auto data = std::make_unique<WindowData>();
     const bool popup = window.kind == WindowKind::popup;
     DWORD style = popup ? WS_POPUP : (window.style & ~(WS_VISIBLE | WS_CHILD | WS_POPUP));
     style |= WS_CLIPCHILDREN;  // the backing store is never drawn over the edit boxes
@@ -115,7 +96,7 @@ void Win32Backend::create_native(NativeWindow& window) {
         h = outer.h;
         if (window.default_position) x = CW_USEDEFAULT, y = 0;
     }
-    hwnd = CreateWindowExW(ex_style, popup ? popup_class_name : top_level_class_name, window.text.c_str(), style, x,
+    HWND hwnd = CreateWindowExW(ex_style, popup ? popup_class_name : top_level_class_name, window.text.c_str(), style, x,
                            y, w, h, owner, nullptr, instance, nullptr);
     if (!hwnd) fail("cannot make a window");
     data->hwnd = hwnd;
