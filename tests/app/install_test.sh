@@ -11,7 +11,7 @@ set -u
 build=${1:?usage: install_test.sh BUILD_DIR VERSION}
 version=${2:?usage: install_test.sh BUILD_DIR VERSION}
 
-# shellcheck source=../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
 need_tools install_test desktop-file-validate convert identify file
 make_work packlead-install

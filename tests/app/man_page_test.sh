@@ -9,7 +9,7 @@
 set -u
 program=${1:?usage: man_page_test.sh PROGRAM PAGE.1}
 page=${2:?usage: man_page_test.sh PROGRAM PAGE.1}
-# shellcheck source=../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
 need_tools man_page_test man groff
 step=$(basename "$page")  # failures name the page

@@ -13,7 +13,7 @@ cpack=${1:?usage: package_test.sh CPACK BUILD_DIR VERSION}
 build=${2:?usage: package_test.sh CPACK BUILD_DIR VERSION}
 version=${3:?usage: package_test.sh CPACK BUILD_DIR VERSION}
 
-# shellcheck source=../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
 need_tools package_test "$cpack" dpkg dpkg-deb dpkg-shlibdeps lintian file gzip od
 make_work packlead-package

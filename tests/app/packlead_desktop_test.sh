@@ -59,7 +59,7 @@ wine)
   ;;
 esac
 
-# shellcheck source=../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
 need_tools packlead_desktop_test xdotool xwininfo xprop import convert
 [ -n "${DISPLAY:-}" ] || { echo "packlead_desktop_test: no DISPLAY (run it inside tools/with-xvfb.sh)" >&2; exit 2; }
@@ -611,8 +611,8 @@ linux_checks=(command_line start_up one_icon_image jump_and_steps arrow_keys spa
               scale_2)
 wine_checks=(start_up jump_and_steps arrow_keys space_bar k reset_to_five dog_click narrative history_opens
              closing seeds)
-checks_name="${platform}_checks[@]"
-for check in "${!checks_name}"; do
+if [ "$platform" = linux ]; then checks=("${linux_checks[@]}"); else checks=("${wine_checks[@]}"); fi
+for check in "${checks[@]}"; do
   "check_$check"
 done
 

@@ -10,7 +10,7 @@
 set -euo pipefail
 sim=$(realpath "${1:?usage: parallel_test.sh PACKLEAD_SIM BATCH_SH}")
 batch=$(realpath "${2:?usage: parallel_test.sh PACKLEAD_SIM BATCH_SH}")
-# shellcheck source=../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
 need_tools parallel_test parallel
 started=$SECONDS

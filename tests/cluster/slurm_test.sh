@@ -13,7 +13,7 @@ set -euo pipefail
 sim=$(realpath "${1:?usage: slurm_test.sh PACKLEAD_SIM SUBMIT_SH}")
 submit=$(realpath "${2:?usage: slurm_test.sh PACKLEAD_SIM SUBMIT_SH}")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-# shellcheck source=../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$here/../support/shell_test.sh"
 # shellcheck source-path=SCRIPTDIR source=one_node_slurm.sh
 source "$here/one_node_slurm.sh"

@@ -12,9 +12,11 @@
 #   fail MESSAGE                 prints "FAIL (STEP): MESSAGE" (STEP when step is set), calls
 #                                failure_details when the script defines it, keeps a screenshot when
 #                                failure_shot names a file and there is a display, and exits with 1
+#   poll SECONDS COMMAND...      runs COMMAND every 0.05 s until it succeeds (status 0) or SECONDS
+#                                have passed (status 1)
 #   wait_until SECONDS WHAT COMMAND...
-#                                runs COMMAND every 0.05 s until it succeeds; fails with "WHAT"
-#                                after SECONDS, or at once when the watched program has ended
+#                                the same, but fails with "WHAT" after SECONDS, and at once when the
+#                                watched program has ended
 #   start_program COMMAND...     starts COMMAND in the background, its output in $work/out and
 #                                $work/err, and watches it (watched_pid); it is stopped at exit
 #   program_ends SECONDS WHAT    waits until the watched program has ended; its exit code in
@@ -86,6 +88,15 @@ fail() {
   fi
   if declare -F failure_details >/dev/null; then failure_details >&2; fi
   exit 1
+}
+
+poll() {
+  local limit=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$limit" ] && return 1
+    sleep 0.05
+  done
 }
 
 watched_pid=""
@@ -214,16 +225,14 @@ count_windows() {
   echo "$n"
 }
 
-wait_window() {
-  local limit=$((SECONDS + ${2:-5})) id
-  while :; do
-    for id in $(windows_named "$1"); do
-      if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then echo "$id"; return 0; fi
-    done
-    [ "$SECONDS" -ge "$limit" ] && return 1
-    sleep 0.05
+viewable_named() {
+  local id
+  for id in $(windows_named "$1"); do
+    if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then echo "$id"; return 0; fi
   done
+  return 1
 }
+wait_window() { poll "${2:-5}" viewable_named "$1"; }
 
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 activate() { is_active "$1" && return 0; xdotool windowactivate "$1" >/dev/null 2>&1; return 1; }

@@ -16,7 +16,7 @@ setup=$1 wine_run=$2 prefix=$3 version=$4 build=$5
 shift 5
 programs=("$@")
 
-# shellcheck source=../../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
 source "$(dirname "$0")/../../support/shell_test.sh"
 wine_run() { sh "$wine_run" "$prefix" "$@"; }
 # A failure shows what the program folder holds, if it is there.
@@ -32,6 +32,7 @@ shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pack
 # started, program_pid once its window names the program's process.
 program_pid=""
 shortcut_started=""
+uninstaller_gone() { [[ ! -e "$folder/uninstall.exe" ]]; }
 clean_up() {
   if [[ $exit_status -ne 0 ]]; then
     # The program may be up before its window is found: on the test's own display every window
@@ -46,10 +47,7 @@ clean_up() {
     done
     sleep 0.5
     [[ -x "$folder/uninstall.exe" ]] && wine_run 'C:\Program Files\Packlead\uninstall.exe' /S </dev/null >/dev/null 2>&1
-    for _ in $(seq 1 100); do
-      [[ -e "$folder/uninstall.exe" ]] || break
-      sleep 0.1
-    done
+    poll 10 uninstaller_gone
     rm -rf "$folder" "$shortcut"
     wine_run reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
   fi

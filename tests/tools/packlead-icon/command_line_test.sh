@@ -6,7 +6,7 @@
 #   command_line_test.sh PACKLEAD_ICON
 set -u
 icon=${1:?usage: command_line_test.sh PACKLEAD_ICON}
-# shellcheck source=../../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
 source "$(dirname "$0")/../../support/shell_test.sh"
 make_work packlead-icon
 dir=$work

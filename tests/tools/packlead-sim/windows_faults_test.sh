@@ -22,7 +22,7 @@ wine_run=$(realpath "$3")
 prefix=$(realpath "$4")
 command -v pgrep >/dev/null || { echo "windows_faults_test: pgrep (procps) is missing" >&2; exit 77; }
 
-# shellcheck source=../../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
 source "$(dirname "$0")/../../support/shell_test.sh"
 make_work packlead-wine-faults
 disk=
@@ -53,25 +53,15 @@ start() {
   pid=$!
 }
 
-# Waits (a minute at most) until $1 processes of the runs are alive and a file matches the pattern $2.
-wait_until_running() {
-  local count=$1 pattern=$2
-  for _ in $(seq 600); do
-    [[ $(processes | wc -l) -eq $count ]] && compgen -G "$pattern" >/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# Whether $1 processes of the runs are alive and a file matches the pattern $2.
+running() { [[ $(processes | wc -l) -eq $1 ]] && compgen -G "$2" >/dev/null; }
+# Waits (a minute at most) until they are.
+wait_until_running() { poll 60 running "$1" "$2"; }
 
 # Waits (ten seconds at most) until none of the runs' processes is alive; the workers of a program
 # that died end as Wine closes its handles, a moment after it.
-no_process_left() {
-  for _ in $(seq 100); do
-    [[ -z "$(processes)" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+no_processes() { [[ -z "$(processes)" ]]; }
+no_process_left() { poll 10 no_processes; }
 
 stops() {
   local stopped="packlead-sim: stopped by SIGINT before the end; no output file was completed"

@@ -24,7 +24,7 @@ for f in "$linux_sim" "$windows_sim" "$wine_run"; do
   [[ -f "$f" ]] || { echo "windows_parity_test: $f is missing" >&2; exit 2; }
 done
 
-# shellcheck source=../../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
 source "$(dirname "$0")/../../support/shell_test.sh"
 make_work packlead-parity
 

@@ -11,7 +11,7 @@ set -u
 gallery=${1:?usage: gallery_test.sh GALLERY SCENARIO}
 scenario=${2:?usage: gallery_test.sh GALLERY SCENARIO}
 
-# shellcheck source=../../support/shell_test.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
 source "$(dirname "$0")/../../support/shell_test.sh"
 need_tools gallery_test xdotool xwininfo import convert
 make_work gallery-test
