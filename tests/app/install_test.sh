@@ -11,13 +11,10 @@ set -u
 build=${1:?usage: install_test.sh BUILD_DIR VERSION}
 version=${2:?usage: install_test.sh BUILD_DIR VERSION}
 
-for tool in desktop-file-validate convert identify file; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "install_test: $tool is not installed" >&2; exit 77; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/packlead-install.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools install_test desktop-file-validate convert identify file
+make_work packlead-install
 
 # install PREFIX [--strip]
 install_into() {

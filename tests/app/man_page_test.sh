@@ -9,10 +9,10 @@
 set -u
 program=${1:?usage: man_page_test.sh PROGRAM PAGE.1}
 page=${2:?usage: man_page_test.sh PROGRAM PAGE.1}
-for tool in man groff; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "man_page_test: $tool is not installed" >&2; exit 77; }
-done
-fail() { echo "FAIL: $(basename "$page"): $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools man_page_test man groff
+step=$(basename "$page")  # failures name the page
 
 # The options of the help: its option lines start with "  -x, --name" or "      --name".
 from_help=$("$program" --help | sed -n 's/^  \(-[[:alnum:]], \|    \)--\([[:alnum:]-]*\).*/--\2/p' | sort)

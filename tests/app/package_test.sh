@@ -13,13 +13,10 @@ cpack=${1:?usage: package_test.sh CPACK BUILD_DIR VERSION}
 build=${2:?usage: package_test.sh CPACK BUILD_DIR VERSION}
 version=${3:?usage: package_test.sh CPACK BUILD_DIR VERSION}
 
-for tool in "$cpack" dpkg dpkg-deb dpkg-shlibdeps lintian file gzip od; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "package_test: $tool is not installed" >&2; exit 77; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/packlead-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools package_test "$cpack" dpkg dpkg-deb dpkg-shlibdeps lintian file gzip od
+make_work packlead-package
 
 # A folder of its own for CPack's staging and output: tests run in parallel.
 "$cpack" -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||

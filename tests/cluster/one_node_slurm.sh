@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # A private one-machine Slurm for the tests: munged, slurmctld and slurmd started by hand in a
 # temporary folder, stopped by their process ids. Sourced, not run, by a test that sets -euo
-# pipefail and defines fail(); the test calls stop_slurm in its EXIT trap.
+# pipefail and has fail() (tests/support/shell_test.sh); the test calls stop_slurm at exit.
 #
 #   start_slurm FOLDER   starts the daemons with every file of theirs in FOLDER (an empty folder
 #                        without spaces in its path, whose parents the user munge may enter) on

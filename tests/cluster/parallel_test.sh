@@ -10,20 +10,16 @@
 set -euo pipefail
 sim=$(realpath "${1:?usage: parallel_test.sh PACKLEAD_SIM BATCH_SH}")
 batch=$(realpath "${2:?usage: parallel_test.sh PACKLEAD_SIM BATCH_SH}")
-command -v parallel >/dev/null 2>&1 || { echo "parallel_test: GNU parallel is not installed" >&2; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools parallel_test parallel
 started=$SECONDS
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/packlead-parallel-test.XXXXXX")
-work="$tmp/batch work"
+make_work packlead-parallel-test
+work="$work/batch work"
 # The slow shard's processes (their name is the path below), stopped at the end whatever happens.
 slow_shards() { pgrep -f -- "$work/failing/slow shard" || true; }
-finish() {
-  set +e
-  kill $(slow_shards) 2>/dev/null
-  rm -rf -- "$tmp"
-}
-trap finish EXIT
+at_exit 'kill $(slow_shards) 2>/dev/null'
 mkdir -p "$work/sim wrapper" "$work/failing"
 
 # 11 seeds in shards of 3 (the last of 2), against one batch of the same seeds.

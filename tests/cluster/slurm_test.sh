@@ -13,7 +13,8 @@ set -euo pipefail
 sim=$(realpath "${1:?usage: slurm_test.sh PACKLEAD_SIM SUBMIT_SH}")
 submit=$(realpath "${2:?usage: slurm_test.sh PACKLEAD_SIM SUBMIT_SH}")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
+source "$here/../support/shell_test.sh"
 # shellcheck source-path=SCRIPTDIR source=one_node_slurm.sh
 source "$here/one_node_slurm.sh"
 missing=$(slurm_tools_missing)
@@ -21,10 +22,14 @@ missing=$(slurm_tools_missing)
 started=$SECONDS
 
 # The daemons' folder has no spaces (slurm.conf has no quoting); the batch's folders have.
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/packlead-slurm-test.XXXXXX")
+make_work packlead-slurm-test
+tmp=$work
 # munged, as the user munge, must reach its folder inside.
 chmod 0755 "$tmp"
 work="$tmp/batch work"
+# The end, however it comes: the daemons stopped (a failure to stop them cleanly fails the test),
+# after the watchdog below, then the folder removed.
+at_exit 'stop_slurm || exit_status=1'
 # The watchdog: a stuck daemon or job fails the test long before CTest's timeout would kill it.
 (
   trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
@@ -35,18 +40,7 @@ work="$tmp/batch work"
   kill -TERM $$
 ) &
 watchdog=$!
-# The end, however it comes: the daemons stopped and the folder removed, without set -e (the
-# watchdog, for one, may be gone).
-finish() {
-  local status=$1
-  set +e
-  trap - EXIT
-  kill "$watchdog" 2>/dev/null
-  stop_slurm || status=1
-  rm -rf -- "$tmp"
-  exit "$status"
-}
-trap 'finish $?' EXIT
+at_exit 'kill "$watchdog" 2>/dev/null'
 trap 'fail "stopped by a signal"' INT TERM HUP
 
 mkdir -p "$tmp/slurm" "$work/sim wrapper" "$work/failing"

@@ -16,11 +16,11 @@ setup=$1 wine_run=$2 prefix=$3 version=$4 build=$5
 shift 5
 programs=("$@")
 
-fail() {
-  echo "installer_test: $*" >&2
-  exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
 wine_run() { sh "$wine_run" "$prefix" "$@"; }
+# A failure shows what the program folder holds, if it is there.
+failure_details() { [[ ! -e "$folder" ]] || echo "$folder holds: $(ls "$folder")"; }
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Packlead'
 folder="$prefix/drive_c/Program Files/Packlead"
@@ -32,9 +32,9 @@ shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pack
 # started, program_pid once its window names the program's process.
 program_pid=""
 shortcut_started=""
+uninstaller_gone() { [[ ! -e "$folder/uninstall.exe" ]]; }
 clean_up() {
-  local status=$?
-  if [[ $status -ne 0 ]]; then
+  if [[ $exit_status -ne 0 ]]; then
     # The program may be up before its window is found: on the test's own display every window
     # with its title is its.
     if [[ -n "$shortcut_started" && -n "${DISPLAY:-}" ]]; then
@@ -47,16 +47,12 @@ clean_up() {
     done
     sleep 0.5
     [[ -x "$folder/uninstall.exe" ]] && wine_run 'C:\Program Files\Packlead\uninstall.exe' /S </dev/null >/dev/null 2>&1
-    for _ in $(seq 1 100); do
-      [[ -e "$folder/uninstall.exe" ]] || break
-      sleep 0.1
-    done
+    poll 10 uninstaller_gone
     rm -rf "$folder" "$shortcut"
     wine_run reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
   fi
-  exit $status
 }
-trap clean_up EXIT
+at_exit clean_up
 
 # A registry value as reg.exe prints it: "    NAME    TYPE    DATA".
 reg_value() {
@@ -99,49 +95,37 @@ if [[ $has_packlead == yes ]]; then
     command -v "$tool" >/dev/null 2>&1 || fail "$tool, which the check of the shortcut needs, is not installed"
   done
   main_title='^Packlead>\* : Action view$'
-  shot_fail() {
-    import -window root installer_test_failure.png 2>/dev/null && echo "installer_test: screenshot: $PWD/installer_test_failure.png" >&2
-    fail "$@"
-  }
+  # From here on a failed check keeps a screenshot.
+  failure_shot="$PWD/installer_test_failure.png"
   # The visible windows with the main window's title (the close question has it too); xdotool
   # search fails when it finds none.
   main_windows() { xdotool search --onlyvisible --name "$main_title" 2>/dev/null || true; }
   count_main() { main_windows | wc -l; }
+  main_window_found() { window=$(main_windows | head -n 1); [[ -n "$window" ]]; }
+  question_open() { [[ $(count_main) -ge 2 ]]; }
   [[ $(count_main) -eq 0 ]] || fail "a window titled 'Packlead>* : Action view' is open before the shortcut starts"
   started_by=1
   timeout 30 sh "$wine_run" "$prefix" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Packlead.lnk' \
     </dev/null >/dev/null 2>&1 && started_by=0
   shortcut_started=yes  # from here on, a failed check ends the program the shortcut started
-  [[ $started_by -eq 0 ]] || shot_fail "start on the Start-menu shortcut failed or did not return within 30 s"
+  [[ $started_by -eq 0 ]] || fail "start on the Start-menu shortcut failed or did not return within 30 s"
   window=""
-  for _ in $(seq 1 300); do
-    window=$(main_windows | head -n 1)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || shot_fail "the Start-menu shortcut opened no window titled 'Packlead>* : Action view' within 30 s"
+  wait_until 30 "the Start-menu shortcut opened no window titled 'Packlead>* : Action view' within 30 s" main_window_found
   program_pid=$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')
-  [[ "$program_pid" =~ ^[0-9]+$ ]] || shot_fail "the shortcut's window has no _NET_WM_PID"
+  [[ "$program_pid" =~ ^[0-9]+$ ]] || fail "the shortcut's window has no _NET_WM_PID"
   started=$(tr '\0' ' ' <"/proc/$program_pid/cmdline" | sed 's/ *$//')
   [[ "$started" == 'C:\Program Files\Packlead\packlead.exe' ]] ||
-    shot_fail "the shortcut started '$started', not the installed packlead.exe"
+    fail "the shortcut started '$started', not the installed packlead.exe"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 1 50); do
-    [[ $(count_main) -ge 2 ]] && break
-    sleep 0.1
-  done
-  [[ $(count_main) -ge 2 ]] || shot_fail "alt+F4 on the window the shortcut opened asked no question"
+  wait_until 5 "alt+F4 on the window the shortcut opened asked no question" question_open
   sleep 0.3  # the message box must have the keyboard before its answer is typed
   xdotool key y
-  for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && shot_fail "the program the shortcut started did not end 10 s after the answer y"
-  [[ $(count_main) -eq 0 ]] || shot_fail "a window titled 'Packlead>* : Action view' stayed after the answer y"
+  wait_until 10 "the program the shortcut started did not end 10 s after the answer y" has_ended "$program_pid"
+  [[ $(count_main) -eq 0 ]] || fail "a window titled 'Packlead>* : Action view' stayed after the answer y"
   shortcut_started=""
   program_pid=""
+  failure_shot=""
 fi
 
 # The uninstall key and its values.
@@ -163,11 +147,8 @@ check_value NoRepair 0x1
 # The silent uninstall as Windows would start it from QuietUninstallString. The uninstaller goes on
 # in a copy of itself and returns at once, so the test waits until the folder is gone.
 wine_run 'C:\Program Files\Packlead\uninstall.exe' /S </dev/null >/dev/null 2>&1 || fail "the silent uninstall failed"
-for _ in $(seq 1 300); do
-  [[ -e "$folder" ]] || break
-  sleep 0.1
-done
-[[ ! -e "$folder" ]] || fail "the folder is still there 30 s after the uninstall: $(ls "$folder")"
+folder_gone() { [[ ! -e "$folder" ]]; }
+wait_until 30 "the folder is still there 30 s after the uninstall" folder_gone
 [[ ! -e "$shortcut" ]] || fail "the Start-menu shortcut is still there after the uninstall"
 if wine_run reg query "$key" </dev/null >/dev/null 2>&1; then
   fail "the uninstall key is still there after the uninstall"

@@ -6,9 +6,10 @@
 #   command_line_test.sh PACKLEAD_ICON
 set -u
 icon=${1:?usage: command_line_test.sh PACKLEAD_ICON}
-dir=$(mktemp -d "${TMPDIR:-/tmp}/packlead-icon.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
+make_work packlead-icon
+dir=$work
 
 out=$("$icon" --help 2>/dev/null); rc=$?
 [ "$rc" -eq 0 ] || fail "--help exited $rc"

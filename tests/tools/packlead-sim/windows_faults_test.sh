@@ -22,22 +22,24 @@ wine_run=$(realpath "$3")
 prefix=$(realpath "$4")
 command -v pgrep >/dev/null || { echo "windows_faults_test: pgrep (procps) is missing" >&2; exit 77; }
 
-work=$(mktemp -d /tmp/packlead-wine-faults-XXXXXX)
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
+make_work packlead-wine-faults
 disk=
 # The live processes of the runs in $work: the program and its workers, whose command lines name their
 # folder there (a dead process that nothing has reaped yet names nothing).
 processes() { pgrep -f -- "$work/" || true; }
-cleanup() {
+stop_runs() {
   local left
   left=$(processes)
   [[ -z "$left" ]] || kill -KILL $left 2>/dev/null || true
   [[ -z "$disk" ]] || umount "$disk" 2>/dev/null || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
+at_exit stop_runs
 
+# A case that went wrong is reported and counted, and the next case runs.
 failures=0
-fail() {
+case_failed() {
   echo "FAILED: $*"
   failures=$((failures + 1))
 }
@@ -51,25 +53,15 @@ start() {
   pid=$!
 }
 
-# Waits (a minute at most) until $1 processes of the runs are alive and a file matches the pattern $2.
-wait_until_running() {
-  local count=$1 pattern=$2
-  for _ in $(seq 600); do
-    [[ $(processes | wc -l) -eq $count ]] && compgen -G "$pattern" >/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# Whether $1 processes of the runs are alive and a file matches the pattern $2.
+running() { [[ $(processes | wc -l) -eq $1 ]] && compgen -G "$2" >/dev/null; }
+# Waits (a minute at most) until they are.
+wait_until_running() { poll 60 running "$1" "$2"; }
 
 # Waits (ten seconds at most) until none of the runs' processes is alive; the workers of a program
 # that died end as Wine closes its handles, a moment after it.
-no_process_left() {
-  for _ in $(seq 100); do
-    [[ -z "$(processes)" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+no_processes() { [[ -z "$(processes)" ]]; }
+no_process_left() { poll 10 no_processes; }
 
 stops() {
   local stopped="packlead-sim: stopped by SIGINT before the end; no output file was completed"
@@ -95,7 +87,7 @@ stops() {
     workers=1
     [[ " ${args[*]} " == *" --runs "* ]] && workers=9
     if ! wait_until_running "$workers" "$dir/$output.tmp-*"; then
-      fail "SIG$signal, ${args[*]}: did not start within a minute: $(cat "$dir/stderr")"
+      case_failed "SIG$signal, ${args[*]}: did not start within a minute: $(cat "$dir/stderr")"
       continue
     fi
     sleep 0.5
@@ -115,7 +107,7 @@ stops() {
     if [[ ${#problems[@]} -eq 0 ]]; then
       echo "ok:     SIG$signal, ${args[*]} $option: exit code $status$([[ $said == said ]] && echo ", said it stopped")"
     else
-      fail "SIG$signal, ${args[*]} $option: ${problems[*]}"
+      case_failed "SIG$signal, ${args[*]} $option: ${problems[*]}"
     fi
   done
 }
@@ -168,7 +160,7 @@ full_disk() {
     if [[ ${#problems[@]} -eq 0 ]]; then
       echo "ok:     $option on a disk that $disk_state: $(cat "$dir/stderr")"
     else
-      fail "$option on a disk that $disk_state: ${problems[*]}"
+      case_failed "$option on a disk that $disk_state: ${problems[*]}"
     fi
   done
 }

@@ -24,8 +24,9 @@ for f in "$linux_sim" "$windows_sim" "$wine_run"; do
   [[ -f "$f" ]] || { echo "windows_parity_test: $f is missing" >&2; exit 2; }
 done
 
-work=$(mktemp -d /tmp/packlead-parity-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
+make_work packlead-parity
 
 # One case per line: the arguments, split at spaces. Files are named relative to the run's folder.
 cases=()

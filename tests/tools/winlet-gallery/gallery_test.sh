@@ -11,90 +11,38 @@ set -u
 gallery=${1:?usage: gallery_test.sh GALLERY SCENARIO}
 scenario=${2:?usage: gallery_test.sh GALLERY SCENARIO}
 
-for tool in xdotool xwininfo import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "gallery_test: $tool is not installed" >&2
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/gallery-test.XXXXXX")
+# shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
+need_tools gallery_test xdotool xwininfo import convert
+make_work gallery-test
 out="$work/out"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($scenario): $*" >&2
-  echo "--- gallery standard output:" >&2
-  cat "$out" >&2
-  echo "--- gallery standard error:" >&2
-  cat "$work/err" >&2
-  exit 1
+step=$scenario
+program_name=winlet-gallery
+failure_details() {
+  echo "--- gallery standard output:"
+  cat "$out"
+  echo "--- gallery standard error:"
+  cat "$work/err"
 }
 
 # Waits (up to 10 s) until the gallery has printed the line at least COUNT times.
-wait_line() {
-  local line=$1 count=${2:-1}
-  for _ in $(seq 1 200); do
-    [ "$(grep -cxF -- "$line" "$out")" -ge "$count" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the gallery ended while waiting for '$line'"
-    sleep 0.05
-  done
-  fail "no line '$line' (x$count)"
-}
-
-# The screen position of a top-level window's client area.
-origin_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
-}
+printed() { [ "$(grep -cxF -- "$1" "$out")" -ge "$2" ]; }
+wait_line() { wait_until 10 "no line '$1' (x${2:-1})" printed "$1" "${2:-1}"; }
 
 # A control's rectangle in client coordinates, as the gallery printed it: "x y w h".
 layout_of() {
   grep "^layout $1 " "$out" | head -1 | cut -d' ' -f3-
 }
 
-# The screen point at (dx, dy) inside a control of the main window.
+# The client point at (dx, dy) inside a control of the main window.
 point_in() {
   local x y w h
   read -r x y w h <<<"$(layout_of "$1")"
-  echo $((main_x + x + $2)) $((main_y + y + $3))
+  echo $((x + $2)) $((y + $3))
 }
 
-# The colour of a screen pixel, as #RRGGBB.
-pixel_at() {
-  import -window root "$work/shot.png" || return 1
-  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'
-}
-
-# Waits (up to 5 s) until the screen pixel has the colour.
-wait_pixel() {
-  local x=$1 y=$2 colour=$3 seen=""
-  for _ in $(seq 1 50); do
-    seen=$(pixel_at "$x" "$y")
-    [ "$seen" = "$colour" ] && return 0
-    sleep 0.1
-  done
-  fail "pixel ($x, $y) is $seen, not $colour"
-}
-
-# How many pixels of the colour a screen rectangle holds.
-count_colour() {
-  import -window root "$work/shot.png" || return 1
-  convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -format %c histogram:info:- |
-    awk -v c="$5" 'toupper($0) ~ toupper(c) {n += $1} END {print n + 0}'
-}
-
-# Moves the pointer to a screen point in two steps (as a hand does, and because a synchronous move
-# to where the pointer already is waits for a motion that never comes), then clicks.
-move_to() {
-  xdotool mousemove "$(($1 + 1))" "$2"
-  xdotool mousemove --sync "$1" "$2"
-}
-click_at() { move_to "$1" "$2"; xdotool click 1; }
+# How many pixels of the colour a client rectangle of a new screenshot holds.
+count_now() { take_shot; count_colour "$@"; }
 
 # Closes the focused top-level window through the window manager's close key.
 close_active() { xdotool key --clearmodifiers alt+F4; }
@@ -108,29 +56,20 @@ confirm_close() {
   sleep 0.2  # the dialog must have the keyboard before its mnemonic is typed
   xdotool key alt+y
   wait_line "close confirmed"
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the gallery did not end after Yes"
-  wait "$pid"
-  local status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the gallery ended with $status"
+  program_ends 5 "the gallery did not end after Yes"
+  [ "$program_status" -eq 0 ] || fail "the gallery ended with $program_status"
 }
 
+viewable() { xwininfo -id "$1" | grep -q IsViewable; }
+
 # --- Start -------------------------------------------------------------------------------------
-"$gallery" >"$out" 2>"$work/err" &
-pid=$!
+start_program "$gallery"
 wait_line "ready"
 main_window=$(grep '^window ' "$out" | cut -d' ' -f2)
 [ -n "$main_window" ] && [ "$main_window" != 0 ] || fail "no window id"
-for _ in $(seq 1 100); do
-  xwininfo -id "$main_window" | grep -q IsViewable && break
-  sleep 0.05
-done
+wait_until 5 "the main window is not shown" viewable "$main_window"
 xdotool windowactivate --sync "$main_window" >/dev/null 2>&1 || true
-read -r main_x main_y <<<"$(origin_of "$main_window")"
+read -r main_x main_y _ <<<"$(window_geometry "$main_window")"
 
 case "$scenario" in
 clicks)
@@ -141,22 +80,22 @@ clicks)
   xdotool key r
   wait_line "command Run" 2
   read -r cx cy cw ch <<<"$(layout_of counter)"
-  [ "$(count_colour $((main_x + cx)) $((main_y + cy)) "$cw" "$ch" '#000000')" -gt 0 ] || fail "counter not drawn"
+  [ "$(count_now "$cx" "$cy" "$cw" "$ch" '#000000')" -gt 0 ] || fail "counter not drawn"
 
   # Latch stays down after its click: its face turns from (240, 240, 240) to white.
   read -r x y w h <<<"$(layout_of latch)"
-  face_x=$((main_x + x + w - 4)); face_y=$((main_y + y + h - 4))
-  wait_pixel "$face_x" "$face_y" '#F0F0F0'
+  face_x=$((x + w - 4)); face_y=$((y + h - 4))
+  wait_pixel "$face_x" "$face_y" '#F0F0F0' "Latch's face" 5
   xdotool key l
   wait_line "command Latch" 1
-  wait_pixel "$face_x" "$face_y" '#FFFFFF'
+  wait_pixel "$face_x" "$face_y" '#FFFFFF' "Latch's face after L" 5
 
   # Disabling Run greys its outline, and its shortcut no longer clicks it.
   read -r x y <<<"$(point_in toggle 10 12)"
   click_at "$x" "$y"
   wait_line "command Disable Run"
   read -r rx ry rw rh <<<"$(layout_of run)"
-  wait_pixel $((main_x + rx)) $((main_y + ry)) '#B4B4B4'
+  wait_pixel "$rx" "$ry" '#B4B4B4' "Run's outline when disabled" 5
   xdotool key r
   read -r x y <<<"$(point_in toggle 10 12)"
   click_at "$x" "$y"
@@ -167,8 +106,7 @@ clicks)
   xdotool key Up
   wait_line "command Start"
   read -r bx by bw bh <<<"$(layout_of bouncer)"
-  left_x=$((main_x + bx + 10)); mid_y=$((main_y + by + bh / 2))
-  wait_pixel "$left_x" "$mid_y" '#283C5A'
+  wait_pixel $((bx + 10)) $((by + bh / 2)) '#283C5A' "the track after Start" 5
   xdotool key Down
   wait_line "command Stop"
   confirm_close 1
@@ -187,25 +125,15 @@ typing)
 
   # Hovering Open Text shows its tooltip, a pale (255, 255, 240) popup just below the button.
   read -r x y w h <<<"$(layout_of open)"
-  move_to $((main_x + x + 20)) $((main_y + y + 10))
-  found=0
-  for _ in $(seq 1 50); do
-    n=$(count_colour $((main_x + x - 40)) $((main_y + y + h)) 400 60 '#FFFFF0')
-    if [ "$n" -gt 200 ]; then found=1; break; fi
-    sleep 0.1
-  done
-  [ "$found" -eq 1 ] || fail "no tooltip under Open Text"
+  move_to $((x + 20)) $((y + 10))
+  tooltip_pixels() { count_now $((x - 40)) $((y + h)) 400 60 '#FFFFF0'; }
+  tooltip_shown() { [ "$(tooltip_pixels)" -gt 200 ]; }
+  tooltip_gone() { [ "$(tooltip_pixels)" -eq 0 ]; }
+  wait_until 5 "no tooltip under Open Text" tooltip_shown
   # Moving off every control takes it away again.
-  read -r x y w h <<<"$(layout_of bouncer)"
-  move_to $((main_x + 2)) $((main_y + y + h + 2))
-  gone=0
-  for _ in $(seq 1 50); do
-    read -r ox oy ow oh <<<"$(layout_of open)"
-    n=$(count_colour $((main_x + ox - 40)) $((main_y + oy + oh)) 400 60 '#FFFFF0')
-    if [ "$n" -eq 0 ]; then gone=1; break; fi
-    sleep 0.1
-  done
-  [ "$gone" -eq 1 ] || fail "the tooltip stayed"
+  read -r bx by bw bh <<<"$(layout_of bouncer)"
+  move_to 2 $((by + bh + 2))
+  wait_until 5 "the tooltip stayed" tooltip_gone
   confirm_close 1
   ;;
 
@@ -215,14 +143,11 @@ windows)
   wait_line "command Open Text"
   text_window=$(xdotool search --sync --name '^Winlet Gallery : Text$' | head -1)
   [ -n "$text_window" ] || fail "no text window"
-  for _ in $(seq 1 100); do
-    xwininfo -id "$text_window" | grep -q IsViewable && break
-    sleep 0.05
-  done
+  wait_until 5 "the text window is not shown" viewable "$text_window"
   xdotool windowactivate --sync "$text_window" >/dev/null 2>&1 || true
   close_active
   wait_line "owned closed"
-  kill -0 "$pid" 2>/dev/null || fail "closing the owned window ended the gallery"
+  kill -0 "$watched_pid" 2>/dev/null || fail "closing the owned window ended the gallery"
   [ -z "$(xdotool search --name '^Winlet Gallery : Text$')" ] || fail "the text window is still there"
 
   # No keeps the main window; Yes closes it and the gallery ends with 0.
