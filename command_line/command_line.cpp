@@ -1,4 +1,4 @@
-#include "app/command_line/command_line.h"
+#include "command_line/command_line.h"
 
 #include <getopt.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/version.h"
+#include "command_line/version.h"
 
 namespace Packlead::CommandLine {
 

@@ -1,6 +1,6 @@
-#include "tools/packlead-sim/batch.h"
+#include "app/packlead-sim/batch.h"
 
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/system.h"
 
 #include <algorithm>
 #include <atomic>

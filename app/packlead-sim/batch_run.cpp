@@ -2,15 +2,15 @@
 // its progress line and writes the runs' CSV and the summary line. The merge of a batch's shards ends
 // the same way, with the statistics computed by the same function.
 
-#include "tools/packlead-sim/batch_run.h"
+#include "app/packlead-sim/batch_run.h"
 
 #include "model/dog_model.h"
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/errors.h"
-#include "tools/packlead-sim/merge.h"
-#include "tools/packlead-sim/output.h"
-#include "tools/packlead-sim/progress.h"
-#include "tools/packlead-sim/runs_picture.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/merge.h"
+#include "app/packlead-sim/output.h"
+#include "app/packlead-sim/progress.h"
+#include "app/packlead-sim/runs_picture.h"
 
 #include <algorithm>
 #include <cerrno>

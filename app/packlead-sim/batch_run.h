@@ -3,8 +3,8 @@
 // same way.
 #pragma once
 
-#include "tools/packlead-sim/options.h"
-#include "tools/packlead-sim/picture_program.h"
+#include "app/packlead-sim/options.h"
+#include "app/packlead-sim/picture_program.h"
 
 namespace Packlead::Sim {
 

@@ -1,7 +1,7 @@
 // packlead-sim's errors: the types its parts throw, and the exit code each one ends the program with.
 #pragma once
 
-#include "app/command_line/command_line.h"
+#include "command_line/command_line.h"
 
 #include <string>
 

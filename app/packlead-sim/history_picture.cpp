@@ -1,6 +1,6 @@
-#include "tools/packlead-sim/history_picture.h"
+#include "app/packlead-sim/history_picture.h"
 
-#include "tools/packlead-sim/picture_bitmap.h"
+#include "app/packlead-sim/picture_bitmap.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,14 +6,14 @@
 // main() parses the command line and reports the errors; the single run and the batch are in
 // single_run.cpp and batch_run.cpp. Compiled into each of the two programs (see picture_program.cpp).
 
-#include "app/command_line/command_line.h"
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/batch_run.h"
-#include "tools/packlead-sim/errors.h"
-#include "tools/packlead-sim/options.h"
-#include "tools/packlead-sim/picture_program.h"
-#include "tools/packlead-sim/single_run.h"
-#include "tools/packlead-sim/system.h"
+#include "command_line/command_line.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/batch_run.h"
+#include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/options.h"
+#include "app/packlead-sim/picture_program.h"
+#include "app/packlead-sim/single_run.h"
+#include "app/packlead-sim/system.h"
 
 #include <cstdio>
 #include <new>

@@ -2,9 +2,9 @@
 // keeping only what the statistics need (4 bytes a run); the joined file is then copied from the
 // shards' own bytes, so that it is exactly what one batch over the whole range writes.
 
-#include "tools/packlead-sim/merge.h"
+#include "app/packlead-sim/merge.h"
 
-#include "tools/packlead-sim/errors.h"
+#include "app/packlead-sim/errors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 // seed order, with the statistics of the whole batch.
 #pragma once
 
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/output.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/output.h"
 
 #include <cstdint>
 #include <optional>

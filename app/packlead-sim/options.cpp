@@ -1,10 +1,10 @@
 // packlead-sim's options: the parsers of their values, the check of their combination and the table
 // of options with the help's text.
 
-#include "tools/packlead-sim/options.h"
+#include "app/packlead-sim/options.h"
 
-#include "tools/packlead-sim/errors.h"
-#include "tools/packlead-sim/history_picture.h"
+#include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/history_picture.h"
 
 #include <charconv>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // and the check of the options that only make sense together.
 #pragma once
 
-#include "app/command_line/command_line.h"
+#include "command_line/command_line.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 // The files that packlead-sim writes: opened under a temporary name, renamed when complete.
 
-#include "tools/packlead-sim/output.h"
+#include "app/packlead-sim/output.h"
 
-#include "tools/packlead-sim/errors.h"
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/system.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/packlead-sim/picture_bitmap.h"
+#include "app/packlead-sim/picture_bitmap.h"
 
 #include <cerrno>
 

@@ -1,14 +1,14 @@
 // The drawing of packlead-sim's pictures, or the handing over to packlead-sim-pictures, which draws
 // them; compiled into each of the two programs, with PACKLEAD_SIM_PICTURES for the second.
 
-#include "tools/packlead-sim/picture_program.h"
+#include "app/packlead-sim/picture_program.h"
 
-#include "tools/packlead-sim/errors.h"
-#include "tools/packlead-sim/history_picture.h"
+#include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/history_picture.h"
 #ifdef PACKLEAD_SIM_PICTURES
-#include "tools/packlead-sim/runs_picture.h"
+#include "app/packlead-sim/runs_picture.h"
 #endif
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/system.h"
 
 namespace Packlead::Sim {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/dog_model.h"
-#include "tools/packlead-sim/batch.h"
+#include "app/packlead-sim/batch.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
 // packlead-sim's progress lines: shown on standard error only where it is a terminal, rewritten in place
 // and cleared at the end.
 
-#include "tools/packlead-sim/progress.h"
+#include "app/packlead-sim/progress.h"
 
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/system.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // on a log axis, with the quartiles and p90 marked, drawn on the headless backend at any size.
 #pragma once
 
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/history_picture.h"  // picture_max_side
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/history_picture.h"  // picture_max_side
 
 #include <cstdint>
 #include <span>

@@ -1,14 +1,14 @@
 // packlead-sim's single run: opens the files, runs the model step by step with its trace, and writes
 // the history, the picture and the summary line.
 
-#include "tools/packlead-sim/single_run.h"
+#include "app/packlead-sim/single_run.h"
 
 #include "model/dog_model.h"
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/errors.h"
-#include "tools/packlead-sim/output.h"
-#include "tools/packlead-sim/progress.h"
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/output.h"
+#include "app/packlead-sim/progress.h"
+#include "app/packlead-sim/system.h"
 
 #include <cerrno>
 #include <cstdint>

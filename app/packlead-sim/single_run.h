@@ -1,8 +1,8 @@
 // packlead-sim's single run: one seed, with its trace, history, picture and summary line.
 #pragma once
 
-#include "tools/packlead-sim/options.h"
-#include "tools/packlead-sim/picture_program.h"
+#include "app/packlead-sim/options.h"
+#include "app/packlead-sim/picture_program.h"
 
 namespace Packlead::Sim {
 

@@ -1,10 +1,10 @@
 // packlead-sim's system services on POSIX systems (Linux): workers made by fork over an anonymous
 // shared mapping, watched through SIGCHLD and waitpid so that a worker's end is noticed at once, stop
 // requests by SIGINT and SIGTERM, and the picture program started by execv in place of this one.
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/system.h"
 
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/worker_watch.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/worker_watch.h"
 
 #include <fcntl.h>
 #include <limits.h>

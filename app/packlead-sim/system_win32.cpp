@@ -5,10 +5,10 @@
 // however it ends and tells of each one's end at once. Stop requests come from the console (Ctrl+C,
 // Ctrl+Break, the console closing). The picture program is started as a process of its own and
 // waited for, since Windows has nothing that replaces the running program.
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/system.h"
 
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/worker_watch.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/worker_watch.h"
 
 #include <windows.h>
 

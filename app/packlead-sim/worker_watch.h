@@ -4,7 +4,7 @@
 // how the wait for a wake-up is made) is passed in.
 #pragma once
 
-#include "tools/packlead-sim/system.h"
+#include "app/packlead-sim/system.h"
 
 #include <algorithm>
 #include <chrono>

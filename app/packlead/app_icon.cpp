@@ -5,7 +5,7 @@
 // its upper left (so the body shows through where the snout meets the head), a black nose at the
 // right edge and an eye drawn with the context's own pen and brush.
 
-#include "app/app_icon.h"
+#include "app/packlead/app_icon.h"
 
 namespace Packlead {
 

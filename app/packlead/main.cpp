@@ -3,7 +3,7 @@
 //
 // Without arguments the model is seeded from the system's random device, so no two runs are alike;
 // `--seed N` (or `--seed=N`) seeds it with N instead, so that the same key presses repeat the same
-// run. The options are parsed as every Packlead program parses them (app/command_line/).
+// run. The options are parsed as every Packlead program parses them (command_line/).
 
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include <new>
 #include <optional>
 
-#include "app/app_icon.h"
-#include "app/command_line/command_line.h"
-#include "app/start_up.h"
+#include "app/packlead/app_icon.h"
+#include "command_line/command_line.h"
+#include "app/packlead/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/toolkit/display_system.h"

@@ -1,4 +1,4 @@
-#include "app/start_up.h"
+#include "app/packlead/start_up.h"
 
 #include "winlet/toolkit/display_system.h"
 

@@ -3,7 +3,7 @@
 // The program and the tools that measure it on the real display start the same way, so that they
 // show the same windows with the same paints.
 
-#include "app/app_icon.h"
+#include "app/packlead/app_icon.h"
 
 namespace Packlead {
 

@@ -1,4 +1,4 @@
-// The shared command line (app/command_line/): a table of argument vectors, each with the outcome
+// The shared command line (command_line/): a table of argument vectors, each with the outcome
 // the parser gives, the values the options' handlers took, the message and the exit code.
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line/command_line.h"
-#include "app/version.h"
+#include "command_line/command_line.h"
+#include "command_line/version.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The command lines of the built packlead and of the tools beside it, none of which needs a display
 // for them: help and version, unknown options and wrong values, and a help that cannot be written.
-// (packlead-sim has its own tests in tests/tools/packlead-sim/sim_test.cpp.)
+// (packlead-sim has its own tests in tests/app/packlead-sim/sim_test.cpp.)
 #include <gtest/gtest.h>
 
-#include "app/version.h"
+#include "command_line/version.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 

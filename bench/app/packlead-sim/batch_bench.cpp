@@ -4,7 +4,7 @@
 // thousands to over ten million encounters), so the longest runs of the range can keep a few workers
 // busy at the end while the others are idle. Runs cut at 200000 encounters are nearly all the same
 // length and show how the throughput itself grows with the workers.
-#include "tools/packlead-sim/batch.h"
+#include "app/packlead-sim/batch.h"
 
 #include <benchmark/benchmark.h>
 

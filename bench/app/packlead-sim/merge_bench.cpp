@@ -5,9 +5,9 @@
 // 10^6 rows in 10 shards by default; PACKLEAD_BENCH_MERGE_ROWS=100000000 sets another size (about 5 GB
 // of shards in the system's temporary folder, made once and removed at the end). peak_rss_MB is the
 // process's peak resident memory after the benchmark.
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/merge.h"
-#include "tools/packlead-sim/output.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/merge.h"
+#include "app/packlead-sim/output.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,9 +17,9 @@
 
 #include "model/dog_model.h"
 #include "support/scratch_folder.h"
-#include "tools/packlead-sim/batch.h"
-#include "tools/packlead-sim/history_picture.h"
-#include "tools/packlead-sim/runs_picture.h"
+#include "app/packlead-sim/batch.h"
+#include "app/packlead-sim/history_picture.h"
+#include "app/packlead-sim/runs_picture.h"
 #include "winlet/platform/core/png_file.h"
 
 namespace {

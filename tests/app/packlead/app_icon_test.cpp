@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_icon.h"
+#include "app/packlead/app_icon.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/core/objects.h"
 
