@@ -133,11 +133,11 @@ Action ActionStream::next() {
     const int r = below(random, 100);
     int shares = 0;
 #define PACKLEAD_SOAK_DRAW_KIND(id, name, share) \
-    shares += share;                               \
-    if (r < shares) {                              \
+    shares += share;                             \
+    if (r < shares) {                            \
         action.kind = Kind::id;                  \
         draw_##id(random, action);               \
-        return action;                             \
+        return action;                           \
     }
     PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_DRAW_KIND)
 #undef PACKLEAD_SOAK_DRAW_KIND

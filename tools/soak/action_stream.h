@@ -20,11 +20,12 @@ namespace Packlead::Soak {
 enum class Role : std::uint8_t { action_view, history_view, dog_info, narrative, any_open };
 
 // Every kind of action, once: KIND(identifier, its name in the log, its share of the stream in
-// percent). The stream draws a kind by the shares in this order, so the list, order and shares
-// included, is part of what a seed means. Besides its line here a kind has, named after it:
-//   draw_<kind> and details_<kind> in action_stream.cpp (its parameters, the rest of its log line),
-//   perform_<kind> in each driver (the display soak's Soak, the headless soak's HeadlessSoak),
-// which perform() below calls; the compiler names each one a new kind still lacks.
+// percent). The stream draws a kind by these shares in this order, so the list is part of what a
+// seed means: a change to it changes the streams. Besides its line here a kind has, named after it:
+//   draw_<kind> and details_<kind> in tools/soak/action_stream.cpp (its parameters, the rest of its
+//   log line), and perform_<kind> in each driver (Soak in tools/soak/soak.cpp on the display,
+//   HeadlessSoak in tests/app/headless_soak.cpp), which perform() below calls.
+// The compiler names each of them that a new kind still lacks.
 #define PACKLEAD_SOAK_ACTION_KINDS(KIND)                                                                     \
     KIND(click, "click", 22)               /* press and release at (x, y) */                                  \
     KIND(double_click, "double-click", 5)  /* two clicks at (x, y) in quick succession */                     \
