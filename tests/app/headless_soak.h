@@ -84,7 +84,6 @@ public:
 #undef PACKLEAD_SOAK_DECLARE_PERFORM
 
 private:
-
     Winlet::Window* window_of(const Packlead::Soak::Action& action) const;
     std::vector<Winlet::Window*> open_windows() const;
     Winlet::platform::Point point_in(Handle handle, double x, double y) const;
