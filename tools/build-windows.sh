@@ -104,7 +104,7 @@ for test in $(ctest --test-dir "$build_dir" -N -L wine-display | awk '/Test +#/ 
 done
 
 if [[ -x "$linux_build/packlead-sim" ]]; then
-  bash "$source_dir/tests/tools/packlead-sim/windows_parity_test.sh" "$linux_build/packlead-sim" \
+  bash "$source_dir/tests/app/packlead-sim/windows_parity_test.sh" "$linux_build/packlead-sim" \
     "$build_dir/packlead-sim.exe" "$source_dir/tools/wine-run.sh" "$WINEPREFIX" </dev/null || status=1
 elif [[ $linux_build_given == yes ]]; then
   echo "build-windows.sh: $linux_build/packlead-sim is missing: build Linux there first" >&2

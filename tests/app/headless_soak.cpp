@@ -20,7 +20,6 @@ namespace soak_test {
 namespace pf = Winlet::platform;
 using Packlead::Soak::Action;
 using Packlead::Soak::Key;
-using Packlead::Soak::Kind;
 using Packlead::Soak::Role;
 
 namespace {
@@ -238,75 +237,78 @@ void HeadlessSoak::apply(const Action& action) {
         return;
     }
     ++counted.applied;
-    const Handle handle = target->handle();
-    switch (action.kind) {
-    case Kind::click:
-        backend.click(handle, point_in(handle, action.x, action.y));
-        break;
-    case Kind::double_click: {
-        const pf::Point at = point_in(handle, action.x, action.y);
-        backend.click(handle, at);
-        backend.pump();
-        backend.advance(headless_ms(double_click_gap_ms));
-        // The first click may have closed the window.
-        if (live(handle))
-            backend.click(handle, at);
-        break;
-    }
-    case Kind::drag: {
-        const pf::Point from = point_in(handle, action.x, action.y);
-        const pf::Point to = point_in(handle, action.x2, action.y2);
-        // The moves are given in screen coordinates from the start, so that a window closed or
-        // moved by the drag does not change where the pointer goes.
-        const pf::Point origin = pf::client_to_screen(handle, {0, 0});
-        backend.move_pointer(handle, from);
-        backend.press();
-        for (int i = 1; i <= action.steps; ++i) {
-            backend.advance(headless_ms(action.pause_ms));
-            backend.pump();
-            const int x = from.x + (to.x - from.x) * i / action.steps;
-            const int y = from.y + (to.y - from.y) * i / action.steps;
-            backend.move_pointer(pf::Point{origin.x + x, origin.y + y});
-        }
-        backend.release();
-        break;
-    }
-    case Kind::key:
-        make_active(handle);
-        press_key(action);
-        break;
-    case Kind::type_text:
-        make_active(handle);
-        backend.type(wide(action.text));
-        break;
-    case Kind::paste_text:
-        make_active(handle);
-        paste(action.text);
-        break;
-    case Kind::resize: {
-        const pf::Bounds frame = pf::get_window_rect(handle);
-        backend.user_move(handle, {frame.left, frame.top}, {action.width, action.height});
-        break;
-    }
-    case Kind::minimise_restore:
-        backend.minimize(handle);
-        pass_time(action.pause_ms);
-        if (live(handle))
-            backend.restore(handle);
-        break;
-    case Kind::close_window:
-        // For the main window the question is answered No (set when the run began).
-        backend.request_close(handle);
-        break;
-    case Kind::wait:
-        pass_time(action.pause_ms);
-        break;
-    }
+    Packlead::Soak::perform(*this, action, target->handle());
     backend.pump();
     pass_time(after_action_ms);
     if (dog_model->current_population > crowd_limit)
         reset_crowd();
 }
+
+void HeadlessSoak::perform_click(const Action& action, Handle handle) {
+    backend.click(handle, point_in(handle, action.x, action.y));
+}
+
+void HeadlessSoak::perform_double_click(const Action& action, Handle handle) {
+    const pf::Point at = point_in(handle, action.x, action.y);
+    backend.click(handle, at);
+    backend.pump();
+    backend.advance(headless_ms(double_click_gap_ms));
+    // The first click may have closed the window.
+    if (live(handle))
+        backend.click(handle, at);
+}
+
+void HeadlessSoak::perform_drag(const Action& action, Handle handle) {
+    const pf::Point from = point_in(handle, action.x, action.y);
+    const pf::Point to = point_in(handle, action.x2, action.y2);
+    // The moves are given in screen coordinates from the start, so that a window closed or moved by
+    // the drag does not change where the pointer goes.
+    const pf::Point origin = pf::client_to_screen(handle, {0, 0});
+    backend.move_pointer(handle, from);
+    backend.press();
+    for (int i = 1; i <= action.steps; ++i) {
+        backend.advance(headless_ms(action.pause_ms));
+        backend.pump();
+        const int x = from.x + (to.x - from.x) * i / action.steps;
+        const int y = from.y + (to.y - from.y) * i / action.steps;
+        backend.move_pointer(pf::Point{origin.x + x, origin.y + y});
+    }
+    backend.release();
+}
+
+void HeadlessSoak::perform_key(const Action& action, Handle handle) {
+    make_active(handle);
+    press_key(action);
+}
+
+void HeadlessSoak::perform_type_text(const Action& action, Handle handle) {
+    make_active(handle);
+    backend.type(wide(action.text));
+}
+
+void HeadlessSoak::perform_paste_text(const Action& action, Handle handle) {
+    make_active(handle);
+    paste(action.text);
+}
+
+void HeadlessSoak::perform_resize(const Action& action, Handle handle) {
+    const pf::Bounds frame = pf::get_window_rect(handle);
+    backend.user_move(handle, {frame.left, frame.top}, {action.width, action.height});
+}
+
+void HeadlessSoak::perform_minimise_restore(const Action& action, Handle handle) {
+    backend.minimize(handle);
+    pass_time(action.pause_ms);
+    if (live(handle))
+        backend.restore(handle);
+}
+
+void HeadlessSoak::perform_close_window(const Action&, Handle handle) {
+    // For the main window the question is answered No (set when the run began).
+    backend.request_close(handle);
+}
+
+void HeadlessSoak::perform_wait(const Action& action, Handle) { pass_time(action.pause_ms); }
 
 void HeadlessSoak::reset_crowd() {
     Packlead::DogAction::DogActionWindow* main = window.get();

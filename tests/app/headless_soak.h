@@ -75,9 +75,15 @@ public:
     const Counts& counts() const { return counted; }
     const Packlead::DogModel& model() const { return *dog_model; }
 
-private:
     using Handle = Winlet::platform::WindowHandle;
+    // One function for each kind of action (tools/soak/action_stream.h), which apply() calls through
+    // Packlead::Soak::perform with the window of the action's role.
+#define PACKLEAD_SOAK_DECLARE_PERFORM(id, name, share) \
+    void perform_##id(const Packlead::Soak::Action& action, Handle handle);
+    PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_DECLARE_PERFORM)
+#undef PACKLEAD_SOAK_DECLARE_PERFORM
 
+private:
     Winlet::Window* window_of(const Packlead::Soak::Action& action) const;
     std::vector<Winlet::Window*> open_windows() const;
     Winlet::platform::Point point_in(Handle handle, double x, double y) const;

@@ -24,9 +24,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_icon.h"
-#include "app/command_line/command_line.h"
-#include "app/start_up.h"
+#include "app/packlead/app_icon.h"
+#include "command_line/command_line.h"
+#include "app/packlead/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "winlet/toolkit/display_system.h"

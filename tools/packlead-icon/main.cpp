@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_icon.h"
+#include "app/packlead/app_icon.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/core/image.h"
 #include "winlet/platform/core/objects.h"

@@ -46,6 +46,79 @@ std::string random_text(std::mt19937_64& random) {
     return text;
 }
 
+// The parameters of each kind, drawn after its role and point.
+void draw_click(std::mt19937_64&, Action&) {}
+void draw_double_click(std::mt19937_64&, Action&) {}
+
+void draw_drag(std::mt19937_64& random, Action& action) {
+    // Drags of every length and speed: short and slow ones, long fast flings, and releases outside
+    // the window.
+    action.x2 = coordinate(random);
+    action.y2 = below(random, 2) == 0 ? action.y : coordinate(random);
+    action.steps = 1 + below(random, below(random, 4) == 0 ? 60 : 12);
+    action.pause_ms = below(random, 3) == 0 ? 0 : below(random, 30);
+}
+
+void draw_key(std::mt19937_64& random, Action& action) {
+    action.key = static_cast<Key>(below(random, key_count));
+    action.shift = action.key == Key::tab && below(random, 2) == 0;
+}
+
+void draw_type_text(std::mt19937_64& random, Action& action) { action.text = random_text(random); }
+void draw_paste_text(std::mt19937_64& random, Action& action) { action.text = random_text(random); }
+
+void draw_resize(std::mt19937_64& random, Action& action) {
+    // Very small sizes now and then, otherwise anything up to a large screen's share.
+    if (below(random, 4) == 0) {
+        action.width = 1 + below(random, 60);
+        action.height = 1 + below(random, 60);
+    } else {
+        action.width = 100 + below(random, 1400);
+        action.height = 80 + below(random, 900);
+    }
+}
+
+void draw_minimise_restore(std::mt19937_64& random, Action& action) { action.pause_ms = below(random, 300); }
+void draw_close_window(std::mt19937_64&, Action&) {}
+
+void draw_wait(std::mt19937_64& random, Action& action) {
+    action.pause_ms = below(random, below(random, 5) == 0 ? 1500 : 200);
+}
+
+#define PACKLEAD_SOAK_ADD_SHARE(id, name, share) +share
+static_assert(0 PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_ADD_SHARE) == 100, "the shares of the kinds add up to 100");
+#undef PACKLEAD_SOAK_ADD_SHARE
+
+// What the log line of each kind says after its index and name.
+std::string format(const char* pattern, auto... values) {
+    char text[224];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+std::string details_click(const Action& a) { return format(" %s %.3f %.3f", role_name(a.role), a.x, a.y); }
+std::string details_double_click(const Action& a) { return details_click(a); }
+
+std::string details_drag(const Action& a) {
+    return format(" %s %.3f %.3f -> %.3f %.3f in %d steps of %d ms", role_name(a.role), a.x, a.y, a.x2, a.y2, a.steps,
+                  a.pause_ms);
+}
+
+std::string details_key(const Action& a) {
+    return format(" %s %s%s", role_name(a.role), a.shift ? "shift+" : "", key_name(a.key));
+}
+
+std::string details_type_text(const Action& a) { return format(" %s \"%s\"", role_name(a.role), a.text.c_str()); }
+std::string details_paste_text(const Action& a) { return details_type_text(a); }
+std::string details_resize(const Action& a) { return format(" %s %d x %d", role_name(a.role), a.width, a.height); }
+
+std::string details_minimise_restore(const Action& a) {
+    return format(" %s, restore after %d ms", role_name(a.role), a.pause_ms);
+}
+
+std::string details_close_window(const Action& a) { return format(" %s", role_name(a.role)); }
+std::string details_wait(const Action& a) { return format(" %d ms", a.pause_ms); }
+
 }  // namespace
 
 ActionStream::ActionStream(std::uint32_t seed) : random(seed) {}
@@ -56,49 +129,29 @@ Action ActionStream::next() {
     action.role = pick_role(random);
     action.x = coordinate(random);
     action.y = coordinate(random);
+    // The kind: the first whose shares, added up in the list's order, pass the draw.
     const int r = below(random, 100);
-    if (r < 22) {
-        action.kind = Kind::click;
-    } else if (r < 27) {
-        action.kind = Kind::double_click;
-    } else if (r < 40) {
-        // Drags of every length and speed: short and slow ones, long fast flings, and releases
-        // outside the window.
-        action.kind = Kind::drag;
-        action.x2 = coordinate(random);
-        action.y2 = below(random, 2) == 0 ? action.y : coordinate(random);
-        action.steps = 1 + below(random, below(random, 4) == 0 ? 60 : 12);
-        action.pause_ms = below(random, 3) == 0 ? 0 : below(random, 30);
-    } else if (r < 72) {
-        action.kind = Kind::key;
-        action.key = static_cast<Key>(below(random, key_count));
-        action.shift = action.key == Key::tab && below(random, 2) == 0;
-    } else if (r < 78) {
-        action.kind = Kind::type_text;
-        action.text = random_text(random);
-    } else if (r < 81) {
-        action.kind = Kind::paste_text;
-        action.text = random_text(random);
-    } else if (r < 86) {
-        action.kind = Kind::resize;
-        // Very small sizes now and then, otherwise anything up to a large screen's share.
-        if (below(random, 4) == 0) {
-            action.width = 1 + below(random, 60);
-            action.height = 1 + below(random, 60);
-        } else {
-            action.width = 100 + below(random, 1400);
-            action.height = 80 + below(random, 900);
-        }
-    } else if (r < 88) {
-        action.kind = Kind::minimise_restore;
-        action.pause_ms = below(random, 300);
-    } else if (r < 92) {
-        action.kind = Kind::close_window;
-    } else {
-        action.kind = Kind::wait;
-        action.pause_ms = below(random, below(random, 5) == 0 ? 1500 : 200);
+    int shares = 0;
+#define PACKLEAD_SOAK_DRAW_KIND(id, name, share) \
+    shares += share;                             \
+    if (r < shares) {                            \
+        action.kind = Kind::id;                  \
+        draw_##id(random, action);               \
+        return action;                           \
     }
-    return action;
+    PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_DRAW_KIND)
+#undef PACKLEAD_SOAK_DRAW_KIND
+    __builtin_unreachable();  // the shares add up to 100
+}
+
+const char* kind_name(Kind kind) {
+    switch (kind) {
+#define PACKLEAD_SOAK_KIND_NAME(id, name, share) \
+    case Kind::id: return name;
+        PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_KIND_NAME)
+#undef PACKLEAD_SOAK_KIND_NAME
+    }
+    return "?";
 }
 
 const char* key_name(Key key) {
@@ -122,43 +175,16 @@ const char* role_name(Role role) {
 }
 
 std::string describe(const Action& a) {
-    char line[256];
-    const char* role = role_name(a.role);
-    const auto index = static_cast<unsigned long long>(a.index);
-    switch (a.kind) {
-    case Kind::click:
-        std::snprintf(line, sizeof line, "%llu click %s %.3f %.3f", index, role, a.x, a.y);
-        break;
-    case Kind::double_click:
-        std::snprintf(line, sizeof line, "%llu double-click %s %.3f %.3f", index, role, a.x, a.y);
-        break;
-    case Kind::drag:
-        std::snprintf(line, sizeof line, "%llu drag %s %.3f %.3f -> %.3f %.3f in %d steps of %d ms", index, role, a.x,
-                      a.y, a.x2, a.y2, a.steps, a.pause_ms);
-        break;
-    case Kind::key:
-        std::snprintf(line, sizeof line, "%llu key %s %s%s", index, role, a.shift ? "shift+" : "", key_name(a.key));
-        break;
-    case Kind::type_text:
-        std::snprintf(line, sizeof line, "%llu type %s \"%s\"", index, role, a.text.c_str());
-        break;
-    case Kind::paste_text:
-        std::snprintf(line, sizeof line, "%llu paste %s \"%s\"", index, role, a.text.c_str());
-        break;
-    case Kind::resize:
-        std::snprintf(line, sizeof line, "%llu resize %s %d x %d", index, role, a.width, a.height);
-        break;
-    case Kind::minimise_restore:
-        std::snprintf(line, sizeof line, "%llu minimise %s, restore after %d ms", index, role, a.pause_ms);
-        break;
-    case Kind::close_window:
-        std::snprintf(line, sizeof line, "%llu close %s", index, role);
-        break;
-    case Kind::wait:
-        std::snprintf(line, sizeof line, "%llu wait %d ms", index, a.pause_ms);
-        break;
-    }
-    return line;
+    const std::string details = [&] {
+        switch (a.kind) {
+#define PACKLEAD_SOAK_DETAILS(id, name, share) \
+    case Kind::id: return details_##id(a);
+            PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_DETAILS)
+#undef PACKLEAD_SOAK_DETAILS
+        }
+        return std::string();
+    }();
+    return std::to_string(a.index) + " " + kind_name(a.kind) + details;
 }
 
 }  // namespace Packlead::Soak

@@ -277,22 +277,6 @@ std::optional<Window> Soak::window_of(Role role, const Action& action) {
 
 namespace {
 
-const char* kind_name(Kind kind) {
-    switch (kind) {
-    case Kind::click: return "click";
-    case Kind::double_click: return "double-click";
-    case Kind::drag: return "drag";
-    case Kind::key: return "key";
-    case Kind::type_text: return "type";
-    case Kind::paste_text: return "paste";
-    case Kind::resize: return "resize";
-    case Kind::minimise_restore: return "minimise";
-    case Kind::close_window: return "close";
-    case Kind::wait: return "wait";
-    }
-    return "?";
-}
-
 std::string point_text(int px, int py, const Rect& area) {
     char text[96];
     const bool inside = px >= area.x && py >= area.y && px < area.x + area.w && py < area.y + area.h;
@@ -302,43 +286,22 @@ std::string point_text(int px, int py, const Rect& area) {
 
 }  // namespace
 
-std::string Soak::pointer_action(const Action& action, Window, const Rect& area) {
-    auto at = [&](double fx, double fy) {
-        return std::pair{area.x + static_cast<int>(std::floor(fx * area.w)), area.y + static_cast<int>(std::floor(fy * area.h))};
-    };
-    auto [px, py] = at(action.x, action.y);
-    if (action.kind == Kind::click || action.kind == Kind::double_click) {
-        px = std::clamp(px, 0, x.screen_width() - 1);
-        py = std::clamp(py, 0, x.screen_height() - 1);
-        x.click(px, py);
-        if (action.kind == Kind::double_click) {
-            x.pump(60);
-            x.button(1, true);
-            x.pump(20);
-            x.button(1, false);
-        }
-        return std::string(action.kind == Kind::click ? "clicked at " : "double-clicked at ") + point_text(px, py, area);
+std::pair<int, int> Soak::point_on(double fx, double fy, const Rect& area) const {
+    return {area.x + static_cast<int>(std::floor(fx * area.w)), area.y + static_cast<int>(std::floor(fy * area.h))};
+}
+
+std::string Soak::click_at(const Action& action, const Rect& area, bool twice) {
+    auto [px, py] = point_on(action.x, action.y, area);
+    px = std::clamp(px, 0, x.screen_width() - 1);
+    py = std::clamp(py, 0, x.screen_height() - 1);
+    x.click(px, py);
+    if (twice) {
+        x.pump(60);
+        x.button(1, true);
+        x.pump(20);
+        x.button(1, false);
     }
-    // A drag starts inside the window (a press outside would be another window's) and may end
-    // outside it.
-    px = std::clamp(px, area.x, area.x + std::max(area.w, 1) - 1);
-    py = std::clamp(py, area.y, area.y + std::max(area.h, 1) - 1);
-    auto [ex, ey] = at(action.x2, action.y2);
-    // The pointer stays on the screen.
-    ex = std::clamp(ex, 0, x.screen_width() - 1);
-    ey = std::clamp(ey, 0, x.screen_height() - 1);
-    x.pointer_to(px + 1, py);
-    x.pump(5);
-    x.pointer_to(px, py);
-    x.pump(10);
-    x.button(1, true);
-    const int steps = std::max(action.steps, 1);
-    for (int i = 1; i <= steps; ++i) {
-        x.pointer_to(px + (ex - px) * i / steps, py + (ey - py) * i / steps);
-        x.pump(std::max(action.pause_ms, 1));
-    }
-    x.button(1, false);
-    return "dragged from " + point_text(px, py, area) + " to " + point_text(ex, ey, area);
+    return std::string(twice ? "double-clicked at " : "clicked at ") + point_text(px, py, area);
 }
 
 std::string Soak::close_action(Window window) {
@@ -364,17 +327,13 @@ std::string Soak::close_action(Window window) {
     return "asked to close the main window; answered No: it stays and the program goes on";
 }
 
-std::string Soak::apply(const Action& action) {
-    if (action.kind == Kind::wait) {
-        wait_ms(action.pause_ms);
-        return "waited";
-    }
+std::string Soak::apply(const Action& action) { return perform(*this, action); }
+
+std::string Soak::on_target(const Action& action, const std::function<std::string(Window, const Rect&)>& act) {
     const auto target = window_of(action.role, action);
     if (!target)
-        return std::string("skipped: no ") + role_name(action.role) + " window is open";
+        return skip_text(action);
     const Window window = *target;
-    if (action.kind == Kind::close_window)
-        return close_action(window);
     std::string done;
     if (x.iconic(window) || !x.viewable(window)) {
         x.map_raised(window);
@@ -387,56 +346,112 @@ std::string Soak::apply(const Action& action) {
     const auto area = x.client_rect(window);
     if (!area)
         return done + "skipped: the window went away";
-    switch (action.kind) {
-    case Kind::click:
-    case Kind::double_click:
-    case Kind::drag:
-        return done + pointer_action(action, window, *area);
-    case Kind::key:
+    return done + act(window, *area);
+}
+
+std::string Soak::skip_text(const Action& action) {
+    return std::string("skipped: no ") + role_name(action.role) + " window is open";
+}
+
+std::string Soak::perform_click(const Action& action) {
+    return on_target(action, [&](Window, const Rect& area) { return click_at(action, area, false); });
+}
+
+std::string Soak::perform_double_click(const Action& action) {
+    return on_target(action, [&](Window, const Rect& area) { return click_at(action, area, true); });
+}
+
+std::string Soak::perform_drag(const Action& action) {
+    return on_target(action, [&](Window, const Rect& area) {
+        // A drag starts inside the window (a press outside would be another window's) and may end
+        // outside it.
+        auto [px, py] = point_on(action.x, action.y, area);
+        px = std::clamp(px, area.x, area.x + std::max(area.w, 1) - 1);
+        py = std::clamp(py, area.y, area.y + std::max(area.h, 1) - 1);
+        auto [ex, ey] = point_on(action.x2, action.y2, area);
+        // The pointer stays on the screen.
+        ex = std::clamp(ex, 0, x.screen_width() - 1);
+        ey = std::clamp(ey, 0, x.screen_height() - 1);
+        x.pointer_to(px + 1, py);
+        x.pump(5);
+        x.pointer_to(px, py);
+        x.pump(10);
+        x.button(1, true);
+        const int steps = std::max(action.steps, 1);
+        for (int i = 1; i <= steps; ++i) {
+            x.pointer_to(px + (ex - px) * i / steps, py + (ey - py) * i / steps);
+            x.pump(std::max(action.pause_ms, 1));
+        }
+        x.button(1, false);
+        return "dragged from " + point_text(px, py, area) + " to " + point_text(ex, ey, area);
+    });
+}
+
+std::string Soak::perform_key(const Action& action) {
+    return on_target(action, [&](Window, const Rect&) {
         if (action.key == Key::j)
             ++jumps;
         x.key(XStringToKeysym(key_name(action.key)), action.shift);
-        return done + "pressed " + (action.shift ? "shift+" : "") + key_name(action.key);
-    case Kind::type_text: {
+        return std::string("pressed ") + (action.shift ? "shift+" : "") + key_name(action.key);
+    });
+}
+
+std::string Soak::perform_type_text(const Action& action) {
+    return on_target(action, [&](Window, const Rect&) {
         int typed = 0;
         for (char c : action.text) {
             typed += x.type_char(c) ? 1 : 0;
             x.pump(10);
         }
-        return done + "typed " + std::to_string(typed) + " of " + std::to_string(action.text.size()) + " characters";
-    }
-    case Kind::paste_text: {
+        return "typed " + std::to_string(typed) + " of " + std::to_string(action.text.size()) + " characters";
+    });
+}
+
+std::string Soak::perform_paste_text(const Action& action) {
+    return on_target(action, [&](Window, const Rect&) {
         const std::uint64_t before = x.selection_requests_served();
         x.offer_text(action.text);
         x.key(XK_v, false, true);
         wait_ms(250);
         const std::uint64_t served = x.selection_requests_served() - before;
-        return done + "ctrl+v with the text on the clipboard; " + std::to_string(served) +
+        return "ctrl+v with the text on the clipboard; " + std::to_string(served) +
                (served > 0 ? " request(s) for it served" : " request for it (no edit box had the focus)");
-    }
-    case Kind::resize: {
+    });
+}
+
+std::string Soak::perform_resize(const Action& action) {
+    return on_target(action, [&](Window window, const Rect&) {
         x.resize(window, action.width, action.height);
         wait_ms(150);
         const auto now = x.client_rect(window);
         char text[96];
         std::snprintf(text, sizeof text, "resized: client %d x %d", now ? now->w : 0, now ? now->h : 0);
-        return done + text;
-    }
-    case Kind::minimise_restore: {
+        return std::string(text);
+    });
+}
+
+std::string Soak::perform_minimise_restore(const Action& action) {
+    return on_target(action, [&](Window window, const Rect&) {
         x.iconify(window);
         wait_ms(action.pause_ms);
         const bool was_iconic = x.iconic(window);
         x.map_raised(window);
         for (int i = 0; i < 40 && !x.viewable(window); ++i)
             wait_ms(25);
-        return done + (was_iconic ? "minimised, " : "asked to minimise (not iconic yet), ") +
+        return std::string(was_iconic ? "minimised, " : "asked to minimise (not iconic yet), ") +
                (x.viewable(window) ? "restored" : "restore asked, not viewable yet");
-    }
-    case Kind::close_window:
-    case Kind::wait:
-        break;
-    }
-    return done;
+    });
+}
+
+// A close goes to the window as it is, without restoring or activating it first.
+std::string Soak::perform_close_window(const Action& action) {
+    const auto target = window_of(action.role, action);
+    return target ? close_action(*target) : skip_text(action);
+}
+
+std::string Soak::perform_wait(const Action& action) {
+    wait_ms(action.pause_ms);
+    return "waited";
 }
 
 // The program answers: the main window, raised and large enough, changes its picture within 2 s

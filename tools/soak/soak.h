@@ -34,6 +34,12 @@ public:
 
     int run();
 
+    // One function for each kind of action (action_stream.h), which apply() calls through perform():
+    // each returns what happened, for the log.
+#define PACKLEAD_SOAK_DECLARE_PERFORM(id, name, share) std::string perform_##id(const Action& action);
+    PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_DECLARE_PERFORM)
+#undef PACKLEAD_SOAK_DECLARE_PERFORM
+
 private:
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
     void note(const std::string& line);
@@ -47,7 +53,13 @@ private:
     std::vector<Window> dialogs();
     void dismiss_dialogs();
     std::string apply(const Action& action);
-    std::string pointer_action(const Action& action, Window window, const Rect& area);
+    // Restores and activates the window of the action's role and calls act with it and its client
+    // area; what act returns follows what was done to the window first. Without the window, the
+    // action is skipped.
+    std::string on_target(const Action& action, const std::function<std::string(Window, const Rect&)>& act);
+    static std::string skip_text(const Action& action);
+    std::pair<int, int> point_on(double fx, double fy, const Rect& area) const;
+    std::string click_at(const Action& action, const Rect& area, bool twice);
     std::string close_action(Window window);
     void check_answers();
     // The main window's picture at the start of a check, with the pixels that nothing covers marked.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/command_line/command_line.h"
+#include "command_line/command_line.h"
 
 namespace Packlead::Soak {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app_icon.h"
-#include "app/command_line/command_line.h"
+#include "app/packlead/app_icon.h"
+#include "command_line/command_line.h"
 #include "gallery_window.h"
 #include "winlet/toolkit/display_system.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"

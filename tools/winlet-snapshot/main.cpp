@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_icon.h"
-#include "app/command_line/command_line.h"
+#include "app/packlead/app_icon.h"
+#include "command_line/command_line.h"
 #include "winlet/drawing/back_buffer.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/platform/backends/headless/headless.h"

@@ -46,7 +46,7 @@ TEST(ActionStream, AStretchHoldsEverythingAUserDoes) {
             EXPECT_GE(a.height, 1);
         }
     }
-    EXPECT_EQ(kinds.size(), 10u);
+    EXPECT_EQ(kinds.size(), std::size_t(kind_count));
     EXPECT_EQ(keys.size(), std::size_t(key_count));
     EXPECT_EQ(roles.size(), 5u);
     EXPECT_TRUE(outside && tiny && long_text && shifted_tab && long_drag);
