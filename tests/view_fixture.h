@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the two views share: a fresh headless backend and toolkit state per case, the
-// application's name, a fresh encounter state, and pixel reading.
+// application's name, a fresh encounter state, pixel reading and the host windows of
+// tests/support/host_window.h, and the colours the pieces of the views are shown on.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,19 @@
 #include "winlet/drawing/drawing.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/toolkit/window.h"
+#include "tests/support/host_window.h"
 
 namespace view_test {
 
 namespace pf = Winlet::platform;
 namespace hl = Winlet::platform::headless;
 
-class ViewTest : public ::testing::Test {
+// The ground the panes of both views fill themselves with, and a window ground unlike anything the
+// panes and bars draw.
+constexpr Winlet::Rgb pane_background{240, 240, 205};
+constexpr Winlet::Rgb window_background{70, 140, 190};
+
+class ViewTest : public ::testing::Test, public Winlet::testing::PixelReader {
 protected:
     void SetUp() override { start_afresh(); }
     // A fresh headless backend, toolkit state and encounter state (a test that runs several worlds
@@ -33,11 +40,6 @@ protected:
     void TearDown() override {
         Winlet::DisplaySystem::instance().reset();
         Packlead::current_encounter = Packlead::EncounterState{};
-    }
-
-    static pf::ColorRef colour(Winlet::Rgb rgb) { return rgb.value(); }
-    pf::ColorRef pixel(const Winlet::Window& window, int x, int y) const {
-        return backend->pixel(window.handle(), x, y);
     }
 
     hl::HeadlessBackend* backend = nullptr;
@@ -81,13 +83,22 @@ inline int ink_offset_halves(std::wstring_view text) {
 
 // Each view's tests use it in their own namespace.
 namespace dog_action_test {
+using view_test::pane_background;
 using view_test::ViewTest;
+using view_test::window_background;
+using Winlet::testing::DiagramHost;
+using Winlet::testing::HostWindow;
+using Winlet::testing::text_extent_of;
 namespace pf = Winlet::platform;
 namespace hl = Winlet::platform::headless;
 }  // namespace dog_action_test
 
 namespace history_test {
+using view_test::pane_background;
 using view_test::ViewTest;
+using view_test::window_background;
+using Winlet::testing::HostWindow;
+using Winlet::testing::text_extent_of;
 namespace pf = Winlet::platform;
 namespace hl = Winlet::platform::headless;
 }  // namespace history_test

@@ -176,11 +176,11 @@ TEST_F(NarrativeWinTest, ShowsTheTextReadOnlyInsideAWhiteMargin) {
     const int w = narrative_at.w;
     const int h = narrative_at.h;
     for (const auto& [x, y] : {std::pair{0, 0}, {3, h / 2}, {w / 2, 3}, {w - 4, h / 2}, {w / 2, h - 4}, {w - 1, h - 1}})
-        EXPECT_EQ(pixel(*narrative.get(), x, y), colour(Winlet::Rgb{255, 255, 255})) << x << "," << y;
+        EXPECT_EQ(at(*narrative.get(), x, y), (Winlet::Rgb{255, 255, 255})) << x << "," << y;
     // The view's own ring around the edit box is its background, without an outline.
-    const pf::ColorRef view_background = colour(narrative->scheme().background);
+    const Winlet::Rgb view_background = narrative->scheme().background;
     for (const auto& [x, y] : {std::pair{4, 4}, {4, h / 2}, {w / 2, 4}, {w - 5, h / 2}, {w / 2, h - 5}})
-        EXPECT_EQ(pixel(*narrative.get(), x, y), view_background) << x << "," << y;
+        EXPECT_EQ(at(*narrative.get(), x, y), view_background) << x << "," << y;
 
     // Typing into it changes nothing.
     backend->click(narrative->handle(), pf::Point{w / 2, h / 2});

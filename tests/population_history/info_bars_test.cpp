@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
@@ -34,14 +33,7 @@ constexpr Rgb marker{200, 0, 200};
 constexpr Rgb black{0, 0, 0};
 
 // A text's width in the toolkit font on a screen device context: how the bar sizes its parts.
-std::int32_t measured(std::wstring_view text) {
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    const pf::FontHandle previous = pf::select_object(screen, Winlet::_internal::toolkit_font());
-    const std::int32_t width = pf::text_extent(screen, text).w;
-    pf::select_object(screen, previous);
-    pf::release_dc(nullptr, screen);
-    return width;
-}
+std::int32_t measured(std::wstring_view text) { return text_extent_of(text).w; }
 
 std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -49,35 +41,16 @@ class InfoBarsTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Bars", Rect{0, 0, 1100, 200});
+        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Bars", Rect{0, 0, 1100, 200}, window_background);
         ASSERT_TRUE(window);
+        read_pixels_of(*window.get());
         backend->activate(window->handle());
         backend->pump();
     }
-    void show(HostWindow::Painter painter) {
-        window->painter = std::move(painter);
-        window->invalidate(true);
-        window->repaint_now();
-    }
-    Rgb at(int x, int y) const {
-        return Rgb::of(pixel(*window.get(), x, y));
-    }
-    bool inked(int x, int y) const {
-        const Rgb p = at(x, y);
-        return p != pane_background;
-    }
+    void show(HostWindow::Painter painter) { window->show(std::move(painter)); }
     // The leftmost and rightmost columns of a rectangle holding text; (-1, -1) when there is none.
     std::pair<int, int> ink_columns(const Rect& r) const {
-        std::pair<int, int> found{-1, -1};
-        for (int x = r.x; x < r.x + r.w; ++x)
-            for (int y = r.y; y < r.y + r.h; ++y)
-                if (inked(x, y)) {
-                    if (found.first < 0)
-                        found.first = x;
-                    found.second = x;
-                    break;
-                }
-        return found;
+        return columns_where(r, [](Rgb p) { return p != pane_background; });
     }
     // Every pixel of the window outside r still shows the window's background.
     int pixels_outside(const Rect& r) const {
@@ -152,10 +125,7 @@ TEST_F(InfoBarsTest, BottomBarLaysItsPartsOutFromRightToLeft) {
     ASSERT_GE(scroll.first, 0);
     // A text that fits is centred up to where the font puts its ink within its extent; a cut one
     // shows its middle, up to the blank columns between glyphs at the cuts.
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    pf::select_object(screen, Winlet::_internal::toolkit_font());
-    const bool fits = pf::text_extent(screen, bar.scroll_label.text).w <= rest - 4;
-    pf::release_dc(nullptr, screen);
+    const bool fits = measured(bar.scroll_label.text) <= rest - 4;
     if (fits)
         EXPECT_NEAR(scroll.first + scroll.second, rest - 1 + view_test::ink_offset_halves(bar.scroll_label.text), 2);
     else
@@ -259,12 +229,7 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
             bar.paint(canvas, area);
         });
     };
-    const auto picture = [&] {
-        std::vector<Rgb> seen;
-        for (int y = area.y; y < area.y + area.h; ++y)
-            for (int x = area.x; x < area.x + area.w; ++x) seen.push_back(at(x, y));
-        return seen;
-    };
+    const auto shown = [&] { return picture(area); };
     // What a full paint of each text gives.
     std::vector<std::vector<Rgb>> full_paint;
     for (const std::wstring* text : {&first, &same_width, &longer}) {
@@ -274,21 +239,21 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
             canvas.full = true;
             fresh.paint(canvas, area);
         });
-        full_paint.push_back(picture());
+        full_paint.push_back(shown());
     }
 
     // Empty at first, as before the compressed view is full; the text then appears in a partial
     // repaint and is drawn whole.
     repaint(L"", true);
     repaint(first, false);
-    EXPECT_EQ(picture(), full_paint[0]);
+    EXPECT_EQ(shown(), full_paint[0]);
     EXPECT_EQ(box(bar.caption.rect), box(area));
 
     // The same opening at the same place: its strip keeps the last picture (here the marker), and
     // everything else is the new text's full paint.
     repaint(same_width, false);
     const std::int32_t left = opening_left(same_width);
-    const std::vector<Rgb> seen = picture();
+    const std::vector<Rgb> seen = shown();
     int wrong = 0;
     for (int y = area.y; y < area.y + area.h; ++y) {
         for (int x = area.x; x < area.x + area.w; ++x) {
@@ -302,10 +267,10 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
 
     // A digit more moves the opening to the left: the whole text is drawn again.
     repaint(longer, false);
-    EXPECT_EQ(picture(), full_paint[2]);
+    EXPECT_EQ(shown(), full_paint[2]);
     // A full paint draws everything, whatever the last paint did.
     repaint(longer, true);
-    EXPECT_EQ(picture(), full_paint[2]);
+    EXPECT_EQ(shown(), full_paint[2]);
 
     // After the partial paint the clip is whole again: the test's own fill reaches the strip.
     repaint(longer, false);

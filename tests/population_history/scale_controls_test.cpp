@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/controls/button.h"
 #include "winlet/toolkit/display_system.h"
@@ -35,19 +34,13 @@ class ScaleTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Scale", Rect{0, 0, 300, 300});
+        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Scale", Rect{0, 0, 300, 300}, window_background);
         ASSERT_TRUE(window);
+        read_pixels_of(*window.get());
         backend->activate(window->handle());
         backend->pump();
     }
-    void show(HostWindow::Painter painter) {
-        window->painter = std::move(painter);
-        window->invalidate(true);
-        window->repaint_now();
-    }
-    Rgb at(int x, int y) const {
-        return Rgb::of(pixel(*window.get(), x, y));
-    }
+    void show(HostWindow::Painter painter) { window->show(std::move(painter)); }
 
     // A piece the window paints as its child. It outlives the window, which keeps its links to
     // the children it painted last until it is deleted in TearDown.

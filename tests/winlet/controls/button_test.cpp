@@ -60,16 +60,16 @@ TEST_P(ButtonLookTest, DrawsTheStatesFace) {
     host().repaint_now();
 
     const Rect& a = button_area;
-    EXPECT_EQ(pixel(a.x, a.y), c.outline);
-    EXPECT_EQ(pixel(a.x + a.w - 1, a.y + a.h - 1), c.outline);
-    EXPECT_EQ(pixel(a.x + a.w - 1, a.y + 5), c.outline);
-    EXPECT_EQ(pixel(a.x + 1, a.y + 1), c.inner_corner);
-    EXPECT_EQ(pixel(a.x + 2, a.y + a.h / 2), c.left_line);
-    EXPECT_EQ(pixel(a.x + a.w - 3, a.y + a.h - 3), c.face);
+    EXPECT_EQ(at(a.x, a.y), c.outline);
+    EXPECT_EQ(at(a.x + a.w - 1, a.y + a.h - 1), c.outline);
+    EXPECT_EQ(at(a.x + a.w - 1, a.y + 5), c.outline);
+    EXPECT_EQ(at(a.x + 1, a.y + 1), c.inner_corner);
+    EXPECT_EQ(at(a.x + 2, a.y + a.h / 2), c.left_line);
+    EXPECT_EQ(at(a.x + a.w - 3, a.y + a.h - 3), c.face);
     EXPECT_EQ(darkest(Rect{a.x + 30, a.y + 5, 40, 20}), c.caption);
     // Nothing is drawn outside the area.
-    EXPECT_EQ(pixel(a.x - 1, a.y + 5), grey);
-    EXPECT_EQ(pixel(a.x + a.w, a.y + 5), grey);
+    EXPECT_EQ(at(a.x - 1, a.y + 5), grey);
+    EXPECT_EQ(at(a.x + a.w, a.y + 5), grey);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,16 +122,16 @@ TEST_F(ButtonTest, EachLookTakesItsColoursFromTheScheme) {
         host().repaint_now();
 
         const bool sunken = c.state != Button::released;
-        EXPECT_EQ(pixel(a.x, a.y), c.line);
-        EXPECT_EQ(pixel(a.x + a.w - 1, a.y + a.h - 1), c.line);
+        EXPECT_EQ(at(a.x, a.y), c.line);
+        EXPECT_EQ(at(a.x + a.w - 1, a.y + a.h - 1), c.line);
         // The pressed look's second outline from (x + 1, y + 1), and its two lines: down the left
         // at x + 2 from y + h - 1 (end point left out) and along the top at y + 2 to x + w - 1.
-        EXPECT_EQ(pixel(a.x + 1, a.y + a.h / 2), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + a.w / 2, a.y + 1), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + 2, a.y + a.h - 3), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + a.w - 2, a.y + 2), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + 3, a.y + 3), c.face);
-        EXPECT_EQ(pixel(a.x + a.w - 2, a.y + a.h - 2), c.face);
+        EXPECT_EQ(at(a.x + 1, a.y + a.h / 2), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + a.w / 2, a.y + 1), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + 2, a.y + a.h - 3), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + a.w - 2, a.y + 2), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + 3, a.y + 3), c.face);
+        EXPECT_EQ(at(a.x + a.w - 2, a.y + a.h - 2), c.face);
         EXPECT_EQ(darkest(Rect{a.x + 30, a.y + 5, 40, 20}), c.line);
     }
 }
@@ -142,7 +142,7 @@ TEST_F(ButtonTest, PressedCaptionMovesOnePixelRightAndDown) {
         int left = 1000, top = 1000;
         for (int y = a.y + 3; y < a.y + a.h - 2; ++y)
             for (int x = a.x + 3; x < a.x + a.w - 2; ++x) {
-                const Rgb p = pixel(x, y);
+                const Rgb p = at(x, y);
                 if (p.red < 128) {
                     left = std::min(left, x);
                     top = std::min(top, y);
@@ -165,14 +165,14 @@ TEST_F(ButtonTest, HoverFaceShowsWhenTheSchemeHasOne) {
     button->set_colours(scheme);
     const Rect& a = button_area;
     const pf::Point face{a.x + a.w - 3, a.y + a.h - 3};
-    EXPECT_EQ(pixel(face.x, face.y), grey);
+    EXPECT_EQ(at(face.x, face.y), grey);
 
     backend->move_pointer(handle(), inside());
     EXPECT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, button);
-    EXPECT_EQ(pixel(face.x, face.y), scheme.face_hover);
+    EXPECT_EQ(at(face.x, face.y), scheme.face_hover);
 
     backend->move_pointer(handle(), pf::Point{400, 200});
-    EXPECT_EQ(pixel(face.x, face.y), grey);
+    EXPECT_EQ(at(face.x, face.y), grey);
 }
 
 TEST_F(ButtonTest, PressDragOutAndInThenReleaseInsideGivesOneCommand) {
@@ -183,15 +183,15 @@ TEST_F(ButtonTest, PressDragOutAndInThenReleaseInsideGivesOneCommand) {
     backend->press();
     EXPECT_EQ(button->state, Button::pressed);
     EXPECT_EQ(host().focused_control, button);
-    EXPECT_EQ(pixel(face.x, face.y), white);
+    EXPECT_EQ(at(face.x, face.y), white);
 
     backend->move_pointer(handle(), outside);
     EXPECT_EQ(button->state, Button::released);
-    EXPECT_EQ(pixel(face.x, face.y), grey);
+    EXPECT_EQ(at(face.x, face.y), grey);
 
     backend->move_pointer(handle(), inside());
     EXPECT_EQ(button->state, Button::pressed);
-    EXPECT_EQ(pixel(face.x, face.y), white);
+    EXPECT_EQ(at(face.x, face.y), white);
     EXPECT_TRUE(host().commands.empty());
 
     backend->release();
@@ -220,17 +220,17 @@ TEST_F(ButtonTest, DisabledButtonOrParentIgnoresTheMouse) {
     host().repaint_now();
 
     for (Button* target : {&disabled_button, &in_disabled_panel}) {
-        const Rect at = target->rect;
-        backend->move_pointer(handle(), pf::Point{at.x + 10, at.y + 10});
+        const Rect area = target->rect;
+        backend->move_pointer(handle(), pf::Point{area.x + 10, area.y + 10});
         backend->press();
         EXPECT_EQ(target->state, Button::released);
-        backend->move_pointer(handle(), pf::Point{at.x + 14, at.y + 12});
+        backend->move_pointer(handle(), pf::Point{area.x + 14, area.y + 12});
         EXPECT_EQ(target->state, Button::released);
         backend->release();
         EXPECT_EQ(target->state, Button::released);
         EXPECT_NE(host().focused_control, target);
-        EXPECT_EQ(pixel(at.x, at.y), disabled_grey);
-        EXPECT_EQ(pixel(at.x + at.w - 3, at.y + at.h - 3), grey);
+        EXPECT_EQ(at(area.x, area.y), disabled_grey);
+        EXPECT_EQ(at(area.x + area.w - 3, area.y + area.h - 3), grey);
     }
     EXPECT_TRUE(host().commands.empty());
 }
@@ -276,8 +276,8 @@ TEST_F(ControlsTest, StaticTextCentresItsCaptionOnTheBackground) {
     label.set_colours(scheme);
     label.text = L"W";
     host().relayout();
-    EXPECT_EQ(pixel(10, 10), scheme.background);
-    EXPECT_EQ(pixel(209, 39), scheme.background);
+    EXPECT_EQ(at(10, 10), scheme.background);
+    EXPECT_EQ(at(209, 39), scheme.background);
     // "W" is 13 pixels wide: it sits in columns 103..115.
     EXPECT_EQ(darkest(Rect{10, 10, 93, 30}), scheme.background);
     EXPECT_EQ(darkest(Rect{103, 10, 13, 30}), black);
