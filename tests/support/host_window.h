@@ -5,11 +5,16 @@
 // diagram (or several controls laid out as one) built from the test's arguments. Only Winlet is
 // known here; the views' tests bring their own controls.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -96,6 +101,89 @@ inline platform::Size text_extent_of(std::wstring_view text) {
     platform::select_object(screen, previous);
     platform::release_dc(nullptr, screen);
     return extent;
+}
+
+// Whether a window shows text in ink, and nothing else, inside within (client coordinates): the
+// glyphs as the toolkit font draws them in that colour on the rectangle's ground (its most common
+// colour), pixel for pixel, somewhere in the rectangle, and every other pixel of it the ground. With
+// origin given, the text must lie there: the top left corner of its extent, so that blanks at its
+// start, which draw nothing, count too. This reads what a user sees, whatever the program holds.
+inline ::testing::AssertionResult shows_text(platform::WindowHandle window, const Rect& within, std::wstring_view text,
+                                             Rgb ink_colour, std::optional<platform::Point> origin = std::nullopt) {
+    namespace pf = platform;
+    const pf::headless::HeadlessBackend& backend = pf::headless::current();
+    std::vector<pf::ColorRef> shown;
+    std::map<pf::ColorRef, int> counts;
+    for (int y = within.y; y < within.y + within.h; ++y)
+        for (int x = within.x; x < within.x + within.w; ++x) {
+            shown.push_back(backend.pixel(window, x, y));
+            ++counts[shown.back()];
+        }
+    if (shown.empty()) return ::testing::AssertionFailure() << "an empty rectangle shows nothing";
+    pf::ColorRef ground = counts.begin()->first;
+    for (const auto& [colour, count] : counts)
+        if (count > counts[ground]) ground = colour;
+    const pf::ColorRef ink = ink_colour.value();
+
+    // The text as the font draws it in that ink on that ground, and the box of its inked pixels.
+    const pf::Size extent = text_extent_of(text);
+    const int w = extent.w < 1 ? 1 : extent.w;
+    const int h = extent.h < 1 ? 1 : extent.h;
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    const pf::DcHandle dc = pf::create_compatible_dc(screen);
+    const pf::BitmapHandle bitmap = pf::create_compatible_bitmap(screen, w, h);
+    pf::release_dc(nullptr, screen);
+    const pf::BitmapHandle initial_bitmap = pf::select_object(dc, bitmap);
+    const pf::FontHandle initial_font = pf::select_object(dc, _internal::toolkit_font());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pf::set_pixel(dc, x, y, ground);
+    pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
+    pf::set_text_color(dc, ink);
+    pf::draw_text(dc, text, {0, 0, w, h}, pf::dt_left);
+    std::vector<pf::ColorRef> drawn;
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            drawn.push_back(pf::get_pixel(dc, x, y));
+            if (drawn.back() != ground) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    pf::select_object(dc, initial_font);
+    pf::select_object(dc, initial_bitmap);
+    pf::delete_object(bitmap);
+    pf::delete_dc(dc);
+    const std::string name = "\"" + std::string(text.begin(), text.end()) + "\"";
+    if (right < 0) return ::testing::AssertionFailure() << name << " draws nothing to look for";
+
+    const auto at = [&](int x, int y) { return shown[std::size_t((y - within.y) * within.w + (x - within.x))]; };
+    const int box_w = right - left + 1;
+    const int box_h = bottom - top + 1;
+    for (int oy = within.y; oy + box_h <= within.y + within.h; ++oy)
+        for (int ox = within.x; ox + box_w <= within.x + within.w; ++ox) {
+            bool same = true;
+            for (int y = 0; same && y < box_h; ++y)
+                for (int x = 0; same && x < box_w; ++x)
+                    same = at(ox + x, oy + y) == drawn[std::size_t((top + y) * w + left + x)];
+            if (!same) continue;
+            for (int y = within.y; y < within.y + within.h; ++y)
+                for (int x = within.x; x < within.x + within.w; ++x) {
+                    const bool in_text = ox <= x && x < ox + box_w && oy <= y && y < oy + box_h;
+                    if (!in_text && at(x, y) != ground)
+                        return ::testing::AssertionFailure() << name << " shows with more beside it, at " << x << ","
+                                                             << y;
+                }
+            const pf::Point found{ox - left, oy - top};
+            if (origin && (found.x != origin->x || found.y != origin->y))
+                return ::testing::AssertionFailure() << name << " shows at " << found.x << "," << found.y
+                                                     << " instead of " << origin->x << "," << origin->y;
+            return ::testing::AssertionSuccess();
+        }
+    return ::testing::AssertionFailure() << name << " does not show in (" << within.x << ", " << within.y << ", "
+                                         << within.w << ", " << within.h << ")";
 }
 
 // A window for tests: it fills its client area with its ground (the scheme's background unless a
