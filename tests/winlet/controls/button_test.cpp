@@ -38,10 +38,13 @@ protected:
     Button* button = nullptr;
 };
 
+// The looks with the scheme every window starts with: what each state shows is the default
+// scheme's colour for it.
 struct LookCase {
     const char* name;
     std::int32_t state;
     bool disabled;
+    bool hovered;
     Rgb outline;       // the area's outermost pixels
     Rgb inner_corner;  // (x + 1, y + 1): the second outline of the pressed look, else the face
     Rgb left_line;     // (x + 2, y + h / 2): the sunken line of the pressed look, else the face
@@ -58,6 +61,10 @@ TEST_P(ButtonLookTest, DrawsTheStatesFace) {
         button->set_enabled(false);
     button->invalidate(true);
     host().repaint_now();
+    if (c.hovered) {
+        backend->move_pointer(handle(), inside());
+        ASSERT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, button);
+    }
 
     const Rect& a = button_area;
     EXPECT_EQ(at(a.x, a.y), c.outline);
@@ -74,12 +81,14 @@ TEST_P(ButtonLookTest, DrawsTheStatesFace) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, ButtonLookTest,
-    ::testing::Values(LookCase{"released", Button::released, false, black, grey, grey, grey, black},
-                      LookCase{"pressed", Button::pressed, false, black, black, black, white, black},
-                      LookCase{"latched", Button::latched, false, black, black, black, white, black},
-                      LookCase{"disabled", Button::released, true, disabled_grey, grey, grey, grey, disabled_grey},
-                      LookCase{"disabled_pressed", Button::pressed, true, disabled_grey, disabled_grey, disabled_grey,
-                               white, disabled_grey}),
+    ::testing::Values(LookCase{"released", Button::released, false, false, black, grey, grey, grey, black},
+                      LookCase{"hovered", Button::released, false, true, black, grey, grey, grey, black},
+                      LookCase{"pressed", Button::pressed, false, false, black, black, black, white, black},
+                      LookCase{"latched", Button::latched, false, false, black, black, black, white, black},
+                      LookCase{"disabled", Button::released, true, false, disabled_grey, grey, grey, grey,
+                               disabled_grey},
+                      LookCase{"disabled_pressed", Button::pressed, true, false, disabled_grey, disabled_grey,
+                               disabled_grey, white, disabled_grey}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 // With the default scheme the three face colours are the same grey and the outline is the
@@ -267,6 +276,15 @@ TEST_F(ButtonTest, DragLeavesALatchedButtonAlone) {
     EXPECT_EQ(button->state, Button::latched);
     button->on_mouse(MouseAction::drag, inside().x, inside().y);
     EXPECT_EQ(button->state, Button::latched);
+}
+
+TEST_F(ControlsTest, StaticTextShowsABlackCaptionOnTheDefaultGrey) {
+    StaticText& label = host().add<StaticText>(Rect{10, 10, 200, 30});
+    label.text = L"W";
+    host().relayout();
+    EXPECT_EQ(at(10, 10), grey);
+    EXPECT_EQ(at(209, 39), grey);
+    EXPECT_EQ(darkest(Rect{10, 10, 200, 30}), black);
 }
 
 TEST_F(ControlsTest, StaticTextCentresItsCaptionOnTheBackground) {
