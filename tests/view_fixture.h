@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/dog_model.h"
 #include "winlet/toolkit/display_system.h"
@@ -43,6 +46,34 @@ protected:
     }
 
     hl::HeadlessBackend* backend = nullptr;
+};
+
+// A view test with one open host window on the window ground, to paint pieces of a view in.
+class PieceTest : public ViewTest {
+protected:
+    using HostWindow = Winlet::testing::HostWindow;
+
+    void open_host(const wchar_t* title, const Winlet::Rect& at) {
+        window = Winlet::DisplaySystem::open_main_window<HostWindow>(title, at, window_background);
+        ASSERT_TRUE(window);
+        read_pixels_of(*window.get());
+        backend->activate(window->handle());
+        backend->pump();
+    }
+    // Paints the window with painter from now on, at once.
+    void show(HostWindow::Painter painter) { window->show(std::move(painter)); }
+
+    // A piece the window paints as its child. It outlives the window, which keeps its links to
+    // the children it painted last until it is deleted in TearDown.
+    template <class T, class... Args>
+    T& make(Args&&... args) {
+        auto piece = std::make_shared<T>(std::forward<Args>(args)...);
+        kept.push_back(piece);
+        return *piece;
+    }
+
+    tetherref<HostWindow> window;
+    std::vector<std::shared_ptr<void>> kept;
 };
 
 // Where a text's ink lies within its extent in the toolkit font: the middle of its inked columns
@@ -84,9 +115,11 @@ inline int ink_offset_halves(std::wstring_view text) {
 // Each view's tests use it in their own namespace.
 namespace dog_action_test {
 using view_test::pane_background;
+using view_test::PieceTest;
 using view_test::ViewTest;
 using view_test::window_background;
 using Winlet::testing::DiagramHost;
+using Winlet::testing::box;
 using Winlet::testing::HostWindow;
 using Winlet::testing::text_extent_of;
 namespace pf = Winlet::platform;
@@ -95,8 +128,10 @@ namespace hl = Winlet::platform::headless;
 
 namespace history_test {
 using view_test::pane_background;
+using view_test::PieceTest;
 using view_test::ViewTest;
 using view_test::window_background;
+using Winlet::testing::box;
 using Winlet::testing::HostWindow;
 using Winlet::testing::text_extent_of;
 namespace pf = Winlet::platform;

@@ -135,9 +135,6 @@ Rect caption_area(const Control& c) {
     return Rect{c.rect.x + 3, c.rect.y + 3, c.rect.w - 6, c.rect.h - 6};
 }
 
-// A rectangle as (x, y, w, h), comparable and printable.
-std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
 // One row per control of the two bars, in cell order; the composites' own members follow them. The
 // texts are the ones the user sees: the caption drawn (none for the composites and the edit field,
 // which draw nothing of their own) and the tooltip popped up where the pointer rests.

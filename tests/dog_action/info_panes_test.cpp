@@ -25,13 +25,12 @@ using Winlet::Rgb;
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb marker{200, 0, 200};
 
-class InfoPanesTest : public ViewTest {
+class InfoPanesTest : public PieceTest {
 protected:
     // Opens a window of the given size that runs draw on every paint, on the window ground.
     const HostWindow& open(std::function<void(Winlet::Canvas&)> draw, int w = 800, int h = 500) {
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Keys", Rect{0, 0, w, h}, window_background);
-        read_pixels_of(*window.get());
-        window->show([draw = std::move(draw)](Winlet::Canvas& canvas, HostWindow&) { draw(canvas); });
+        open_host(L"Keys", Rect{0, 0, w, h});
+        show([draw = std::move(draw)](Winlet::Canvas& canvas, HostWindow&) { draw(canvas); });
         backend->pump();
         return *window.get();
     }
@@ -40,8 +39,6 @@ protected:
     bool dark(int x, int y) const { return dark(at(x, y)); }
     // The leftmost and rightmost columns with text in a rectangle; (-1, -1) when there is none.
     std::pair<int, int> text_columns(const Rect& r) const { return columns_where(r, [](Rgb p) { return dark(p); }); }
-
-    tetherref<HostWindow> window;
 };
 
 // Three lines of the desktop font are taller than the 45 px the colour keys were laid out for: the

@@ -14,8 +14,6 @@ namespace {
 constexpr int bar_width = 200;
 constexpr Rgb bar_background{240, 240, 240};  // the default scheme's background
 
-std::vector<int> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
 class CursorBarTest : public DiagramTest {
 protected:
     // A log of one stretch of count outcomes (all the bar looks at is the count).

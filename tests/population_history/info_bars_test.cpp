@@ -35,19 +35,12 @@ constexpr Rgb black{0, 0, 0};
 // A text's width in the toolkit font on a screen device context: how the bar sizes its parts.
 std::int32_t measured(std::wstring_view text) { return text_extent_of(text).w; }
 
-std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
-class InfoBarsTest : public ViewTest {
+class InfoBarsTest : public PieceTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Bars", Rect{0, 0, 1100, 200}, window_background);
-        ASSERT_TRUE(window);
-        read_pixels_of(*window.get());
-        backend->activate(window->handle());
-        backend->pump();
+        PieceTest::SetUp();
+        open_host(L"Bars", Rect{0, 0, 1100, 200});
     }
-    void show(HostWindow::Painter painter) { window->show(std::move(painter)); }
     // The leftmost and rightmost columns of a rectangle holding text; (-1, -1) when there is none.
     std::pair<int, int> ink_columns(const Rect& r) const {
         return columns_where(r, [](Rgb p) { return p != pane_background; });
@@ -62,17 +55,6 @@ protected:
         return count;
     }
 
-    // A piece the window paints as its child. It outlives the window, which keeps its links to
-    // the children it painted last until it is deleted in TearDown.
-    template <class T, class... Args>
-    T& make(Args&&... args) {
-        auto piece = std::make_shared<T>(std::forward<Args>(args)...);
-        kept.push_back(piece);
-        return *piece;
-    }
-
-    tetherref<HostWindow> window;
-    std::vector<std::shared_ptr<void>> kept;
 };
 
 TEST_F(InfoBarsTest, BottomBarTextsAndKeysAreTheSystemsOwn) {

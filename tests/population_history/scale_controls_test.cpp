@@ -30,29 +30,13 @@ using Winlet::Rgb;
 constexpr Rgb label_colour{80, 80, 80};
 constexpr Rgb black{0, 0, 0};
 
-class ScaleTest : public ViewTest {
+class ScaleTest : public PieceTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Scale", Rect{0, 0, 300, 300}, window_background);
-        ASSERT_TRUE(window);
-        read_pixels_of(*window.get());
-        backend->activate(window->handle());
-        backend->pump();
-    }
-    void show(HostWindow::Painter painter) { window->show(std::move(painter)); }
-
-    // A piece the window paints as its child. It outlives the window, which keeps its links to
-    // the children it painted last until it is deleted in TearDown.
-    template <class T, class... Args>
-    T& make(Args&&... args) {
-        auto piece = std::make_shared<T>(std::forward<Args>(args)...);
-        kept.push_back(piece);
-        return *piece;
+        PieceTest::SetUp();
+        open_host(L"Scale", Rect{0, 0, 300, 300});
     }
 
-    tetherref<HostWindow> window;
-    std::vector<std::shared_ptr<void>> kept;
 };
 
 // The display under test, and beside it the reference: the labels drawn as they must look, at

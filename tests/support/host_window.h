@@ -45,6 +45,9 @@ inline Rgb pixel_of(const Control& control, int x, int y) {
     return Rgb::of(platform::headless::current().pixel(window->handle(), left + x, top + y));
 }
 
+// A rectangle as (x, y, w, h), comparable and printable.
+inline std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
 // Reads the pixels of one control (or window) given once, so that a test can write at(x, y).
 class PixelReader {
 public:
