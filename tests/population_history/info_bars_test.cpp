@@ -57,22 +57,48 @@ protected:
 
 };
 
-TEST_F(InfoBarsTest, BottomBarTextsAndKeysAreTheSystemsOwn) {
-    BottomInfoBar bar;
-    EXPECT_EQ(bar.back_button.text, L"Back to Action");
-    EXPECT_EQ(bar.back_button.tooltip, L"Show Dog Action Window");
+// What the bottom bar shows, read off the window: the button's caption and the tooltip it pops up,
+// the two labels (the scroll label centred with the blank it ends with) and the colour keys.
+TEST_F(InfoBarsTest, BottomBarShowsTheSystemsTextsAndKeys) {
+    BottomInfoBar& bar = make<BottomInfoBar>();
+    const Rect area{0, 100, 1100, 30};
+    show([&](Winlet::Canvas& canvas, HostWindow& host) { bar.paint_child(canvas, area, &host); });
+    const pf::WindowHandle shown = window->handle();
+    using Winlet::testing::shows_text;
+
+    const Rect& button = bar.back_button.rect;
+    EXPECT_TRUE(shows_text(shown, Rect{button.x + 3, button.y + 3, button.w - 6, button.h - 6}, L"Back to Action", black));
+    backend->move_pointer(shown, pf::Point{button.x + button.w / 2, button.y + button.h / 2});
+    backend->advance(400);
+    backend->pump();
+    const std::vector<pf::WindowHandle> popups = backend->popups_of(shown);
+    ASSERT_EQ(popups.size(), 1u);
+    const pf::Bounds frame = pf::get_window_rect(popups.front());
+    EXPECT_TRUE(shows_text(popups.front(), Rect{1, 1, frame.width() - 2, frame.height() - 2}, L"Show Dog Action Window",
+                           black, pf::Point{2, 1}));
     EXPECT_FALSE(bar.back_button.has_flag(Winlet::Control::focusable));
-    // The scroll label ends with a blank.
-    EXPECT_EQ(bar.scroll_label.text, L"<--- Scrollable view @ 1 pixel = 1 encounter ---> ");
-    EXPECT_EQ(bar.reason_label.text, L"Reason for last change:");
+
+    // A centred text starts where its extent, blanks included, puts it.
+    const auto centred = [](const Rect& r, std::wstring_view text) {
+        const pf::Size extent = text_extent_of(text);
+        return pf::Point{r.x + (r.w - extent.w) / 2, r.y + (r.h - extent.h) / 2};
+    };
+    const std::wstring scroll = L"<--- Scrollable view @ 1 pixel = 1 encounter ---> ";
+    ASSERT_LE(measured(scroll), bar.scroll_label.rect.w - 4) << "the test needs the whole scroll label shown";
+    EXPECT_TRUE(shows_text(shown, bar.scroll_label.rect, scroll, black, centred(bar.scroll_label.rect, scroll)));
+    EXPECT_TRUE(shows_text(shown, bar.reason_label.rect, L"Reason for last change:", black));
+
     const std::pair<const BottomInfoBar::ColorKeyPane*, std::pair<Rgb, std::wstring>> keys[] = {
         {&bar.newborn_key, {Rgb{0, 255, 0}, L"newborn dogs"}},
         {&bar.fight_key, {Rgb{255, 0, 0}, L"killed in fight"}},
         {&bar.old_age_key, {Rgb{125, 0, 80}, L"died of old age"}},
     };
     for (const auto& [key, expected] : keys) {
-        EXPECT_EQ(key->colour, expected.first);
-        EXPECT_EQ(key->label, expected.second);
+        SCOPED_TRACE(std::string(expected.second.begin(), expected.second.end()));
+        const Rect& r = key->rect;
+        const int right = r.x + r.h - 7;  // the swatch's last column
+        EXPECT_EQ(at((r.x + 6 + right) / 2, r.y + r.h / 2), expected.first);
+        EXPECT_TRUE(shows_text(shown, Rect{right + 2, r.y, r.x + r.w - right - 2, r.h}, expected.second, black));
     }
 }
 
