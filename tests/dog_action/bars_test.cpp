@@ -103,29 +103,14 @@ pf::Point middle(const Control& c) { return {c.rect.x + c.rect.w / 2, c.rect.y +
 pf::Point after(const Control& first) { return {first.rect.x + first.rect.w, first.rect.y + first.rect.h / 2}; }
 pf::Point ring(const Control& edit) { return {edit.rect.x + 1, edit.rect.y + edit.rect.h / 2}; }
 
-// The pointer comes from the window's own ground, where nothing has a tooltip, and rests at point of
-// window for longer than the tooltip's delay; the popup then shown (null if none is).
-pf::WindowHandle tooltip_shown_at(hl::HeadlessBackend& backend, pf::WindowHandle window, pf::Point point,
-                                  pf::Point ground) {
-    backend.move_pointer(window, ground);
-    backend.advance(400);
-    backend.move_pointer(window, point);
-    backend.advance(400);
-    backend.pump();
-    const std::vector<pf::WindowHandle> popups = backend.popups_of(window);
-    return popups.size() == 1 ? popups.front() : nullptr;
-}
-
-// The tooltip popup shows exactly this text, from the left of its face; none shows for an empty one.
-void expect_tooltip(pf::WindowHandle popup, const std::wstring& tooltip) {
-    if (tooltip.empty()) {
+// The tooltip shown where the pointer rests, coming from the window's ground: exactly this text, or
+// none for an empty one.
+void expect_tooltip(pf::WindowHandle window, pf::Point point, pf::Point ground, const std::wstring& tooltip) {
+    const pf::WindowHandle popup = Winlet::testing::tooltip_after_resting(window, point, ground);
+    if (tooltip.empty())
         EXPECT_EQ(popup, nullptr) << "a tooltip showed";
-        return;
-    }
-    ASSERT_NE(popup, nullptr) << "no tooltip showed";
-    const pf::Bounds frame = pf::get_window_rect(popup);
-    EXPECT_TRUE(Winlet::testing::shows_text(popup, Rect{1, 1, frame.width() - 2, frame.height() - 2}, tooltip, black,
-                                            pf::Point{2, 1}));
+    else
+        EXPECT_TRUE(Winlet::testing::tooltip_shows(popup, tooltip));
 }
 
 // A button's caption inside its outline, the sunken lines of the pressed look and the focus frame; a
@@ -238,7 +223,7 @@ TEST_F(BarsTest, EveryControlShowsItsTextAndTooltipAndStartsInItsState) {
             EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), caption_area(*cell.control), cell.text,
                                                     cell.enabled ? black : disabled_grey));
         }
-        expect_tooltip(tooltip_shown_at(*backend, window->handle(), cell.hover, ground), cell.tooltip);
+        expect_tooltip(window->handle(), cell.hover, ground, cell.tooltip);
         EXPECT_EQ(cell.control->has_flag(Control::focusable), cell.focusable);
         EXPECT_EQ(cell.control->is_enabled(), cell.enabled);
         if (auto* button = dynamic_cast<Button*>(cell.control)) {
@@ -270,7 +255,7 @@ TEST_F(ViewTest, DoubleButtonOnItsOwnShowsItsTextsButIsNotFocusable) {
     for (const auto& [button, texts] : buttons) {
         SCOPED_TRACE(std::string(texts.second.begin(), texts.second.end()));
         EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), caption_area(*button), texts.first, black));
-        expect_tooltip(tooltip_shown_at(*backend, window->handle(), middle(*button), ground), texts.second);
+        expect_tooltip(window->handle(), middle(*button), ground, texts.second);
         EXPECT_FALSE(button->has_flag(Control::focusable));
     }
 }

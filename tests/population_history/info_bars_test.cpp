@@ -68,14 +68,10 @@ TEST_F(InfoBarsTest, BottomBarShowsTheSystemsTextsAndKeys) {
 
     const Rect& button = bar.back_button.rect;
     EXPECT_TRUE(shows_text(shown, Rect{button.x + 3, button.y + 3, button.w - 6, button.h - 6}, L"Back to Action", black));
-    backend->move_pointer(shown, pf::Point{button.x + button.w / 2, button.y + button.h / 2});
-    backend->advance(400);
-    backend->pump();
-    const std::vector<pf::WindowHandle> popups = backend->popups_of(shown);
-    ASSERT_EQ(popups.size(), 1u);
-    const pf::Bounds frame = pf::get_window_rect(popups.front());
-    EXPECT_TRUE(shows_text(popups.front(), Rect{1, 1, frame.width() - 2, frame.height() - 2}, L"Show Dog Action Window",
-                           black, pf::Point{2, 1}));
+    const pf::Point middle{button.x + button.w / 2, button.y + button.h / 2};
+    EXPECT_TRUE(Winlet::testing::tooltip_shows(
+        Winlet::testing::tooltip_after_resting(shown, middle, pf::Point{area.x + 2, area.y - 20}),
+        L"Show Dog Action Window"));
     EXPECT_FALSE(bar.back_button.has_flag(Winlet::Control::focusable));
 
     // A centred text starts where its extent, blanks included, puts it.

@@ -157,7 +157,6 @@ TEST_F(ScaleTest, ButtonsAreTheUpperAndLowerHalvesAndTheLastRowStaysUnpainted) {
     const Rect area{20, 30, 40, 25};
     show([&](Winlet::Canvas& canvas, HostWindow& host) { control.paint_child(canvas, area, &host); });
 
-    const auto box = [](const Rect& r) { return std::vector<std::int32_t>{r.x, r.y, r.w, r.h}; };
     EXPECT_EQ(box(control.increase_button.rect), box(Rect{20, 30, 40, 12}));
     EXPECT_EQ(box(control.decrease_button.rect), box(Rect{20, 42, 40, 12}));
     // Each button's outline: the upper one ends on row 41, the lower one starts on row 42 and ends
@@ -167,12 +166,22 @@ TEST_F(ScaleTest, ButtonsAreTheUpperAndLowerHalvesAndTheLastRowStaysUnpainted) {
     for (int x = area.x; x < area.x + area.w; ++x)
         EXPECT_EQ(at(x, 54), window_background) << "column " << x;
 
-    EXPECT_EQ(control.increase_button.text, L">");
-    EXPECT_EQ(control.increase_button.tooltip, L"Increase scale range");
-    EXPECT_EQ(control.decrease_button.text, L"<");
-    EXPECT_EQ(control.decrease_button.tooltip, L"Decrease scale range");
-    EXPECT_FALSE(control.increase_button.has_flag(Winlet::Control::focusable));
-    EXPECT_FALSE(control.decrease_button.has_flag(Winlet::Control::focusable));
+    // Each shows its caption inside its outline and pops up its tooltip.
+    const std::pair<const Winlet::Button*, std::pair<std::wstring, std::wstring>> buttons[] = {
+        {&control.increase_button, {L">", L"Increase scale range"}},
+        {&control.decrease_button, {L"<", L"Decrease scale range"}},
+    };
+    for (const auto& [button, texts] : buttons) {
+        SCOPED_TRACE(std::string(texts.second.begin(), texts.second.end()));
+        const Rect& r = button->rect;
+        EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2},
+                                                texts.first, black));
+        EXPECT_TRUE(Winlet::testing::tooltip_shows(Winlet::testing::tooltip_after_resting(
+                                                       window->handle(), pf::Point{r.x + r.w / 2, r.y + r.h / 2},
+                                                       pf::Point{200, 200}),
+                                                   texts.second));
+        EXPECT_FALSE(button->has_flag(Winlet::Control::focusable));
+    }
 }
 
 TEST_F(ScaleTest, ClicksChangeTheRangeByAFactorOf14AndGoOnToTheWindow) {

@@ -189,6 +189,30 @@ inline ::testing::AssertionResult shows_text(platform::WindowHandle window, cons
                                          << within.w << ", " << within.h << ")";
 }
 
+// The pointer comes from ground (a point of window where nothing has a tooltip, so that any popup
+// shown before goes) and rests at point for longer than the tooltip's delay: the popup then shown, or
+// null when none is.
+inline platform::WindowHandle tooltip_after_resting(platform::WindowHandle window, platform::Point point,
+                                                    platform::Point ground) {
+    platform::headless::HeadlessBackend& backend = platform::headless::current();
+    backend.move_pointer(window, ground);
+    backend.advance(400);
+    backend.move_pointer(window, point);
+    backend.advance(400);
+    backend.pump();
+    const std::vector<platform::WindowHandle> popups = backend.popups_of(window);
+    return popups.size() == 1 ? popups.front() : nullptr;
+}
+
+// Whether a tooltip popup shows exactly text, in black inside its outline, starting 2 px in from its
+// left and 1 px down, where the popup's face puts the start of a text it was measured for.
+inline ::testing::AssertionResult tooltip_shows(platform::WindowHandle popup, std::wstring_view text) {
+    if (popup == nullptr) return ::testing::AssertionFailure() << "no tooltip shows";
+    const platform::Bounds frame = platform::get_window_rect(popup);
+    return shows_text(popup, Rect{1, 1, frame.width() - 2, frame.height() - 2}, text, Rgb{0, 0, 0},
+                      platform::Point{2, 1});
+}
+
 // A window for tests: it fills its client area with its ground (the scheme's background unless a
 // test gives another), paints the controls a test adds at the rectangles given (in the order
 // added), then runs the test's own drawing, and records the commands that reach it.
