@@ -80,34 +80,17 @@ protected:
 // less the middle of its extent, in half pixels. A text centred by its extent has its ink centred
 // up to this offset, which depends on the font's side bearings and on blanks at either end.
 inline int ink_offset_halves(std::wstring_view text) {
-    const pf::DcHandle dc = pf::create_compatible_dc(nullptr);
-    pf::select_object(dc, Winlet::_internal::toolkit_font());
-    const pf::Size extent = pf::text_extent(dc, text);
-    const pf::BitmapHandle bitmap = pf::create_compatible_bitmap(dc, extent.w + 2, extent.h);
-    const pf::BitmapHandle initial = pf::select_object(dc, bitmap);
-    const pf::BrushHandle white = pf::create_solid_brush(pf::rgb(255, 255, 255));
-    const pf::PenHandle none = pf::create_pen(pf::PenStyle::null, 1, 0);
-    const pf::BrushHandle old_brush = pf::select_object(dc, white);
-    const pf::PenHandle old_pen = pf::select_object(dc, none);
-    pf::rectangle(dc, 0, 0, extent.w + 3, extent.h + 1);
-    pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
-    pf::draw_text(dc, text, {0, 0, extent.w, extent.h}, pf::dt_left);
+    const pf::ColorRef white = pf::rgb(255, 255, 255);
+    const Winlet::testing::DrawnText drawn = Winlet::testing::draw_alone(text, white, pf::rgb(0, 0, 0));
     int first = -1, last = -1;
-    for (int x = 0; x < extent.w; ++x)
-        for (int y = 0; y < extent.h; ++y)
-            if (pf::get_pixel(dc, x, y) != pf::rgb(255, 255, 255)) {
+    for (int x = 0; x < drawn.w; ++x)
+        for (int y = 0; y < drawn.h; ++y)
+            if (drawn.pixels[std::size_t(y * drawn.w + x)] != white) {
                 if (first < 0) first = x;
                 last = x;
                 break;
             }
-    pf::select_object(dc, old_brush);
-    pf::select_object(dc, old_pen);
-    pf::select_object(dc, initial);
-    pf::delete_object(white);
-    pf::delete_object(none);
-    pf::delete_object(bitmap);
-    pf::delete_dc(dc);
-    return first < 0 ? 0 : (first + last) - (extent.w - 1);
+    return first < 0 ? 0 : (first + last) - (drawn.w - 1);
 }
 
 }  // namespace view_test

@@ -106,6 +106,39 @@ inline platform::Size text_extent_of(std::wstring_view text) {
     return extent;
 }
 
+// A text drawn on its own in the toolkit font, in ink on ground, at the top left of a bitmap of its
+// extent (at least 1 x 1): its pixels row by row.
+struct DrawnText {
+    int w = 1;
+    int h = 1;
+    std::vector<platform::ColorRef> pixels;
+};
+inline DrawnText draw_alone(std::wstring_view text, platform::ColorRef ground, platform::ColorRef ink) {
+    namespace pf = platform;
+    const pf::Size extent = text_extent_of(text);
+    DrawnText drawn;
+    drawn.w = std::max(extent.w, 1);
+    drawn.h = std::max(extent.h, 1);
+    const pf::DcHandle screen = pf::get_dc(nullptr);
+    const pf::DcHandle dc = pf::create_compatible_dc(screen);
+    const pf::BitmapHandle bitmap = pf::create_compatible_bitmap(screen, drawn.w, drawn.h);
+    pf::release_dc(nullptr, screen);
+    const pf::BitmapHandle initial_bitmap = pf::select_object(dc, bitmap);
+    const pf::FontHandle initial_font = pf::select_object(dc, _internal::toolkit_font());
+    for (int y = 0; y < drawn.h; ++y)
+        for (int x = 0; x < drawn.w; ++x) pf::set_pixel(dc, x, y, ground);
+    pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
+    pf::set_text_color(dc, ink);
+    pf::draw_text(dc, text, {0, 0, drawn.w, drawn.h}, pf::dt_left);
+    for (int y = 0; y < drawn.h; ++y)
+        for (int x = 0; x < drawn.w; ++x) drawn.pixels.push_back(pf::get_pixel(dc, x, y));
+    pf::select_object(dc, initial_font);
+    pf::select_object(dc, initial_bitmap);
+    pf::delete_object(bitmap);
+    pf::delete_dc(dc);
+    return drawn;
+}
+
 // Whether a window shows text in ink, and nothing else, inside within (client coordinates): the
 // glyphs as the toolkit font draws them in that colour on the rectangle's ground (its most common
 // colour), pixel for pixel, somewhere in the rectangle, and every other pixel of it the ground. With
@@ -129,36 +162,18 @@ inline ::testing::AssertionResult shows_text(platform::WindowHandle window, cons
     const pf::ColorRef ink = ink_colour.value();
 
     // The text as the font draws it in that ink on that ground, and the box of its inked pixels.
-    const pf::Size extent = text_extent_of(text);
-    const int w = extent.w < 1 ? 1 : extent.w;
-    const int h = extent.h < 1 ? 1 : extent.h;
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    const pf::DcHandle dc = pf::create_compatible_dc(screen);
-    const pf::BitmapHandle bitmap = pf::create_compatible_bitmap(screen, w, h);
-    pf::release_dc(nullptr, screen);
-    const pf::BitmapHandle initial_bitmap = pf::select_object(dc, bitmap);
-    const pf::FontHandle initial_font = pf::select_object(dc, _internal::toolkit_font());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pf::set_pixel(dc, x, y, ground);
-    pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
-    pf::set_text_color(dc, ink);
-    pf::draw_text(dc, text, {0, 0, w, h}, pf::dt_left);
-    std::vector<pf::ColorRef> drawn;
-    int left = w, top = h, right = -1, bottom = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            drawn.push_back(pf::get_pixel(dc, x, y));
-            if (drawn.back() != ground) {
+    const DrawnText alone = draw_alone(text, ground, ink);
+    const int w = alone.w;
+    const std::vector<pf::ColorRef>& drawn = alone.pixels;
+    int left = alone.w, top = alone.h, right = -1, bottom = -1;
+    for (int y = 0; y < alone.h; ++y)
+        for (int x = 0; x < alone.w; ++x)
+            if (drawn[std::size_t(y * w + x)] != ground) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-        }
-    pf::select_object(dc, initial_font);
-    pf::select_object(dc, initial_bitmap);
-    pf::delete_object(bitmap);
-    pf::delete_dc(dc);
     const std::string name = "\"" + std::string(text.begin(), text.end()) + "\"";
     if (right < 0) return ::testing::AssertionFailure() << name << " draws nothing to look for";
 
