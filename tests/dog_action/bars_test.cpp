@@ -107,10 +107,11 @@ pf::Point ring(const Control& edit) { return {edit.rect.x + 1, edit.rect.y + edi
 // none for an empty one.
 void expect_tooltip(pf::WindowHandle window, pf::Point point, pf::Point ground, const std::wstring& tooltip) {
     const pf::WindowHandle popup = Winlet::testing::tooltip_after_resting(window, point, ground);
-    if (tooltip.empty())
+    if (tooltip.empty()) {
         EXPECT_EQ(popup, nullptr) << "a tooltip showed";
-    else
+    } else {
         EXPECT_TRUE(Winlet::testing::tooltip_shows(popup, tooltip));
+    }
 }
 
 // A button's caption inside its outline, the sunken lines of the pressed look and the focus frame; a
