@@ -1,5 +1,6 @@
-// The two bars of the Dog Action window: what each cell says and how it starts, how the three
-// composites split their cells, the initial-population edit box, and clicks reaching the window.
+// The two bars of the Dog Action window: what each cell shows and which tooltip it pops up, read off
+// the window and its tooltip, and how it starts; how the three composites split their cells, the
+// initial-population edit box, and clicks reaching the window.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ using Packlead::DogAction::GuiBits::TopBar;
 using Winlet::Button;
 using Winlet::Control;
 using Winlet::Rect;
+using Winlet::Rgb;
 
 // A window holding the two bars as the Dog Action window does: the top bar across the top, the
 // bottom bar lower down, each a bar's height high. It records the commands that reach it. The
@@ -91,15 +93,43 @@ protected:
     tetherref<BarsWindow> window;
 };
 
-// A rectangle as (x, y, w, h), comparable and printable.
-std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb disabled_grey{180, 180, 180};
 
-// One row per control of the two bars, in cell order; the composites' own members follow them.
+// The middle of a control; the column right after the first member of a composite, which is the
+// composite's own (containment is strict); the ring of an edit field around its edit box, which
+// takes the mouse itself.
+pf::Point middle(const Control& c) { return {c.rect.x + c.rect.w / 2, c.rect.y + c.rect.h / 2}; }
+pf::Point after(const Control& first) { return {first.rect.x + first.rect.w, first.rect.y + first.rect.h / 2}; }
+pf::Point ring(const Control& edit) { return {edit.rect.x + 1, edit.rect.y + edit.rect.h / 2}; }
+
+// The tooltip shown where the pointer rests, coming from the window's ground: exactly this text, or
+// none for an empty one.
+void expect_tooltip(pf::WindowHandle window, pf::Point point, pf::Point ground, const std::wstring& tooltip) {
+    const pf::WindowHandle popup = Winlet::testing::tooltip_after_resting(window, point, ground);
+    if (tooltip.empty()) {
+        EXPECT_EQ(popup, nullptr) << "a tooltip showed";
+    } else {
+        EXPECT_TRUE(Winlet::testing::tooltip_shows(popup, tooltip));
+    }
+}
+
+// A button's caption inside its outline, the sunken lines of the pressed look and the focus frame; a
+// label's anywhere in its area.
+Rect caption_area(const Control& c) {
+    if (dynamic_cast<const Button*>(&c) == nullptr) return c.rect;
+    return Rect{c.rect.x + 3, c.rect.y + 3, c.rect.w - 6, c.rect.h - 6};
+}
+
+// One row per control of the two bars, in cell order; the composites' own members follow them. The
+// texts are the ones the user sees: the caption drawn (none for the composites and the edit field,
+// which draw nothing of their own) and the tooltip popped up where the pointer rests.
 struct Cell {
     const char* name;
     Control* control;
     std::wstring text;
     std::wstring tooltip;
+    pf::Point hover;
     bool focusable;
     bool enabled;
     std::int32_t state;  // for buttons
@@ -107,51 +137,66 @@ struct Cell {
 
 std::vector<Cell> top_cells(TopBar& bar) {
     return {
-        {"stop", &bar.stop_button, L"Stop", L"Stop animation", true, false, Button::latched},
-        {"step", &bar.step_button, L"Single step", L"Single step through animation", true, true, Button::released},
-        {"run", &bar.run_button, L"Run", L"Run animation", true, true, Button::released},
-        {"speed", &bar.speed_buttons, L"", L"", false, true, 0},
-        {"delay", &bar.delay_text, L"---", L"delay in milliseconds", false, true, 0},
-        {"proposal", &bar.proposal_text, L"---", L"dominant dog\u00B4s proposal", false, true, 0},
-        {"response", &bar.response_text, L"---", L"other dog\u00B4s response", false, true, 0},
-        {"filters", &bar.filters_label, L"Show only ->", L"Filters that accelerate the display of encounters", false,
+        {"stop", &bar.stop_button, L"Stop", L"Stop animation", middle(bar.stop_button), true, false, Button::latched},
+        {"step", &bar.step_button, L"Single step", L"Single step through animation", middle(bar.step_button), true,
+         true, Button::released},
+        {"run", &bar.run_button, L"Run", L"Run animation", middle(bar.run_button), true, true, Button::released},
+        {"speed", &bar.speed_buttons, L"", L"", after(bar.speed_buttons.first_button), false, true, 0},
+        {"delay", &bar.delay_text, L"---", L"delay in milliseconds", middle(bar.delay_text), false, true, 0},
+        {"proposal", &bar.proposal_text, L"---", L"dominant dog\u00B4s proposal", middle(bar.proposal_text), false,
          true, 0},
-        {"boss changes", &bar.boss_changes_button, L"Boss changes", L"Show only changes of boss", true, true,
-         Button::released},
-        {"births deaths", &bar.births_deaths_button, L"Births/deaths", L"Show only births and deaths", true, true,
-         Button::released},
-        {"jump", &bar.jump_button, L"Jump 500000", L"Run 500000 encounters without updating the screen", true, true,
-         Button::released},
+        {"response", &bar.response_text, L"---", L"other dog\u00B4s response", middle(bar.response_text), false,
+         true, 0},
+        {"filters", &bar.filters_label, L"Show only ->", L"Filters that accelerate the display of encounters",
+         middle(bar.filters_label), false, true, 0},
+        {"boss changes", &bar.boss_changes_button, L"Boss changes", L"Show only changes of boss",
+         middle(bar.boss_changes_button), true, true, Button::released},
+        {"births deaths", &bar.births_deaths_button, L"Births/deaths", L"Show only births and deaths",
+         middle(bar.births_deaths_button), true, true, Button::released},
+        {"jump", &bar.jump_button, L"Jump 500000", L"Run 500000 encounters without updating the screen",
+         middle(bar.jump_button), true, true, Button::released},
     };
 }
 
 std::vector<Cell> bottom_cells(BottomBar& bar) {
     return {
-        {"reset", &bar.reset_button, L"Reset", L"Reset and run afresh", true, false, Button::released},
-        {"initial", &bar.initial_edit, L"", L"", false, true, 0},
-        {"ok/cancel", &bar.ok_cancel, L"", L" OK/Cancel reset", false, true, 0},
-        {"current", &bar.current_text, L"Curr. ---", L"Current dog population", false, true, 0},
-        {"average", &bar.average_text, L"Ave. ---", L"Average (mean) dog population", false, true, 0},
-        {"minimum", &bar.minimum_text, L"Min. ---", L"Minimum dog population", false, true, 0},
-        {"maximum", &bar.maximum_text, L"Max. ---", L"Maximum dog population", false, true, 0},
-        {"encounters label", &bar.encounters_label, L"encounters", L"Number of encounters executed", false, true, 0},
-        {"encounters", &bar.encounters_text, L" --- ", L"Number of encounters executed", false, true, 0},
-        {"keys", &bar.keys_button, L"Keys/Info.", L"Show meaning of coloured squares and decals", true, true,
+        {"reset", &bar.reset_button, L"Reset", L"Reset and run afresh", middle(bar.reset_button), true, false,
          Button::released},
-        {"history", &bar.history_button, L"Show history", L"Show detailed population history", true, true,
-         Button::released},
+        {"initial", &bar.initial_edit, L"", L"", after(bar.initial_edit.label), false, true, 0},
+        {"ok/cancel", &bar.ok_cancel, L"", L" OK/Cancel reset", after(bar.ok_cancel.first_button), false, true, 0},
+        {"current", &bar.current_text, L"Curr. ---", L"Current dog population", middle(bar.current_text), false, true,
+         0},
+        {"average", &bar.average_text, L"Ave. ---", L"Average (mean) dog population", middle(bar.average_text), false,
+         true, 0},
+        {"minimum", &bar.minimum_text, L"Min. ---", L"Minimum dog population", middle(bar.minimum_text), false, true,
+         0},
+        {"maximum", &bar.maximum_text, L"Max. ---", L"Maximum dog population", middle(bar.maximum_text), false, true,
+         0},
+        {"encounters label", &bar.encounters_label, L"encounters", L"Number of encounters executed",
+         middle(bar.encounters_label), false, true, 0},
+        {"encounters", &bar.encounters_text, L" --- ", L"Number of encounters executed", middle(bar.encounters_text),
+         false, true, 0},
+        {"keys", &bar.keys_button, L"Keys/Info.", L"Show meaning of coloured squares and decals",
+         middle(bar.keys_button), true, true, Button::released},
+        {"history", &bar.history_button, L"Show history", L"Show detailed population history",
+         middle(bar.history_button), true, true, Button::released},
     };
 }
 
 std::vector<Cell> member_cells(TopBar& top, BottomBar& bottom) {
     return {
-        {"slower", &top.speed_buttons.first_button, L"<<", L"Slower", true, true, Button::released},
-        {"faster", &top.speed_buttons.second_button, L">>", L"Faster", true, true, Button::released},
-        {"initial label", &bottom.initial_edit.label, L"Initial", L" Initial dog population", false, true, 0},
-        {"initial edit", &bottom.initial_edit.edit, L"", L" Initial dog population", true, false, 0},
-        {"ok", &bottom.ok_cancel.first_button, L"OK", L"Confirm OK to reset model.", true, false, Button::released},
-        {"cancel", &bottom.ok_cancel.second_button, L"Cancel", L"Cancel resetting of model.", true, false,
-         Button::released},
+        {"slower", &top.speed_buttons.first_button, L"<<", L"Slower", middle(top.speed_buttons.first_button), true,
+         true, Button::released},
+        {"faster", &top.speed_buttons.second_button, L">>", L"Faster", middle(top.speed_buttons.second_button), true,
+         true, Button::released},
+        {"initial label", &bottom.initial_edit.label, L"Initial", L" Initial dog population",
+         middle(bottom.initial_edit.label), false, true, 0},
+        {"initial edit", &bottom.initial_edit.edit, L"", L" Initial dog population", ring(bottom.initial_edit.edit),
+         true, false, 0},
+        {"ok", &bottom.ok_cancel.first_button, L"OK", L"Confirm OK to reset model.",
+         middle(bottom.ok_cancel.first_button), true, false, Button::released},
+        {"cancel", &bottom.ok_cancel.second_button, L"Cancel", L"Cancel resetting of model.",
+         middle(bottom.ok_cancel.second_button), true, false, Button::released},
     };
 }
 
@@ -162,7 +207,7 @@ std::vector<Control*> controls_of(const std::vector<Cell>& cells) {
     return result;
 }
 
-TEST_F(BarsTest, EveryControlStartsWithItsTextsAndState) {
+TEST_F(BarsTest, EveryControlShowsItsTextAndTooltipAndStartsInItsState) {
     // The cells are the bars' items in table order, laid out left to right.
     EXPECT_EQ(top().items, controls_of(top_cells(top())));
     EXPECT_EQ(bottom().items, controls_of(bottom_cells(bottom())));
@@ -170,30 +215,50 @@ TEST_F(BarsTest, EveryControlStartsWithItsTextsAndState) {
     std::vector<Cell> all = top_cells(top());
     for (std::vector<Cell> more : {bottom_cells(bottom()), member_cells(top(), bottom())})
         all.insert(all.end(), more.begin(), more.end());
+    // Between the two bars the window shows its own ground.
+    const pf::Point ground{bars().rect.w / 2, 60};
     for (const Cell& cell : all) {
         SCOPED_TRACE(cell.name);
-        EXPECT_EQ(cell.control->text, cell.text);
-        EXPECT_EQ(cell.control->tooltip, cell.tooltip);
+        // Captions are black, a disabled button's grey.
+        if (!cell.text.empty()) {
+            EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), caption_area(*cell.control), cell.text,
+                                                    cell.enabled ? black : disabled_grey));
+        }
+        expect_tooltip(window->handle(), cell.hover, ground, cell.tooltip);
         EXPECT_EQ(cell.control->has_flag(Control::focusable), cell.focusable);
         EXPECT_EQ(cell.control->is_enabled(), cell.enabled);
         if (auto* button = dynamic_cast<Button*>(cell.control)) {
             EXPECT_EQ(button->state, cell.state);
         }
     }
+    // The blanks around " --- " draw nothing and centre it where "---" would be: only the text holds them.
+    EXPECT_EQ(bottom().encounters_text.text, L" --- ");
     // The composites themselves stay enabled, so that enabling their members is enough.
     EXPECT_FALSE(bottom().ok_cancel.has_flag(Control::disabled));
     EXPECT_FALSE(bottom().initial_edit.has_flag(Control::disabled));
 }
 
-TEST_F(ViewTest, DoubleButtonOnItsOwnHasItsTextsButIsNotFocusable) {
-    // The top bar makes the speed buttons focusable; the composite alone leaves them out of Tab.
-    TopBar::DoubleButton pair;
-    EXPECT_EQ(pair.first_button.text, L"<<");
-    EXPECT_EQ(pair.first_button.tooltip, L"Slower");
-    EXPECT_EQ(pair.second_button.text, L">>");
-    EXPECT_EQ(pair.second_button.tooltip, L"Faster");
-    EXPECT_FALSE(pair.first_button.has_flag(Control::focusable));
-    EXPECT_FALSE(pair.second_button.has_flag(Control::focusable));
+// The composite of the speed buttons on its own, as the top bar's constructor finds it: its own
+// constructor gives the two buttons their captions and tooltips, but leaves them out of Tab (the top
+// bar makes them focusable).
+TEST_F(ViewTest, DoubleButtonOnItsOwnShowsItsTextsButIsNotFocusable) {
+    tetherref<CompositesWindow> window = Winlet::DisplaySystem::open_main_window<CompositesWindow>(L"Cells");
+    ASSERT_TRUE(window);
+    backend->activate(window->handle());
+    window->invalidate(true);
+    window->repaint_now();
+    const TopBar::DoubleButton& pair = window->double_button;
+    const pf::Point ground{300, 150};
+    const std::pair<const Button*, std::pair<std::wstring, std::wstring>> buttons[] = {
+        {&pair.first_button, {L"<<", L"Slower"}},
+        {&pair.second_button, {L">>", L"Faster"}},
+    };
+    for (const auto& [button, texts] : buttons) {
+        SCOPED_TRACE(std::string(texts.second.begin(), texts.second.end()));
+        EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), caption_area(*button), texts.first, black));
+        expect_tooltip(window->handle(), middle(*button), ground, texts.second);
+        EXPECT_FALSE(button->has_flag(Control::focusable));
+    }
 }
 
 // The members' rectangles inside a cell at (10, y) of the given width, 24 px high.

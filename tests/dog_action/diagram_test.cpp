@@ -15,12 +15,6 @@
 #include "view_fixture.h"
 #include "winlet/platform/core/objects.h"
 
-namespace Winlet {
-inline void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
-}
-}  // namespace Winlet
-
 namespace dog_action_test {
 namespace {
 
@@ -53,18 +47,14 @@ constexpr int lower_row = 138;
 
 std::int32_t square_x(int slot) { return 25 * slot + 5; }
 
-// A main window that paints the diagram at diagram_area on a grey ground.
-class DiagramHost final : public Winlet::Window {
-public:
-    explicit DiagramHost(DogModel* model) : diagram(model) { rect = Rect{100, 80, 400, 300}; }
-
-    void paint(Winlet::Canvas& canvas, const Rect& area) override {
-        canvas.fill(area, Rgb{240, 240, 240});
-        diagram.paint_child(canvas, diagram_area, this);
-    }
+// The diagram of a model, painted at diagram_area of its host window.
+struct HostedDiagram {
+    explicit HostedDiagram(DogModel* model) : diagram(model) {}
+    void lay_out(Winlet::Canvas& canvas, Winlet::Window& host) { diagram.paint_child(canvas, diagram_area, &host); }
 
     DogActionDiagram diagram;
 };
+using Host = DiagramHost<HostedDiagram>;
 
 // Records what the model reports after each step.
 class Recorder final : public Packlead::DogModelListener {
@@ -95,8 +85,9 @@ protected:
     void follows(int follower, int boss) { dog(follower).boss.watch(model.dogs[static_cast<std::size_t>(boss)]); }
 
     // Opens the host (which paints the diagram) and gives it the keyboard focus.
-    DiagramHost& open() {
-        host = Winlet::DisplaySystem::open_main_window<DiagramHost>(L"Diagram", &model);
+    Host& open() {
+        host = Winlet::DisplaySystem::open_main_window<Host>(L"Diagram", Rect{100, 80, 400, 300}, &model);
+        read_pixels_of(host->diagram);
         backend->activate(host->handle());
         backend->pump();
         return *host.get();
@@ -108,18 +99,6 @@ protected:
         host->repaint_now();
     }
 
-    // A pixel of the diagram, in its own coordinates.
-    Rgb at(int x, int y) const {
-        return Rgb::of(backend->pixel(host->handle(), diagram_area.x + x, diagram_area.y + y));
-    }
-    // How many pixels of a rectangle of the diagram differ from colour.
-    int differing(const Rect& r, Rgb colour) const {
-        int count = 0;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-                count += at(x, y) == colour ? 0 : 1;
-        return count;
-    }
     // The user moves the open dog information windows off the diagram, which they cover.
     void move_info_windows_away() {
         for (DogInfoWin* info : info_windows())
@@ -130,7 +109,7 @@ protected:
         int count = 0;
         for (int y = 4; y < 60; ++y)
             for (int x = 4; x < 136; ++x)
-                count += backend->pixel(info.handle(), x, y) == colour(background) ? 0 : 1;
+                count += at(info, x, y) == background ? 0 : 1;
         return count;
     }
     // A click at a point of the diagram, through the window's mouse handling.
@@ -145,7 +124,7 @@ protected:
     }
 
     DogModel model{20240611u};
-    tetherref<DiagramHost> host;
+    tetherref<Host> host;
 };
 
 // Squares are filled by the dog's strokes: packleads (no living boss, packlead strokes) on the

@@ -23,63 +23,28 @@ using Winlet::Rect;
 using Winlet::Rgb;
 
 constexpr Rgb black{0, 0, 0};
-constexpr Rgb pane_background{240, 240, 205};
-// The window around the panes, unlike anything a pane draws.
-constexpr Rgb window_background{70, 140, 190};
 constexpr Rgb marker{200, 0, 200};
 
-// A window that fills its client area and then runs the drawing a test gives it.
-class PaneWindow final : public Winlet::Window {
-public:
-    using Painter = std::function<void(Winlet::Canvas&)>;
-    PaneWindow(Painter painter, Rect at) : painter(std::move(painter)) { rect = at; }
-
-    void paint(Winlet::Canvas& canvas, const Rect& area) override {
-        canvas.fill(area, window_background);
-        painter(canvas);
-    }
-
-    Painter painter;
-};
-
-class InfoPanesTest : public ViewTest {
+class InfoPanesTest : public PieceTest {
 protected:
-    const PaneWindow& open(PaneWindow::Painter painter, int w = 800, int h = 500) {
-        window = Winlet::DisplaySystem::open_main_window<PaneWindow>(L"Keys", std::move(painter), Rect{0, 0, w, h});
+    // Opens a window of the given size that runs draw on every paint, on the window ground.
+    const HostWindow& open(std::function<void(Winlet::Canvas&)> draw, int w = 800, int h = 500) {
+        open_host(L"Keys", Rect{0, 0, w, h});
+        show([draw = std::move(draw)](Winlet::Canvas& canvas, HostWindow&) { draw(canvas); });
         backend->pump();
         return *window.get();
     }
-    Rgb at(int x, int y) const {
-        return Rgb::of(pixel(*window.get(), x, y));
-    }
     // Text is black: its stems are the darkest pixels anywhere in the panes.
-    bool dark(int x, int y) const {
-        const Rgb p = at(x, y);
-        return std::max({p.red, p.green, p.blue}) < 100;
-    }
+    static bool dark(Rgb p) { return std::max({p.red, p.green, p.blue}) < 100; }
+    bool dark(int x, int y) const { return dark(at(x, y)); }
     // The leftmost and rightmost columns with text in a rectangle; (-1, -1) when there is none.
-    std::pair<int, int> text_columns(const Rect& r) const {
-        std::pair<int, int> found{-1, -1};
-        for (int x = r.x; x < r.x + r.w; ++x)
-            for (int y = r.y; y < r.y + r.h; ++y)
-                if (dark(x, y)) {
-                    if (found.first < 0) found.first = x;
-                    found.second = x;
-                    break;
-                }
-        return found;
-    }
-
-    tetherref<PaneWindow> window;
+    std::pair<int, int> text_columns(const Rect& r) const { return columns_where(r, [](Rgb p) { return dark(p); }); }
 };
 
 // Three lines of the desktop font are taller than the 45 px the colour keys were laid out for: the
 // last line must still show in full inside the 60 px pane.
 TEST_F(InfoPanesTest, ThreeLineCaptionsOfTheColourKeysAreNotCutOff) {
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    pf::select_object(screen, Winlet::_internal::toolkit_font());
-    const int line = pf::text_extent(screen, L"W").h;
-    pf::release_dc(nullptr, screen);
+    const int line = text_extent_of(L"W").h;
     if (3 * line <= 45) GTEST_SKIP() << "three lines of this font (" << line << " px each) fit the 45 px";
     const Rect top{20, 30, 600, 60};
     open([&](Winlet::Canvas& canvas) { paint_top_info(canvas, top); });
@@ -239,10 +204,7 @@ TEST_P(TopPaneHintTest, HintIsCentredRightOfTheKeysAndStaysInsideThePane) {
     // a hint that fits up to where the font puts the ink within the text's extent, a cut one
     // showing its middle up to the blank columns between glyphs at the cuts.
     const std::wstring_view text = L"Click on a dog to see and follow its status.";
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    pf::select_object(screen, Winlet::_internal::toolkit_font());
-    const bool fits = pf::text_extent(screen, text).w <= pane.w - 365 - 4;
-    pf::release_dc(nullptr, screen);
+    const bool fits = text_extent_of(text).w <= pane.w - 365 - 4;
     const int middle_halves = hint.first + hint.second;
     if (fits)
         EXPECT_NEAR(middle_halves, 365 + pane.w - 1 + view_test::ink_offset_halves(text), 2);

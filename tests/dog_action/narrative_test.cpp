@@ -1,5 +1,5 @@
-// NarrativeWin: the narrative text, the read-only view in its white margin, the owner's keys copied
-// on opening and the A key that brings the owner back.
+// NarrativeWin: the narrative its edit box shows, the read-only view in its white margin, the
+// owner's keys copied on opening and the A key that brings the owner back.
 
 #include "dog_action/narrative_win.h"
 
@@ -22,7 +22,6 @@ namespace {
 // shared view fixture also resets the model's encounter state, which needs the model library; the
 // keys know nothing of the model, so their tests set up the toolkit alone.
 
-using Packlead::DogAction::narrative_text;
 using Packlead::DogAction::NarrativeWin;
 
 // The narrative, paragraph by paragraph, with the number of CR LF pairs after each.
@@ -70,40 +69,15 @@ const Piece pieces[] = {
      0},
 };
 
-TEST(NarrativeText, IsThePiecesWithTheirBreaksAndNothingAfterTheLast) {
-    std::wstring expected;
+// The narrative as the user reads it: the pieces with their breaks, nothing after the last.
+std::wstring narrative_as_read() {
+    std::wstring text;
     for (const Piece& piece : pieces) {
-        expected += piece.text;
+        text += piece.text;
         for (int i = 0; i < piece.breaks; ++i)
-            expected += L"\r\n";
+            text += L"\r\n";
     }
-    const std::wstring& text = narrative_text();
-    EXPECT_EQ(text, expected);
-
-    // Every line break is a CR LF pair: twelve of them, none standing alone.
-    int pairs = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r') {
-            ASSERT_LT(i + 1, text.size());
-            ASSERT_EQ(text[i + 1], L'\n') << "CR without LF at " << i;
-            ++pairs;
-        } else {
-            ASSERT_TRUE(text[i] != L'\n' || (i > 0 && text[i - 1] == L'\r')) << "LF without CR at " << i;
-        }
-    }
-    EXPECT_EQ(pairs, 12);
-    // The blanks the text keeps: two doubled ones, and one before the breaks of three paragraphs.
-    std::vector<std::size_t> doubled;
-    for (std::size_t at = text.find(L"  "); at != std::wstring::npos; at = text.find(L"  ", at + 1))
-        doubled.push_back(at);
-    ASSERT_EQ(doubled.size(), 2u);
-    EXPECT_EQ(text.substr(doubled[0] - 8, 12), L"provided  [ ");
-    EXPECT_EQ(text.substr(doubled[1] - 11, 16), L"combination  Pop");
-    for (const wchar_t* heading : {L"The Dog Action View: \r\nShowing", L"The Population History View: \r\nShowing",
-                                   L"encounters. \r\n\r\nIt is not"})
-        EXPECT_NE(text.find(heading), std::wstring::npos) << heading;
-    EXPECT_TRUE(text.starts_with(L"This example application models"));
-    EXPECT_TRUE(text.ends_with(L"interesting enough to visualise."));
+    return text;
 }
 
 // A stand-in for the Dog Action window: one button with the space bar as its shortcut, and the
@@ -166,7 +140,6 @@ TEST_F(NarrativeWinTest, ShowsTheTextReadOnlyInsideAWhiteMargin) {
     const pf::WindowHandle box = edit();
     ASSERT_NE(box, nullptr);
     const hl::EditState state = backend->edit_state(box);
-    EXPECT_EQ(state.text, narrative_text());
     // The view sits 4 px in from the client area, the edit box one pixel further in.
     EXPECT_EQ(state.rect, (pf::Bounds{5, 5, narrative_at.w - 5, narrative_at.h - 5}));
     EXPECT_EQ(state.style & (pf::es_readonly | pf::es_multiline | pf::ws_vscroll),
@@ -176,17 +149,47 @@ TEST_F(NarrativeWinTest, ShowsTheTextReadOnlyInsideAWhiteMargin) {
     const int w = narrative_at.w;
     const int h = narrative_at.h;
     for (const auto& [x, y] : {std::pair{0, 0}, {3, h / 2}, {w / 2, 3}, {w - 4, h / 2}, {w / 2, h - 4}, {w - 1, h - 1}})
-        EXPECT_EQ(pixel(*narrative.get(), x, y), colour(Winlet::Rgb{255, 255, 255})) << x << "," << y;
+        EXPECT_EQ(at(*narrative.get(), x, y), (Winlet::Rgb{255, 255, 255})) << x << "," << y;
     // The view's own ring around the edit box is its background, without an outline.
-    const pf::ColorRef view_background = colour(narrative->scheme().background);
+    const Winlet::Rgb view_background = narrative->scheme().background;
     for (const auto& [x, y] : {std::pair{4, 4}, {4, h / 2}, {w / 2, 4}, {w - 5, h / 2}, {w / 2, h - 5}})
-        EXPECT_EQ(pixel(*narrative.get(), x, y), view_background) << x << "," << y;
+        EXPECT_EQ(at(*narrative.get(), x, y), view_background) << x << "," << y;
 
     // Typing into it changes nothing.
     backend->click(narrative->handle(), pf::Point{w / 2, h / 2});
     ASSERT_TRUE(backend->edit_state(box).focused);
     backend->type(L"xyz");
-    EXPECT_EQ(backend->edit_state(box).text, narrative_text());
+    EXPECT_EQ(backend->edit_state(box).text, narrative_as_read());
+}
+
+TEST_F(NarrativeWinTest, ShowsThePiecesWithTheirBreaksAndNothingAfterTheLast) {
+    const std::wstring text = backend->edit_state(edit()).text;
+    EXPECT_EQ(text, narrative_as_read());
+
+    // Every line break is a CR LF pair: twelve of them, none standing alone.
+    int pairs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r') {
+            ASSERT_LT(i + 1, text.size());
+            ASSERT_EQ(text[i + 1], L'\n') << "CR without LF at " << i;
+            ++pairs;
+        } else {
+            ASSERT_TRUE(text[i] != L'\n' || (i > 0 && text[i - 1] == L'\r')) << "LF without CR at " << i;
+        }
+    }
+    EXPECT_EQ(pairs, 12);
+    // The blanks the text keeps: two doubled ones, and one before the breaks of three paragraphs.
+    std::vector<std::size_t> doubled;
+    for (std::size_t at = text.find(L"  "); at != std::wstring::npos; at = text.find(L"  ", at + 1))
+        doubled.push_back(at);
+    ASSERT_EQ(doubled.size(), 2u);
+    EXPECT_EQ(text.substr(doubled[0] - 8, 12), L"provided  [ ");
+    EXPECT_EQ(text.substr(doubled[1] - 11, 16), L"combination  Pop");
+    for (const wchar_t* heading : {L"The Dog Action View: \r\nShowing", L"The Population History View: \r\nShowing",
+                                   L"encounters. \r\n\r\nIt is not"})
+        EXPECT_NE(text.find(heading), std::wstring::npos) << heading;
+    EXPECT_TRUE(text.starts_with(L"This example application models"));
+    EXPECT_TRUE(text.ends_with(L"interesting enough to visualise."));
 }
 
 TEST_F(NarrativeWinTest, TheViewIsNotInTheTabOrder) {

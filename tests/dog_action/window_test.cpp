@@ -342,7 +342,7 @@ TEST_F(WindowTest, KeysToggleChangesTheLayout) {
     EXPECT_FALSE(w().topInfoPane.rect.differs(Rect{0, bar, W - 160, 2 * bar}));
     EXPECT_FALSE(w().bottomInfoPane.rect.differs(Rect{0, H - 3 * bar, W - 160, 2 * bar}));
     // The right pane's background shows at its corner.
-    EXPECT_EQ(pixel(w(), W - 1, bar + 1), colour({240, 240, 205}));
+    EXPECT_EQ(at(w(), W - 1, bar + 1), (Winlet::Rgb{240, 240, 205}));
 
     key('K');
     EXPECT_FALSE(w().show_keys);
@@ -350,12 +350,12 @@ TEST_F(WindowTest, KeysToggleChangesTheLayout) {
     EXPECT_FALSE(diagram.differs(Rect{0, bar, W, H - 2 * bar}));
     EXPECT_FALSE(w().narrative_button.rect.differs(Rect{0, 0, 0, 0}));
     // The diagram's background now covers where the right pane was.
-    EXPECT_EQ(pixel(w(), W - 1, bar + 1), colour({255, 255, 220}));
+    EXPECT_EQ(at(w(), W - 1, bar + 1), (Winlet::Rgb{255, 255, 220}));
 
     key('K');
     EXPECT_TRUE(w().show_keys);
     EXPECT_EQ(look(w().bottom_bar.keys_button), "EL");
-    EXPECT_EQ(pixel(w(), W - 1, bar + 1), colour({240, 240, 205}));
+    EXPECT_EQ(at(w(), W - 1, bar + 1), (Winlet::Rgb{240, 240, 205}));
 }
 
 TEST_F(WindowTest, OpensWideEnoughForEveryCellOfItsBars) {

@@ -8,19 +8,11 @@
 
 #include "diagram_host.h"
 
-namespace Winlet {
-inline void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
-}
-}  // namespace Winlet
-
 namespace history_test {
 namespace {
 
 constexpr int bar_width = 200;
 constexpr Rgb bar_background{240, 240, 240};  // the default scheme's background
-
-std::vector<int> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 class CursorBarTest : public DiagramTest {
 protected:
@@ -65,11 +57,11 @@ TEST_F(CursorBarTest, CursorAndHandleMarkThePartTheScrollingViewShows) {
         host.scrolling_view.follow_live = row.following;
         host.scrolling_view.right_edge = row.right_edge;
         for (int paint = 0; paint < 2; ++paint) {
-            host.follow_reports.clear();
+            host.notices.clear();
             repaint(host, bar);
             EXPECT_EQ(box(bar.cursor), box(row.cursor)) << row.name;
             EXPECT_EQ(box(bar.handle), box(row.handle)) << row.name;
-            EXPECT_EQ(host.follow_reports, row.reports_following ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{})
+            EXPECT_EQ(follow_reports(host), row.reports_following ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{})
                 << row.name;
         }
         EXPECT_EQ(wrong_pixels(bar, row.cursor, row.handle), 0) << row.name;
@@ -108,7 +100,7 @@ TEST_F(CursorBarTest, DraggingTheHandleMovesTheScrollingViewWithinTheHistory) {
 
     // A press on the handle stops a fling of the scrolling view.
     view.fling_timer.start(0);
-    host.follow_reports.clear();
+    host.notices.clear();
     press_at(host, bar, 100, 12);  // 20 pixels left of the cursor's right end
     EXPECT_TRUE(bar.dragging);
     EXPECT_FALSE(view.fling_timer.running);
@@ -127,7 +119,7 @@ TEST_F(CursorBarTest, DraggingTheHandleMovesTheScrollingViewWithinTheHistory) {
     // At count - 1 the cursor ends at the bar's last column, not past it: the view stays positioned.
     EXPECT_EQ(bar.cursor.x + bar.cursor.w, bar_width - 1);
     EXPECT_FALSE(view.follow_live);
-    EXPECT_EQ(host.follow_reports, std::vector<std::int32_t>(rows.size(), 0));
+    EXPECT_EQ(follow_reports(host), std::vector<std::int32_t>(rows.size(), 0));
 
     // Released outside the bar, the release does not reach it; the next press, off the handle, still
     // starts no handle drag.
@@ -148,13 +140,13 @@ TEST_F(CursorBarTest, DraggingElsewhereOnTheBarSwitchesToFollowing) {
     view.follow_live = false;
     view.right_edge = 600;
     repaint(host, bar);
-    host.follow_reports.clear();
+    host.notices.clear();
     press_at(host, bar, 20, 12);
     EXPECT_FALSE(bar.dragging);
     move_to(host, bar, 30, 12);
     EXPECT_TRUE(view.follow_live);
     EXPECT_EQ(view.right_edge, 600);
-    EXPECT_EQ(host.follow_reports, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(follow_reports(host), (std::vector<std::int32_t>{0, 1}));
     backend->release();
     EXPECT_FALSE(bar.dragging);
     // Following, the cursor sits at the bar's right end.

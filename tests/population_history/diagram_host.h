@@ -1,8 +1,8 @@
 #pragma once
 // What the diagram tests share: hand-made history logs, and a small window that stands in for the
 // history window. It lays out a compressed view, its cursor bar and a scrolling view one under the
-// other at one width, each with its own back buffer, and answers follow_changed as the history window
-// does, keeping every detail it was sent.
+// other at one width, each with its own back buffer, and keeps the detail of every follow_changed it
+// is sent, as the history window answers it.
 
 #include <cstdint>
 #include <memory>
@@ -55,37 +55,35 @@ inline HistoryLog make_log(const std::vector<Stretch>& stretches) {
     return log;
 }
 
-class DiagramHost final : public Winlet::Window {
-public:
+// The three diagrams over one log, as the history window lays them out: each its own back buffer,
+// the compressed view, under it the cursor bar and under that the scrolling view.
+struct HistoryDiagrams {
     static constexpr std::int32_t margin = 10;
 
-    DiagramHost(HistoryLog* log, std::int32_t width, std::int32_t scrolling_height)
+    HistoryDiagrams(HistoryLog* log, std::int32_t width, std::int32_t scrolling_height)
         : compressed_view(log, &scale_control),
           cursor_bar(log, &scrolling_view),
           scrolling_view(log, &cursor_bar, &scale_control),
           width(width),
           scrolling_height(scrolling_height) {
-        rect = Rect{60, 60, width + 2 * margin, 95 + scrolling_height + 2 * margin};
         compressed_view.enable_buffer();
         cursor_bar.enable_buffer();
         scrolling_view.enable_buffer();
         cursor_bar.configure(L"Upper view and scrolling will activate when the lower view is full", L"", false);
+    }
+    // The frame of a window that holds them inside its margin.
+    static Rect frame(std::int32_t width, std::int32_t scrolling_height) {
+        return Rect{60, 60, width + 2 * margin, 95 + scrolling_height + 2 * margin};
     }
 
     Rect compressed_area() const { return {margin, margin, width, 70}; }
     Rect cursor_area() const { return {margin, margin + 70, width, 25}; }
     Rect scrolling_area() const { return {margin, margin + 95, width, scrolling_height}; }
 
-    void paint(Winlet::Canvas& canvas, const Rect& area) override {
-        canvas.fill(area, Rgb{240, 240, 240});
-        compressed_view.paint_child(canvas, compressed_area(), this);
-        cursor_bar.paint_child(canvas, cursor_area(), this);
-        scrolling_view.paint_child(canvas, scrolling_area(), this);
-    }
-    bool on_notify(Winlet::NotifyCode code, std::intptr_t, std::int32_t detail, std::int32_t) override {
-        if (code != Packlead::PopulationHistory::follow_changed) return false;
-        follow_reports.push_back(detail);
-        return true;
+    void lay_out(Winlet::Canvas& canvas, Winlet::Window& host) {
+        compressed_view.paint_child(canvas, compressed_area(), &host);
+        cursor_bar.paint_child(canvas, cursor_area(), &host);
+        scrolling_view.paint_child(canvas, scrolling_area(), &host);
     }
 
     Packlead::PopulationHistory::GuiBits::ScaleControl scale_control;
@@ -94,15 +92,20 @@ public:
     ScrollingHistoryDiagram scrolling_view;
     std::int32_t width;
     std::int32_t scrolling_height;
-    std::vector<std::int32_t> follow_reports;
 };
+using DiagramHost = Winlet::testing::DiagramHost<HistoryDiagrams>;
+
+// The details of the follow_changed notifications a host was sent, in order.
+inline std::vector<std::int32_t> follow_reports(const DiagramHost& host) {
+    return host.details_of(Packlead::PopulationHistory::follow_changed);
+}
 
 class DiagramTest : public ViewTest {
 protected:
     // Opens a host over log (which the test keeps) and paints it.
     DiagramHost& open(HistoryLog& log, std::int32_t width, std::int32_t scrolling_height) {
-        hosts.push_back(
-            Winlet::DisplaySystem::open_main_window<DiagramHost>(L"Diagrams", &log, width, scrolling_height));
+        hosts.push_back(Winlet::DisplaySystem::open_main_window<DiagramHost>(
+            L"Diagrams", HistoryDiagrams::frame(width, scrolling_height), &log, width, scrolling_height));
         DiagramHost& host = *hosts.back().get();
         backend->activate(host.handle());
         backend->pump();
@@ -111,20 +114,6 @@ protected:
     static void repaint(DiagramHost& host, Winlet::Control& view) {
         view.invalidate(true);
         host.repaint_now();
-    }
-
-    // A pixel of a control's picture in the window, in the control's own coordinates (as in its
-    // back buffer, where it paints into one).
-    static Rgb at(const Winlet::Control& view, int x, int y) {
-        return Rgb::of(hl::current().pixel(view.root()->handle(), view.rect.x + x, view.rect.y + y));
-    }
-    // The whole picture, row by row.
-    static std::vector<pf::ColorRef> picture(const Winlet::Control& view) {
-        std::vector<pf::ColorRef> pixels;
-        for (int y = 0; y < view.rect.h; ++y)
-            for (int x = 0; x < view.rect.w; ++x)
-                pixels.push_back(hl::current().pixel(view.root()->handle(), view.rect.x + x, view.rect.y + y));
-        return pixels;
     }
 
     // The pointer, at points of a control of host given in the control's own coordinates.

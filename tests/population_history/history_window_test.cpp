@@ -82,8 +82,6 @@ protected:
     tetherref<PopulationHistoryWindow> history;
 };
 
-std::vector<int> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
 TEST_F(HistoryWindowTest, LaysOutThreeColumnsAndThreeBands) {
     open(5000);
     EXPECT_EQ(pf::get_window_text(w().handle()), L"Packlead>* : History view");

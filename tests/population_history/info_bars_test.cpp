@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
@@ -34,50 +33,17 @@ constexpr Rgb marker{200, 0, 200};
 constexpr Rgb black{0, 0, 0};
 
 // A text's width in the toolkit font on a screen device context: how the bar sizes its parts.
-std::int32_t measured(std::wstring_view text) {
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    const pf::FontHandle previous = pf::select_object(screen, Winlet::_internal::toolkit_font());
-    const std::int32_t width = pf::text_extent(screen, text).w;
-    pf::select_object(screen, previous);
-    pf::release_dc(nullptr, screen);
-    return width;
-}
+std::int32_t measured(std::wstring_view text) { return text_extent_of(text).w; }
 
-std::vector<std::int32_t> box(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
-
-class InfoBarsTest : public ViewTest {
+class InfoBarsTest : public PieceTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Bars", Rect{0, 0, 1100, 200});
-        ASSERT_TRUE(window);
-        backend->activate(window->handle());
-        backend->pump();
-    }
-    void show(HostWindow::Painter painter) {
-        window->painter = std::move(painter);
-        window->invalidate(true);
-        window->repaint_now();
-    }
-    Rgb at(int x, int y) const {
-        return Rgb::of(pixel(*window.get(), x, y));
-    }
-    bool inked(int x, int y) const {
-        const Rgb p = at(x, y);
-        return p != pane_background;
+        PieceTest::SetUp();
+        open_host(L"Bars", Rect{0, 0, 1100, 200});
     }
     // The leftmost and rightmost columns of a rectangle holding text; (-1, -1) when there is none.
     std::pair<int, int> ink_columns(const Rect& r) const {
-        std::pair<int, int> found{-1, -1};
-        for (int x = r.x; x < r.x + r.w; ++x)
-            for (int y = r.y; y < r.y + r.h; ++y)
-                if (inked(x, y)) {
-                    if (found.first < 0)
-                        found.first = x;
-                    found.second = x;
-                    break;
-                }
-        return found;
+        return columns_where(r, [](Rgb p) { return p != pane_background; });
     }
     // Every pixel of the window outside r still shows the window's background.
     int pixels_outside(const Rect& r) const {
@@ -89,35 +55,46 @@ protected:
         return count;
     }
 
-    // A piece the window paints as its child. It outlives the window, which keeps its links to
-    // the children it painted last until it is deleted in TearDown.
-    template <class T, class... Args>
-    T& make(Args&&... args) {
-        auto piece = std::make_shared<T>(std::forward<Args>(args)...);
-        kept.push_back(piece);
-        return *piece;
-    }
-
-    tetherref<HostWindow> window;
-    std::vector<std::shared_ptr<void>> kept;
 };
 
-TEST_F(InfoBarsTest, BottomBarTextsAndKeysAreTheSystemsOwn) {
-    BottomInfoBar bar;
-    EXPECT_EQ(bar.back_button.text, L"Back to Action");
-    EXPECT_EQ(bar.back_button.tooltip, L"Show Dog Action Window");
+// What the bottom bar shows, read off the window: the button's caption and the tooltip it pops up,
+// the two labels (the scroll label centred with the blank it ends with) and the colour keys.
+TEST_F(InfoBarsTest, BottomBarShowsTheSystemsTextsAndKeys) {
+    BottomInfoBar& bar = make<BottomInfoBar>();
+    const Rect area{0, 100, 1100, 30};
+    show([&](Winlet::Canvas& canvas, HostWindow& host) { bar.paint_child(canvas, area, &host); });
+    const pf::WindowHandle shown = window->handle();
+    using Winlet::testing::shows_text;
+
+    const Rect& button = bar.back_button.rect;
+    EXPECT_TRUE(shows_text(shown, Rect{button.x + 3, button.y + 3, button.w - 6, button.h - 6}, L"Back to Action", black));
+    const pf::Point middle{button.x + button.w / 2, button.y + button.h / 2};
+    EXPECT_TRUE(Winlet::testing::tooltip_shows(
+        Winlet::testing::tooltip_after_resting(shown, middle, pf::Point{area.x + 2, area.y - 20}),
+        L"Show Dog Action Window"));
     EXPECT_FALSE(bar.back_button.has_flag(Winlet::Control::focusable));
-    // The scroll label ends with a blank.
-    EXPECT_EQ(bar.scroll_label.text, L"<--- Scrollable view @ 1 pixel = 1 encounter ---> ");
-    EXPECT_EQ(bar.reason_label.text, L"Reason for last change:");
+
+    // A centred text starts where its extent, blanks included, puts it.
+    const auto centred = [](const Rect& r, std::wstring_view text) {
+        const pf::Size extent = text_extent_of(text);
+        return pf::Point{r.x + (r.w - extent.w) / 2, r.y + (r.h - extent.h) / 2};
+    };
+    const std::wstring scroll = L"<--- Scrollable view @ 1 pixel = 1 encounter ---> ";
+    ASSERT_LE(measured(scroll), bar.scroll_label.rect.w - 4) << "the test needs the whole scroll label shown";
+    EXPECT_TRUE(shows_text(shown, bar.scroll_label.rect, scroll, black, centred(bar.scroll_label.rect, scroll)));
+    EXPECT_TRUE(shows_text(shown, bar.reason_label.rect, L"Reason for last change:", black));
+
     const std::pair<const BottomInfoBar::ColorKeyPane*, std::pair<Rgb, std::wstring>> keys[] = {
         {&bar.newborn_key, {Rgb{0, 255, 0}, L"newborn dogs"}},
         {&bar.fight_key, {Rgb{255, 0, 0}, L"killed in fight"}},
         {&bar.old_age_key, {Rgb{125, 0, 80}, L"died of old age"}},
     };
     for (const auto& [key, expected] : keys) {
-        EXPECT_EQ(key->colour, expected.first);
-        EXPECT_EQ(key->label, expected.second);
+        SCOPED_TRACE(std::string(expected.second.begin(), expected.second.end()));
+        const Rect& r = key->rect;
+        const int right = r.x + r.h - 7;  // the swatch's last column
+        EXPECT_EQ(at((r.x + 6 + right) / 2, r.y + r.h / 2), expected.first);
+        EXPECT_TRUE(shows_text(shown, Rect{right + 2, r.y, r.x + r.w - right - 2, r.h}, expected.second, black));
     }
 }
 
@@ -152,10 +129,7 @@ TEST_F(InfoBarsTest, BottomBarLaysItsPartsOutFromRightToLeft) {
     ASSERT_GE(scroll.first, 0);
     // A text that fits is centred up to where the font puts its ink within its extent; a cut one
     // shows its middle, up to the blank columns between glyphs at the cuts.
-    const pf::DcHandle screen = pf::get_dc(nullptr);
-    pf::select_object(screen, Winlet::_internal::toolkit_font());
-    const bool fits = pf::text_extent(screen, bar.scroll_label.text).w <= rest - 4;
-    pf::release_dc(nullptr, screen);
+    const bool fits = measured(bar.scroll_label.text) <= rest - 4;
     if (fits)
         EXPECT_NEAR(scroll.first + scroll.second, rest - 1 + view_test::ink_offset_halves(bar.scroll_label.text), 2);
     else
@@ -259,12 +233,7 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
             bar.paint(canvas, area);
         });
     };
-    const auto picture = [&] {
-        std::vector<Rgb> seen;
-        for (int y = area.y; y < area.y + area.h; ++y)
-            for (int x = area.x; x < area.x + area.w; ++x) seen.push_back(at(x, y));
-        return seen;
-    };
+    const auto shown = [&] { return picture(area); };
     // What a full paint of each text gives.
     std::vector<std::vector<Rgb>> full_paint;
     for (const std::wstring* text : {&first, &same_width, &longer}) {
@@ -274,21 +243,21 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
             canvas.full = true;
             fresh.paint(canvas, area);
         });
-        full_paint.push_back(picture());
+        full_paint.push_back(shown());
     }
 
     // Empty at first, as before the compressed view is full; the text then appears in a partial
     // repaint and is drawn whole.
     repaint(L"", true);
     repaint(first, false);
-    EXPECT_EQ(picture(), full_paint[0]);
+    EXPECT_EQ(shown(), full_paint[0]);
     EXPECT_EQ(box(bar.caption.rect), box(area));
 
     // The same opening at the same place: its strip keeps the last picture (here the marker), and
     // everything else is the new text's full paint.
     repaint(same_width, false);
     const std::int32_t left = opening_left(same_width);
-    const std::vector<Rgb> seen = picture();
+    const std::vector<Rgb> seen = shown();
     int wrong = 0;
     for (int y = area.y; y < area.y + area.h; ++y) {
         for (int x = area.x; x < area.x + area.w; ++x) {
@@ -302,10 +271,10 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
 
     // A digit more moves the opening to the left: the whole text is drawn again.
     repaint(longer, false);
-    EXPECT_EQ(picture(), full_paint[2]);
+    EXPECT_EQ(shown(), full_paint[2]);
     // A full paint draws everything, whatever the last paint did.
     repaint(longer, true);
-    EXPECT_EQ(picture(), full_paint[2]);
+    EXPECT_EQ(shown(), full_paint[2]);
 
     // After the partial paint the clip is whole again: the test's own fill reaches the strip.
     repaint(longer, false);

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "bits_host.h"
 #include "view_fixture.h"
 #include "winlet/controls/button.h"
 #include "winlet/toolkit/display_system.h"
@@ -31,35 +30,13 @@ using Winlet::Rgb;
 constexpr Rgb label_colour{80, 80, 80};
 constexpr Rgb black{0, 0, 0};
 
-class ScaleTest : public ViewTest {
+class ScaleTest : public PieceTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        window = Winlet::DisplaySystem::open_main_window<HostWindow>(L"Scale", Rect{0, 0, 300, 300});
-        ASSERT_TRUE(window);
-        backend->activate(window->handle());
-        backend->pump();
-    }
-    void show(HostWindow::Painter painter) {
-        window->painter = std::move(painter);
-        window->invalidate(true);
-        window->repaint_now();
-    }
-    Rgb at(int x, int y) const {
-        return Rgb::of(pixel(*window.get(), x, y));
+        PieceTest::SetUp();
+        open_host(L"Scale", Rect{0, 0, 300, 300});
     }
 
-    // A piece the window paints as its child. It outlives the window, which keeps its links to
-    // the children it painted last until it is deleted in TearDown.
-    template <class T, class... Args>
-    T& make(Args&&... args) {
-        auto piece = std::make_shared<T>(std::forward<Args>(args)...);
-        kept.push_back(piece);
-        return *piece;
-    }
-
-    tetherref<HostWindow> window;
-    std::vector<std::shared_ptr<void>> kept;
 };
 
 // The display under test, and beside it the reference: the labels drawn as they must look, at
@@ -180,7 +157,6 @@ TEST_F(ScaleTest, ButtonsAreTheUpperAndLowerHalvesAndTheLastRowStaysUnpainted) {
     const Rect area{20, 30, 40, 25};
     show([&](Winlet::Canvas& canvas, HostWindow& host) { control.paint_child(canvas, area, &host); });
 
-    const auto box = [](const Rect& r) { return std::vector<std::int32_t>{r.x, r.y, r.w, r.h}; };
     EXPECT_EQ(box(control.increase_button.rect), box(Rect{20, 30, 40, 12}));
     EXPECT_EQ(box(control.decrease_button.rect), box(Rect{20, 42, 40, 12}));
     // Each button's outline: the upper one ends on row 41, the lower one starts on row 42 and ends
@@ -190,12 +166,22 @@ TEST_F(ScaleTest, ButtonsAreTheUpperAndLowerHalvesAndTheLastRowStaysUnpainted) {
     for (int x = area.x; x < area.x + area.w; ++x)
         EXPECT_EQ(at(x, 54), window_background) << "column " << x;
 
-    EXPECT_EQ(control.increase_button.text, L">");
-    EXPECT_EQ(control.increase_button.tooltip, L"Increase scale range");
-    EXPECT_EQ(control.decrease_button.text, L"<");
-    EXPECT_EQ(control.decrease_button.tooltip, L"Decrease scale range");
-    EXPECT_FALSE(control.increase_button.has_flag(Winlet::Control::focusable));
-    EXPECT_FALSE(control.decrease_button.has_flag(Winlet::Control::focusable));
+    // Each shows its caption inside its outline and pops up its tooltip.
+    const std::pair<const Winlet::Button*, std::pair<std::wstring, std::wstring>> buttons[] = {
+        {&control.increase_button, {L">", L"Increase scale range"}},
+        {&control.decrease_button, {L"<", L"Decrease scale range"}},
+    };
+    for (const auto& [button, texts] : buttons) {
+        SCOPED_TRACE(std::string(texts.second.begin(), texts.second.end()));
+        const Rect& r = button->rect;
+        EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2},
+                                                texts.first, black));
+        EXPECT_TRUE(Winlet::testing::tooltip_shows(Winlet::testing::tooltip_after_resting(
+                                                       window->handle(), pf::Point{r.x + r.w / 2, r.y + r.h / 2},
+                                                       pf::Point{200, 200}),
+                                                   texts.second));
+        EXPECT_FALSE(button->has_flag(Winlet::Control::focusable));
+    }
 }
 
 TEST_F(ScaleTest, ClicksChangeTheRangeByAFactorOf14AndGoOnToTheWindow) {

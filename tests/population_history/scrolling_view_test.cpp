@@ -10,12 +10,6 @@
 
 #include "diagram_host.h"
 
-namespace Winlet {
-inline void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
-}
-}  // namespace Winlet
-
 namespace history_test {
 namespace {
 
@@ -37,7 +31,7 @@ HistoryLog long_log() {
 
 // The columns in which two pictures of a view differ; other_shift compares column c of a with column
 // c + other_shift of b. Only the columns from first to last (inclusive) are compared.
-std::vector<int> differing_columns(const std::vector<pf::ColorRef>& a, const std::vector<pf::ColorRef>& b, int w,
+std::vector<int> differing_columns(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int w,
                                    int h, int first, int last, int other_shift = 0) {
     std::vector<int> columns;
     for (int x = first; x <= last; ++x)
@@ -61,7 +55,7 @@ protected:
     }
     // What a full redraw at the view's right edge shows when its search for the record at the right
     // edge starts from hint; drawn by a second host, and the log's hint put back afterwards.
-    std::vector<pf::ColorRef> full_redraw(HistoryLog& log, const ScrollingHistoryDiagram& like, std::int32_t hint) {
+    std::vector<Rgb> full_redraw(HistoryLog& log, const ScrollingHistoryDiagram& like, std::int32_t hint) {
         const std::int32_t kept = log.lookup_hint;
         if (!reference)
             reference = &open(log, view_width, view_height);
@@ -180,13 +174,13 @@ TEST_F(ScrollingViewTest, SmallMovesBothWaysAgainstAFullRedraw) {
         for (std::size_t k = 0; k < row.moves.size(); ++k) {
             const int move = row.moves[k];
             const std::string where = std::string(row.name) + ", move " + std::to_string(k + 1);
-            const std::vector<pf::ColorRef> before = picture(view);
+            const std::vector<Rgb> before = picture(view);
             const std::int32_t end_before = view.drawn_record_end;
             const std::int32_t hint = log.lookup_hint;
             view.right_edge += move;
             repaint(host, view);
-            const std::vector<pf::ColorRef> after = picture(view);
-            const std::vector<pf::ColorRef> full = full_redraw(log, view, hint);
+            const std::vector<Rgb> after = picture(view);
+            const std::vector<Rgb> full = full_redraw(log, view, hint);
             const int last = view_width - 1;
             if (move < 0) {
                 EXPECT_EQ(differing_columns(after, full, view_width, view_height, 0, last), std::vector<int>{}) << where;
@@ -228,9 +222,9 @@ TEST_F(ScrollingViewTest, FollowingOneEncounterAtATimeLagsAFullRedrawByOneColumn
         repaint(host, view);
         ASSERT_EQ(view.right_edge, model.history.applied_count);
     }
-    const std::vector<pf::ColorRef> following = picture(view);
+    const std::vector<Rgb> following = picture(view);
     // A full redraw whose search finds the newest encounter in the newest record.
-    const std::vector<pf::ColorRef> full =
+    const std::vector<Rgb> full =
         full_redraw(model.history, view, std::int32_t(model.history.records.size()) - 1);
     const int last = view_width - 1;
     EXPECT_EQ(differing_columns(following, full, view_width, view_height, 1, last - 1, -1), std::vector<int>{});
@@ -296,14 +290,14 @@ protected:
 
 TEST_F(DragTest, KeepsTheGrabbedEncounterUnderThePointer) {
     place(*host, 3000);
-    host->follow_reports.clear();
+    host->notices.clear();
     drag(60, {70}, false);
     EXPECT_EQ(view().right_edge, 2990);
     EXPECT_EQ(view().drawn_right_edge, 2990);  // repainted at once
     move_to(*host, view(), 40, 30);
     EXPECT_EQ(view().right_edge, 3020);
     EXPECT_FALSE(view().follow_live);
-    EXPECT_EQ(host->follow_reports, (std::vector<std::int32_t>{0, 0}));
+    EXPECT_EQ(follow_reports(*host), (std::vector<std::int32_t>{0, 0}));
     backend->release();
 }
 
@@ -369,7 +363,7 @@ TEST_F(DragTest, FlingStopsAtEitherEndWithoutFollowing) {
         place(*host, row.start);
         drag(60, row.moves);
         ASSERT_TRUE(view().fling_timer.running) << row.name;
-        host->follow_reports.clear();
+        host->notices.clear();
         std::int32_t furthest = view().right_edge;
         for (int tick = 0; tick < 400 && view().fling_timer.running; ++tick) {
             backend->advance(1);
@@ -379,7 +373,7 @@ TEST_F(DragTest, FlingStopsAtEitherEndWithoutFollowing) {
         EXPECT_EQ(view().right_edge, row.end) << row.name;
         EXPECT_EQ(furthest, row.end) << row.name;
         EXPECT_FALSE(view().follow_live) << row.name;
-        EXPECT_EQ(host->follow_reports, std::vector<std::int32_t>{}) << row.name;
+        EXPECT_EQ(follow_reports(*host), std::vector<std::int32_t>{}) << row.name;
     }
 }
 
@@ -395,11 +389,11 @@ TEST_F(DragTest, DraggingPastEitherEndSwitchesToFollowing) {
     };
     for (const Row& row : rows) {
         place(*host, row.start);
-        host->follow_reports.clear();
+        host->notices.clear();
         drag(60, {row.to});
         EXPECT_TRUE(view().follow_live) << row.name;
         EXPECT_EQ(view().right_edge, row.start) << row.name;  // until the next live update
-        EXPECT_EQ(host->follow_reports, (std::vector<std::int32_t>{0, 1})) << row.name;
+        EXPECT_EQ(follow_reports(*host), (std::vector<std::int32_t>{0, 1})) << row.name;
     }
 }
 
@@ -411,7 +405,7 @@ TEST_F(DragTest, AShortLogKeepsFollowing) {
     move_to(small, small.scrolling_view, 75, 30);
     backend->release();
     EXPECT_TRUE(small.scrolling_view.follow_live);
-    EXPECT_EQ(small.follow_reports, (std::vector<std::int32_t>{0, 1, 0, 1}));
+    EXPECT_EQ(follow_reports(small), (std::vector<std::int32_t>{0, 1, 0, 1}));
     repaint(small, small.scrolling_view);
     EXPECT_EQ(small.scrolling_view.right_edge, 50);
 }

@@ -38,10 +38,13 @@ protected:
     Button* button = nullptr;
 };
 
+// The looks with the scheme every window starts with: what each state shows is the default
+// scheme's colour for it.
 struct LookCase {
     const char* name;
     std::int32_t state;
     bool disabled;
+    bool hovered;
     Rgb outline;       // the area's outermost pixels
     Rgb inner_corner;  // (x + 1, y + 1): the second outline of the pressed look, else the face
     Rgb left_line;     // (x + 2, y + h / 2): the sunken line of the pressed look, else the face
@@ -58,28 +61,34 @@ TEST_P(ButtonLookTest, DrawsTheStatesFace) {
         button->set_enabled(false);
     button->invalidate(true);
     host().repaint_now();
+    if (c.hovered) {
+        backend->move_pointer(handle(), inside());
+        ASSERT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, button);
+    }
 
     const Rect& a = button_area;
-    EXPECT_EQ(pixel(a.x, a.y), c.outline);
-    EXPECT_EQ(pixel(a.x + a.w - 1, a.y + a.h - 1), c.outline);
-    EXPECT_EQ(pixel(a.x + a.w - 1, a.y + 5), c.outline);
-    EXPECT_EQ(pixel(a.x + 1, a.y + 1), c.inner_corner);
-    EXPECT_EQ(pixel(a.x + 2, a.y + a.h / 2), c.left_line);
-    EXPECT_EQ(pixel(a.x + a.w - 3, a.y + a.h - 3), c.face);
+    EXPECT_EQ(at(a.x, a.y), c.outline);
+    EXPECT_EQ(at(a.x + a.w - 1, a.y + a.h - 1), c.outline);
+    EXPECT_EQ(at(a.x + a.w - 1, a.y + 5), c.outline);
+    EXPECT_EQ(at(a.x + 1, a.y + 1), c.inner_corner);
+    EXPECT_EQ(at(a.x + 2, a.y + a.h / 2), c.left_line);
+    EXPECT_EQ(at(a.x + a.w - 3, a.y + a.h - 3), c.face);
     EXPECT_EQ(darkest(Rect{a.x + 30, a.y + 5, 40, 20}), c.caption);
     // Nothing is drawn outside the area.
-    EXPECT_EQ(pixel(a.x - 1, a.y + 5), grey);
-    EXPECT_EQ(pixel(a.x + a.w, a.y + 5), grey);
+    EXPECT_EQ(at(a.x - 1, a.y + 5), grey);
+    EXPECT_EQ(at(a.x + a.w, a.y + 5), grey);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, ButtonLookTest,
-    ::testing::Values(LookCase{"released", Button::released, false, black, grey, grey, grey, black},
-                      LookCase{"pressed", Button::pressed, false, black, black, black, white, black},
-                      LookCase{"latched", Button::latched, false, black, black, black, white, black},
-                      LookCase{"disabled", Button::released, true, disabled_grey, grey, grey, grey, disabled_grey},
-                      LookCase{"disabled_pressed", Button::pressed, true, disabled_grey, disabled_grey, disabled_grey,
-                               white, disabled_grey}),
+    ::testing::Values(LookCase{"released", Button::released, false, false, black, grey, grey, grey, black},
+                      LookCase{"hovered", Button::released, false, true, black, grey, grey, grey, black},
+                      LookCase{"pressed", Button::pressed, false, false, black, black, black, white, black},
+                      LookCase{"latched", Button::latched, false, false, black, black, black, white, black},
+                      LookCase{"disabled", Button::released, true, false, disabled_grey, grey, grey, grey,
+                               disabled_grey},
+                      LookCase{"disabled_pressed", Button::pressed, true, false, disabled_grey, disabled_grey,
+                               disabled_grey, white, disabled_grey}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 // With the default scheme the three face colours are the same grey and the outline is the
@@ -122,16 +131,16 @@ TEST_F(ButtonTest, EachLookTakesItsColoursFromTheScheme) {
         host().repaint_now();
 
         const bool sunken = c.state != Button::released;
-        EXPECT_EQ(pixel(a.x, a.y), c.line);
-        EXPECT_EQ(pixel(a.x + a.w - 1, a.y + a.h - 1), c.line);
+        EXPECT_EQ(at(a.x, a.y), c.line);
+        EXPECT_EQ(at(a.x + a.w - 1, a.y + a.h - 1), c.line);
         // The pressed look's second outline from (x + 1, y + 1), and its two lines: down the left
         // at x + 2 from y + h - 1 (end point left out) and along the top at y + 2 to x + w - 1.
-        EXPECT_EQ(pixel(a.x + 1, a.y + a.h / 2), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + a.w / 2, a.y + 1), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + 2, a.y + a.h - 3), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + a.w - 2, a.y + 2), sunken ? c.line : c.face);
-        EXPECT_EQ(pixel(a.x + 3, a.y + 3), c.face);
-        EXPECT_EQ(pixel(a.x + a.w - 2, a.y + a.h - 2), c.face);
+        EXPECT_EQ(at(a.x + 1, a.y + a.h / 2), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + a.w / 2, a.y + 1), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + 2, a.y + a.h - 3), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + a.w - 2, a.y + 2), sunken ? c.line : c.face);
+        EXPECT_EQ(at(a.x + 3, a.y + 3), c.face);
+        EXPECT_EQ(at(a.x + a.w - 2, a.y + a.h - 2), c.face);
         EXPECT_EQ(darkest(Rect{a.x + 30, a.y + 5, 40, 20}), c.line);
     }
 }
@@ -142,7 +151,7 @@ TEST_F(ButtonTest, PressedCaptionMovesOnePixelRightAndDown) {
         int left = 1000, top = 1000;
         for (int y = a.y + 3; y < a.y + a.h - 2; ++y)
             for (int x = a.x + 3; x < a.x + a.w - 2; ++x) {
-                const Rgb p = pixel(x, y);
+                const Rgb p = at(x, y);
                 if (p.red < 128) {
                     left = std::min(left, x);
                     top = std::min(top, y);
@@ -165,14 +174,14 @@ TEST_F(ButtonTest, HoverFaceShowsWhenTheSchemeHasOne) {
     button->set_colours(scheme);
     const Rect& a = button_area;
     const pf::Point face{a.x + a.w - 3, a.y + a.h - 3};
-    EXPECT_EQ(pixel(face.x, face.y), grey);
+    EXPECT_EQ(at(face.x, face.y), grey);
 
     backend->move_pointer(handle(), inside());
     EXPECT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, button);
-    EXPECT_EQ(pixel(face.x, face.y), scheme.face_hover);
+    EXPECT_EQ(at(face.x, face.y), scheme.face_hover);
 
     backend->move_pointer(handle(), pf::Point{400, 200});
-    EXPECT_EQ(pixel(face.x, face.y), grey);
+    EXPECT_EQ(at(face.x, face.y), grey);
 }
 
 TEST_F(ButtonTest, PressDragOutAndInThenReleaseInsideGivesOneCommand) {
@@ -183,15 +192,15 @@ TEST_F(ButtonTest, PressDragOutAndInThenReleaseInsideGivesOneCommand) {
     backend->press();
     EXPECT_EQ(button->state, Button::pressed);
     EXPECT_EQ(host().focused_control, button);
-    EXPECT_EQ(pixel(face.x, face.y), white);
+    EXPECT_EQ(at(face.x, face.y), white);
 
     backend->move_pointer(handle(), outside);
     EXPECT_EQ(button->state, Button::released);
-    EXPECT_EQ(pixel(face.x, face.y), grey);
+    EXPECT_EQ(at(face.x, face.y), grey);
 
     backend->move_pointer(handle(), inside());
     EXPECT_EQ(button->state, Button::pressed);
-    EXPECT_EQ(pixel(face.x, face.y), white);
+    EXPECT_EQ(at(face.x, face.y), white);
     EXPECT_TRUE(host().commands.empty());
 
     backend->release();
@@ -220,17 +229,17 @@ TEST_F(ButtonTest, DisabledButtonOrParentIgnoresTheMouse) {
     host().repaint_now();
 
     for (Button* target : {&disabled_button, &in_disabled_panel}) {
-        const Rect at = target->rect;
-        backend->move_pointer(handle(), pf::Point{at.x + 10, at.y + 10});
+        const Rect area = target->rect;
+        backend->move_pointer(handle(), pf::Point{area.x + 10, area.y + 10});
         backend->press();
         EXPECT_EQ(target->state, Button::released);
-        backend->move_pointer(handle(), pf::Point{at.x + 14, at.y + 12});
+        backend->move_pointer(handle(), pf::Point{area.x + 14, area.y + 12});
         EXPECT_EQ(target->state, Button::released);
         backend->release();
         EXPECT_EQ(target->state, Button::released);
         EXPECT_NE(host().focused_control, target);
-        EXPECT_EQ(pixel(at.x, at.y), disabled_grey);
-        EXPECT_EQ(pixel(at.x + at.w - 3, at.y + at.h - 3), grey);
+        EXPECT_EQ(at(area.x, area.y), disabled_grey);
+        EXPECT_EQ(at(area.x + area.w - 3, area.y + area.h - 3), grey);
     }
     EXPECT_TRUE(host().commands.empty());
 }
@@ -269,6 +278,15 @@ TEST_F(ButtonTest, DragLeavesALatchedButtonAlone) {
     EXPECT_EQ(button->state, Button::latched);
 }
 
+TEST_F(ControlsTest, StaticTextShowsABlackCaptionOnTheDefaultGrey) {
+    StaticText& label = host().add<StaticText>(Rect{10, 10, 200, 30});
+    label.text = L"W";
+    host().relayout();
+    EXPECT_EQ(at(10, 10), grey);
+    EXPECT_EQ(at(209, 39), grey);
+    EXPECT_EQ(darkest(Rect{10, 10, 200, 30}), black);
+}
+
 TEST_F(ControlsTest, StaticTextCentresItsCaptionOnTheBackground) {
     ColourScheme scheme;
     scheme.background = Rgb{200, 230, 200};
@@ -276,8 +294,8 @@ TEST_F(ControlsTest, StaticTextCentresItsCaptionOnTheBackground) {
     label.set_colours(scheme);
     label.text = L"W";
     host().relayout();
-    EXPECT_EQ(pixel(10, 10), scheme.background);
-    EXPECT_EQ(pixel(209, 39), scheme.background);
+    EXPECT_EQ(at(10, 10), scheme.background);
+    EXPECT_EQ(at(209, 39), scheme.background);
     // "W" is 13 pixels wide: it sits in columns 103..115.
     EXPECT_EQ(darkest(Rect{10, 10, 93, 30}), scheme.background);
     EXPECT_EQ(darkest(Rect{103, 10, 13, 30}), black);

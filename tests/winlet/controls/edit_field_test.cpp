@@ -25,7 +25,7 @@ protected:
         for (const auto& [x, y] : {std::pair{r.x, r.y}, {r.x + r.w - 1, r.y}, {r.x, r.y + r.h - 1},
                                     {r.x + r.w - 1, r.y + r.h - 1}, {r.x + r.w / 2, r.y}, {r.x, r.y + r.h / 2}}) {
             SCOPED_TRACE(::testing::Message() << "at (" << x << ", " << y << ")");
-            EXPECT_EQ(pixel(x, y), colour);
+            EXPECT_EQ(at(x, y), colour);
         }
     }
     pf::headless::EditState edit(pf::WindowHandle h) { return backend->edit_state(h); }
@@ -185,7 +185,7 @@ TEST_F(EditTest, TabInAnEditBoxMovesTheToolkitFocus) {
     EXPECT_TRUE(button.has_flag(Control::focused));
     EXPECT_EQ(pf::get_focus(), handle());
     EXPECT_EQ(edit(second.handle()).text, L"");
-    EXPECT_EQ(pixel(11, 91), (Rgb{120, 120, 120}));  // the button's focus frame
+    EXPECT_EQ(at(11, 91), (Rgb{120, 120, 120}));  // the button's focus frame
     backend->key(pf::vk::enter, L'\r');
     EXPECT_EQ(host().commands, std::vector<Control*>{&button});
 

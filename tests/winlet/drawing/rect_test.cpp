@@ -55,15 +55,10 @@ TEST(RectTest, SetInflateDeflateDiffersAndCorners) {
     EXPECT_EQ(c, (platform::Bounds{13, 18, 37, 62}));
 }
 
-TEST(RectTest, ColourValueAndDefaultScheme) {
+// The platform's colour value: red in the low byte, then green, then blue. (The default scheme's
+// colours are checked where they show, in the controls' looks.)
+TEST(RectTest, ColourValueIsRedGreenBlueFromTheLowByte) {
     EXPECT_EQ((Rgb{1, 2, 3}).value(), 1u + 256u * 2u + 65536u * 3u);
-    const ColourScheme s;
-    EXPECT_EQ(s.foreground, (Rgb{0, 0, 0}));
-    EXPECT_EQ(s.foreground_disabled, (Rgb{180, 180, 180}));
-    EXPECT_EQ(s.face_pressed, (Rgb{255, 255, 255}));
-    EXPECT_EQ(s.face, (Rgb{240, 240, 240}));
-    EXPECT_EQ(s.face_hover, (Rgb{240, 240, 240}));
-    EXPECT_EQ(s.background, (Rgb{240, 240, 240}));
 }
 
 }  // namespace

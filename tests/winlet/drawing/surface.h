@@ -10,6 +10,7 @@
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/core/dc.h"
 #include "winlet/platform/core/objects.h"
+#include "tests/support/host_window.h"
 
 namespace Winlet::testing {
 
@@ -110,9 +111,3 @@ protected:
 };
 
 }  // namespace Winlet::testing
-
-namespace Winlet {
-inline void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
-}
-}  // namespace Winlet
