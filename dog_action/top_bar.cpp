@@ -41,7 +41,7 @@ TopBar::TopBar() {
     speed_buttons.second_button.configure(L">>", L"Faster", true);
     cells.push_back(&speed_buttons);
 
-    delay_text.configure(L"---", L"delay in milliseconds", false);
+    delay_text.configure(L"---", L"delay in miiliseconds", false);
     cells.push_back(&delay_text);
     proposal_text.configure(L"---", L"dominant dog\u00B4s proposal", false);
     cells.push_back(&proposal_text);

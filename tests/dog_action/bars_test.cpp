@@ -142,7 +142,7 @@ std::vector<Cell> top_cells(TopBar& bar) {
          true, Button::released},
         {"run", &bar.run_button, L"Run", L"Run animation", middle(bar.run_button), true, true, Button::released},
         {"speed", &bar.speed_buttons, L"", L"", after(bar.speed_buttons.first_button), false, true, 0},
-        {"delay", &bar.delay_text, L"---", L"delay in milliseconds", middle(bar.delay_text), false, true, 0},
+        {"delay", &bar.delay_text, L"---", L"delay in miiliseconds", middle(bar.delay_text), false, true, 0},
         {"proposal", &bar.proposal_text, L"---", L"dominant dog\u00B4s proposal", middle(bar.proposal_text), false,
          true, 0},
         {"response", &bar.response_text, L"---", L"other dog\u00B4s response", middle(bar.response_text), false,
