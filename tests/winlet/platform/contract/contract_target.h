@@ -38,6 +38,8 @@ enum class Feature {
     screen,          // a screen whose pixels can be read (screen_pixels)
     window_manager,  // a window manager that knows owners (natively_owned_by)
     icon,            // a place where a window's icon is shown (window_icon)
+    // move_window giving a window without a sizing border a new native size
+    resizing_fixed_frames,
 };
 
 // How the native widget of an edit box is set up.
@@ -99,9 +101,9 @@ public:
     virtual void move_pointer(WindowHandle window, Point client) = 0;
 
     // --- The question box --------------------------------------------------------------------
-    // Makes the user answer the next yes/no question with this caption; question_seen tells
-    // afterwards what was shown.
-    virtual void answer_question(std::wstring_view caption, bool yes) = 0;
+    // Makes the user answer the next yes/no question with this caption, asked for owner;
+    // question_seen tells afterwards what was shown.
+    virtual void answer_question(WindowHandle owner, std::wstring_view caption, bool yes) = 0;
     virtual QuestionSeen question_seen() = 0;
 
     // --- The native side ---------------------------------------------------------------------
@@ -123,8 +125,9 @@ public:
     virtual std::optional<std::vector<std::uint32_t>> window_icon(WindowHandle window) = 0;
     // The pointer shape shown over the window.
     virtual std::optional<CursorShape> cursor_over(WindowHandle window) = 0;
-    // The client size a window made with cw_usedefault gets.
+    // The client size a window made with cw_usedefault gets, and the screen's size.
     virtual Size default_client_size() = 0;
+    virtual Size native_screen_size() = 0;
 };
 
 using TargetFactory = std::unique_ptr<ContractTarget> (*)();

@@ -124,6 +124,18 @@ std::size_t position_of(WindowHandle window, Msg msg) {
 
 std::string text_of(Size size) { return std::to_string(size.w) + " x " + std::to_string(size.h); }
 
+// Types text, with '\b' as the backspace key.
+void type(ContractTarget& target, std::wstring_view text) {
+    constexpr int backspace = 8;
+    while (!text.empty()) {
+        const std::size_t stop = text.find(L'\b');
+        if (stop != 0) target.type(text.substr(0, stop));
+        if (stop == std::wstring_view::npos) return;
+        target.key(backspace, L'\b');
+        text.remove_prefix(stop + 1);
+    }
+}
+
 }  // namespace
 
 void BackendContract::SetUp() {
@@ -145,6 +157,22 @@ void BackendContract::TearDown() {
             refusing_close.erase(window);
             destroy_window(window);
         }
+}
+
+// move_window to a new client size: the native window takes it and the frame stays around it.
+static void expect_program_resize(ContractTarget& target, WindowHandle window, Size size) {
+    // Once the window manager has placed it: on GTK a resize in the first moments after mapping
+    // can be undone by the placement's late configure.
+    target.run_for(300);
+    const Bounds frame = get_window_rect(window);
+    const Bounds client = get_client_rect(window);
+    move_window(window, 60, 50, size.w, size.h, false);
+    EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, size.w, size.h}));
+    EXPECT_TRUE(target.run_until([&] { return target.native_client_size(window) == std::optional<Size>(size); }, 2000))
+        << "the native window did not take the size " << text_of(size);
+    EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, size.w, size.h}));
+    EXPECT_EQ(get_window_rect(window).width() - size.w, frame.width() - client.width());
+    EXPECT_EQ(get_window_rect(window).height() - size.h, frame.height() - client.height());
 }
 
 // Skips the case, with the target's reason, when the backend cannot have it.
@@ -173,6 +201,7 @@ TEST_P(BackendContract, CreationSendsNothingAndGivesAHiddenWindowOfTheClientSize
         {"fixed frame, default", fixed_frame, cw_usedefault, 0, {640, 400}},
         {"caption only, explicit", caption, 333, 111, {222, 144}},
     };
+    EXPECT_EQ((Size{screen_width(), screen_height()}), target->native_screen_size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         received.clear();
@@ -206,21 +235,35 @@ TEST_P(BackendContract, CreationSendsNothingAndGivesAHiddenWindowOfTheClientSize
         EXPECT_GE(frame.right, origin.x + expected.w);
         EXPECT_GE(frame.bottom, origin.y + expected.h);
 
-        move_window(window, 60, 50, c.moved.w, c.moved.h, false);
-        EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, c.moved.w, c.moved.h}));
-        EXPECT_TRUE(target->run_until([&] { return target->native_client_size(window) == std::optional<Size>(c.moved); },
-                                      2000))
-            << "the native window did not take the size " << text_of(c.moved);
-        EXPECT_EQ(get_client_rect(window), (Bounds{0, 0, c.moved.w, c.moved.h}));
-        // The frame around the client area stays the same whatever its size.
-        EXPECT_EQ(get_window_rect(window).width() - c.moved.w, frame.width() - expected.w);
-        EXPECT_EQ(get_window_rect(window).height() - c.moved.h, frame.height() - expected.h);
+        // The program resizes it (windows without a sizing border: the next case).
+        if (c.style & thick_frame) expect_program_resize(*target, window, c.moved);
 
         const std::uintptr_t id = target->native_id(window);
         EXPECT_TRUE(target->native_exists(id));
         EXPECT_TRUE(destroy_window(window));
         EXPECT_FALSE(is_window(window));
         EXPECT_TRUE(target->run_until([&] { return !target->native_exists(id); }, 2000)) << "the native window stays";
+    }
+}
+
+TEST_P(BackendContract, TheProgramResizesAWindowWithoutASizingBorderToo) {
+    REQUIRE_FEATURE(Feature::resizing_fixed_frames);
+    constexpr std::uint32_t caption = 0x00C00000, thick_frame = 0x00040000;
+    const struct {
+        std::uint32_t style;
+        Bounds frame;
+        Size moved;
+    } cases[] = {
+        {ws_overlapped_window & ~thick_frame, {120, 90, 120 + 420, 90 + 260}, {380, 300}},
+        {caption, {120, 90, 120 + 333, 90 + 111}, {222, 144}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        WindowHandle window = make(c.frame, c.style);
+        show_window(window, ShowCommand::show);
+        target->wait_shown(window);
+        expect_program_resize(*target, window, c.moved);
+        destroy_window(window);
     }
 }
 
@@ -295,6 +338,20 @@ TEST_P(BackendContract, WhatIsPaintedReachesTheScreenAfterShowingDrawingAndResiz
     EXPECT_EQ(target->screen_pixels(window, {{size.w - 1, size.h - 1}, {size.w - 1, 0}, {0, size.h - 1}}),
               (std::vector<ColorRef>{grey, grey, grey}))
         << "the new corners show the repaint";
+
+    // A popup covers exactly its rectangle.
+    const ColorRef cream = rgb(255, 255, 240);
+    WindowHandle popup = make({600, 420, 600 + 100, 420 + 18}, ws_popup, window);
+    backgrounds[popup] = cream;
+    show_window(popup, ShowCommand::show);
+    target->wait_shown(popup);
+    target->run_for(100);
+    const std::optional<std::vector<ColorRef>> tip = target->screen_pixels(popup, {{0, 0}, {99, 17}, {100, 10}, {50, 18}});
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_EQ((*tip)[0], cream);
+    EXPECT_EQ((*tip)[1], cream);
+    EXPECT_NE((*tip)[2], cream) << "the popup is wider than asked";
+    EXPECT_NE((*tip)[3], cream) << "the popup is taller than asked";
 }
 
 // --- Owned windows and popups --------------------------------------------------------------------
@@ -478,7 +535,7 @@ TEST_P(BackendContract, TypingIntoAnEditBoxFollowsItsStyle) {
     const Case cases[] = {
         {"plain", 0, true, L"", L"a1 b", L"a1 b", {20, 20, 140, 37}},
         {"digits only", es_number, true, L"", L"12x3", L"123", {20, 20, 140, 37}},
-        {"digits, right aligned", es_number | es_right, true, L"", L"42", L"42", {20, 20, 140, 37}},
+        {"digits, right aligned", es_number | es_right, true, L"", L"42\b7", L"47", {20, 20, 140, 37}},
         {"read-only view", view, true, lines, L"abc", lines, {20, 20, 180, 140}},
         {"disabled", es_number, false, L"500", L"1", L"500", {20, 20, 140, 37}},
     };
@@ -493,7 +550,7 @@ TEST_P(BackendContract, TypingIntoAnEditBoxFollowsItsStyle) {
         target->activate(window, edit);
         enable_window(edit, c.enabled);
         EXPECT_EQ(is_window_enabled(edit), c.enabled);
-        target->type(c.typed);
+        type(*target, c.typed);
         if (c.expected == c.text)
             target->run_for(300);
         else
@@ -509,9 +566,21 @@ TEST_P(BackendContract, TypingIntoAnEditBoxFollowsItsStyle) {
         EXPECT_EQ(look->vertical_scroll_bar, (c.style & ws_vscroll) != 0);
         EXPECT_EQ(look->wraps, multi_line);
 
-        // The style is for typing only: the program may set any text.
-        set_window_text(edit, L"ab7");
-        EXPECT_EQ(get_window_text(edit), L"ab7");
+        // The style is for typing only: the program may set any text, and texts go through whole.
+        const std::wstring any = L"Gr\u00f6\u00dfe \u2713 \U0001F415 ab7";
+        set_window_text(edit, any);
+        EXPECT_EQ(get_window_text(edit), any);
+        if (!c.enabled) {
+            // Enabled again, the box takes typing where the keyboard focus still is, and typing
+            // replaces a selection.
+            enable_window(edit, true);
+            EXPECT_EQ(get_focus(), edit);
+            set_window_text(edit, L"500");
+            set_edit_selection(edit, 1, -1);  // "00": from the second character to the end
+            type(*target, L"7");
+            target->run_until([&] { return get_window_text(edit) == L"57"; }, 2000);
+            EXPECT_EQ(get_window_text(edit), L"57");
+        }
         destroy_window(edit);
     }
 }
@@ -553,6 +622,54 @@ TEST_P(BackendContract, TabInAnEditBoxGoesToItsProcedureAndOtherKeysIntoItsText)
     target->run_until([&] { return get_window_text(edit) == L"45c"; }, 2000);
     EXPECT_EQ(get_window_text(edit), L"45c");
     EXPECT_TRUE(of(edit, Msg::character).empty());
+
+    // With the default procedure, a Tab goes nowhere: not into the text, and the focus stays.
+    set_window_proc(edit, default_edit_proc);
+    target->key(vk::tab, L'\t');
+    target->run_for(200);
+    EXPECT_EQ(get_window_text(edit), L"45c");
+    EXPECT_EQ(get_focus(), edit);
+}
+
+// The toolkit holds the capture while the pointer hovers over its window, to see it leave: the
+// capture window sees the pointer over its edit boxes too, and a press there, and the edit box
+// still takes the focus and the typing that follows. Without a capture, the edit box's mouse
+// reaches no window.
+TEST_P(BackendContract, UnderTheCaptureThePointerOverAnEditBoxReachesTheWindowAndAClickStillFocusesIt) {
+    WindowHandle window = make({220, 210, 220 + 300, 210 + 120});
+    WindowHandle edit = create_edit(window, {20, 20, 140, 37}, L"", es_number);
+    ASSERT_NE(edit, nullptr);
+    show_window(window, ShowCommand::show);
+    target->wait_shown(window);
+    target->activate(window, window);
+    target->move_pointer(window, {60, 60});
+    target->run_for(50);
+    set_capture(window);
+    received.clear();
+
+    target->move_pointer(window, {40, 28});
+    ASSERT_TRUE(target->run_until([&] { return !of(window, Msg::mouse_move).empty(); }, 2000))
+        << "a move over the edit box did not reach the capture window";
+    EXPECT_EQ(point_x(of(window, Msg::mouse_move).back().lparam), 40);
+    EXPECT_EQ(point_y(of(window, Msg::mouse_move).back().lparam), 28);
+    target->press(window, {40, 28});
+    target->release(window, {40, 28});
+    ASSERT_TRUE(target->run_until([&] { return !of(window, Msg::lbutton_up).empty(); }, 2000));
+    ASSERT_EQ(of(window, Msg::lbutton_down).size(), 1u);
+    EXPECT_EQ(point_x(of(window, Msg::lbutton_down)[0].lparam), 40);
+    ASSERT_TRUE(target->run_until([&] { return get_focus() == edit; }, 2000)) << "the click did not focus the edit box";
+    release_capture();
+    type(*target, L"42");
+    target->run_until([&] { return get_window_text(edit) == L"42"; }, 2000);
+    EXPECT_EQ(get_window_text(edit), L"42");
+
+    received.clear();
+    target->move_pointer(window, {50, 29});
+    target->press(window, {50, 29});
+    target->release(window, {50, 29});
+    target->run_for(150);
+    EXPECT_TRUE(of(window, Msg::lbutton_down).empty());
+    EXPECT_TRUE(of(window, Msg::mouse_move).empty());
 }
 
 // --- Timers --------------------------------------------------------------------------------------
@@ -608,7 +725,7 @@ TEST_P(BackendContract, TheQuestionIsOwnedByItsWindowShowsItsTextAndAnswersYesOr
     const std::wstring caption = L"Contract question", text = L"Close the contract window?";
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        target->answer_question(caption, yes);
+        target->answer_question(window, caption, yes);
         EXPECT_EQ(message_box_yes_no(window, text, caption), yes);
         const QuestionSeen seen = target->question_seen();
         EXPECT_TRUE(seen.shown);

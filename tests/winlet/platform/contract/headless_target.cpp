@@ -23,6 +23,7 @@ public:
         case Feature::screen: return "headless has no screen: nothing it presents is shown";
         case Feature::window_manager: return "headless has no window manager that keeps owned windows above their owner";
         case Feature::icon: return "headless shows no window icon anywhere";
+        case Feature::resizing_fixed_frames: return "";
         }
         return "";
     }
@@ -65,8 +66,9 @@ public:
         backend->move_pointer(client_to_screen(window, client));
     }
 
-    void answer_question(std::wstring_view, bool yes) override {
+    void answer_question(WindowHandle owner, std::wstring_view, bool yes) override {
         backend->set_answer(yes);
+        asked_for = owner;
         asked_before = backend->questions().size();
     }
     QuestionSeen question_seen() override {
@@ -74,7 +76,7 @@ public:
         if (backend->questions().size() != asked_before + 1) return seen;
         const headless::Question& question = backend->questions().back();
         seen.shown = true;
-        seen.owned_by_owner = question.owner != nullptr && is_window(question.owner);
+        seen.owned_by_owner = question.owner == asked_for;
         seen.text = question.text;
         return seen;
     }
@@ -119,10 +121,12 @@ public:
         return backend->cursor_shapes.back();
     }
     Size default_client_size() override { return {640, 480}; }
+    Size native_screen_size() override { return {1920, 1080}; }
 
 private:
     headless::HeadlessBackend* backend = nullptr;
     std::size_t asked_before = 0;
+    WindowHandle asked_for = nullptr;
 };
 
 std::unique_ptr<ContractTarget> make_headless_target() { return std::make_unique<HeadlessTarget>(); }
