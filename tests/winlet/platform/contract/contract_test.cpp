@@ -57,6 +57,14 @@ void remember(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
 LResult record(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
     remember(window, msg, wparam, lparam);
     switch (msg) {
+    // As the toolkit does: a press takes the capture until the release, so that a drag keeps
+    // reporting wherever the pointer goes.
+    case Msg::lbutton_down:
+        set_capture(window);
+        return 0;
+    case Msg::lbutton_up:
+        if (get_capture() == window) release_capture();
+        return 0;
     case Msg::paint: {
         PaintInfo info;
         DcHandle dc = begin_paint(window, info);
