@@ -11,7 +11,8 @@
 // To add a backend: write a class derived from ContractTarget beside the backend's own tests, compile
 // contract_test.cpp into that test program, and add
 //
-//   INSTANTIATE_TEST_SUITE_P(Name, BackendContract, ::testing::Values(&make_name_target));
+//   INSTANTIATE_TEST_SUITE_P(Name, BackendContract, ::testing::Values(TargetKind{"name", &make_name_target}),
+//                            kind_name);
 //
 // where make_name_target returns a new target. Every action must go through the backend's native
 // input path (synthesised native events or messages, or the headless backend's entry points), never
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,10 +132,16 @@ public:
     virtual Size native_screen_size() = 0;
 };
 
-using TargetFactory = std::unique_ptr<ContractTarget> (*)();
+// A backend for the suite: its name (in the cases' names) and how to make its target.
+struct TargetKind {
+    const char* name;
+    std::unique_ptr<ContractTarget> (*make)();
+};
+inline void PrintTo(const TargetKind& kind, std::ostream* out) { *out << kind.name; }
+inline std::string kind_name(const ::testing::TestParamInfo<TargetKind>& info) { return info.param.name; }
 
 // The suite: a fresh backend from the target per case.
-class BackendContract : public ::testing::TestWithParam<TargetFactory> {
+class BackendContract : public ::testing::TestWithParam<TargetKind> {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -133,6 +133,6 @@ std::unique_ptr<ContractTarget> make_headless_target() { return std::make_unique
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Headless, BackendContract, ::testing::Values(&make_headless_target));
+INSTANTIATE_TEST_SUITE_P(Headless, BackendContract, ::testing::Values(TargetKind{"headless", &make_headless_target}), kind_name);
 
 }  // namespace Winlet::platform::contract

@@ -325,6 +325,6 @@ std::unique_ptr<ContractTarget> make_gtk_target() { return std::make_unique<GtkT
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Gtk, BackendContract, ::testing::Values(&make_gtk_target));
+INSTANTIATE_TEST_SUITE_P(Gtk, BackendContract, ::testing::Values(TargetKind{"gtk", &make_gtk_target}), kind_name);
 
 }  // namespace Winlet::platform::contract

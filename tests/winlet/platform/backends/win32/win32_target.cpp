@@ -224,6 +224,6 @@ std::unique_ptr<ContractTarget> make_win32_target() { return std::make_unique<Wi
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Win32, BackendContract, ::testing::Values(&make_win32_target));
+INSTANTIATE_TEST_SUITE_P(Win32, BackendContract, ::testing::Values(TargetKind{"win32", &make_win32_target}), kind_name);
 
 }  // namespace Winlet::platform::contract
