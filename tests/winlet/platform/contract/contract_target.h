@@ -42,6 +42,8 @@ enum class Feature {
     icon,            // a place where a window's icon is shown (window_icon)
     // move_window giving a window without a sizing border a new native size
     resizing_fixed_frames,
+    // the native keyboard focus staying with an edit box that is disabled and enabled again
+    focus_through_disabling,
 };
 
 // How the native widget of an edit box is set up.

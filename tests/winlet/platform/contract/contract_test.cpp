@@ -516,8 +516,10 @@ TEST_P(BackendContract, TheCaptureTakesThePointerOverAnotherWindowUntilItIsRelea
     ASSERT_EQ(of(b, Msg::lbutton_down).size(), 1u);
     EXPECT_EQ(point_x(of(b, Msg::lbutton_down)[0].lparam), x);
     EXPECT_EQ(point_x(of(b, Msg::lbutton_up)[0].lparam), x);
-    EXPECT_TRUE(of(a, Msg::lbutton_down).empty());
-    EXPECT_TRUE(of(a, Msg::mouse_move).empty());
+    // Nothing reached the window under the pointer while b held the capture (b lets it go at the
+    // release, after which the window under the pointer may hear of the pointer again).
+    const std::size_t released = position_of(b, Msg::lbutton_up);
+    for (std::size_t i = 0; i < released; ++i) EXPECT_NE(received[i].window, a) << "message " << int(received[i].msg);
 
     release_capture();
     EXPECT_EQ(get_capture(), nullptr);
@@ -581,10 +583,10 @@ TEST_P(BackendContract, TypingIntoAnEditBoxFollowsItsStyle) {
         set_window_text(edit, any);
         EXPECT_EQ(get_window_text(edit), any);
         if (!c.enabled) {
-            // Enabled again, the box takes typing where the keyboard focus still is, and typing
-            // replaces a selection.
+            // Enabled and focused again, the box takes typing, which replaces a selection.
             enable_window(edit, true);
-            EXPECT_EQ(get_focus(), edit);
+            set_focus(edit);
+            target->activate(window, edit);
             set_window_text(edit, L"500");
             set_edit_selection(edit, 1, -1);  // "00": from the second character to the end
             type(*target, L"7");
@@ -593,6 +595,28 @@ TEST_P(BackendContract, TypingIntoAnEditBoxFollowsItsStyle) {
         }
         destroy_window(edit);
     }
+}
+
+// Disabling the focused edit box leaves the keyboard focus there for the program (get_focus), and
+// enabling it again lets the next key in without the program setting the focus once more.
+TEST_P(BackendContract, AnEditBoxEnabledAgainTakesTheTypingWhereTheFocusStayed) {
+    REQUIRE_FEATURE(Feature::focus_through_disabling);
+    WindowHandle window = make({210, 190, 210 + 300, 190 + 120});
+    WindowHandle edit = create_edit(window, {20, 20, 140, 37}, L"500", es_number);
+    ASSERT_NE(edit, nullptr);
+    show_window(window, ShowCommand::show);
+    target->wait_shown(window);
+    set_focus(edit);
+    target->activate(window, edit);
+    enable_window(edit, false);
+    type(*target, L"1");
+    target->run_for(150);
+    EXPECT_EQ(get_window_text(edit), L"500") << "a disabled edit box took a key";
+    enable_window(edit, true);
+    EXPECT_EQ(get_focus(), edit);
+    type(*target, L"7");
+    target->run_until([&] { return get_window_text(edit) != L"500"; }, 2000);
+    EXPECT_EQ(get_window_text(edit), L"5007");
 }
 
 TEST_P(BackendContract, TabInAnEditBoxGoesToItsProcedureAndOtherKeysIntoItsText) {

@@ -23,7 +23,8 @@ public:
         case Feature::screen: return "headless has no screen: nothing it presents is shown";
         case Feature::window_manager: return "headless has no window manager that keeps owned windows above their owner";
         case Feature::icon: return "headless shows no window icon anywhere";
-        case Feature::resizing_fixed_frames: return "";
+        case Feature::resizing_fixed_frames:
+        case Feature::focus_through_disabling: return "";
         }
         return "";
     }

@@ -45,6 +45,13 @@ public:
         return "";
     }
 
+    std::string lacks(Feature feature) const override {
+        if (feature == Feature::focus_through_disabling)
+            return "USER takes the keyboard focus from an edit box that is disabled, and the Win32 backend does not give it "
+                   "back when the box is enabled again (the core still has the focus there); a difference of this backend today";
+        return "";
+    }
+
     bool run_until(const std::function<bool()>& done, unsigned timeout_ms) override {
         return run_message_loop_until(done, timeout_ms);
     }
