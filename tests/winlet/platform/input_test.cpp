@@ -1,5 +1,6 @@
-// Input through the headless backend: focus, the mouse with implicit and explicit capture, keys,
-// and the edit-box stand-ins.
+// Input in the shared core, through the headless backend: the focus messages and their order, the
+// exact order of a press's messages, the pointer over the desktop, and the edit-box stand-ins' own
+// state. What every backend must do with keys, the mouse, the capture and edit boxes is in contract/.
 
 #include "tests/winlet/platform/recorder.h"
 
@@ -86,42 +87,6 @@ TEST_F(Mouse, APressActivatesAndGrabsUntilTheRelease) {
                            "b:lbutton_up 0 " + std::to_string(inside_a.x - b_origin.x) + ",30", "a:mouse_move 0 20,30"}));
 }
 
-TEST_F(Mouse, CaptureTakesEveryMouseMessageWithNegativeCoordinates) {
-    EXPECT_EQ(set_capture(b), nullptr);
-    EXPECT_EQ(get_capture(), b);
-    backend->move_pointer(a, {10, 20});
-    backend->press();
-    backend->release();
-    Point p = client_to_screen(a, {10, 20});
-    Point origin = client_to_screen(b, {0, 0});
-    std::string at = std::to_string(p.x - origin.x) + "," + std::to_string(p.y - origin.y);
-    EXPECT_LT(p.x - origin.x, 0);
-    EXPECT_EQ(take(), (Log{"b:mouse_move 0 " + at, "b:lbutton_down 1 " + at, "b:lbutton_up 0 " + at}));
-    release_capture();
-    backend->move_pointer(a, {1, 1});
-    EXPECT_EQ(take(), (Log{"a:mouse_move 0 1,1"}));
-}
-
-TEST_F(Mouse, PopupsLieAboveTheirWindowAndDoNotTakeTheFocus) {
-    Point p = client_to_screen(a, {50, 50});
-    WindowHandle popup = make(L"popup", ws_popup, a, {p.x, p.y, p.x + 30, p.y + 20});
-    show_window(popup, ShowCommand::show);
-    backend->pump();
-    take();
-    backend->click(a, {55, 55});
-    EXPECT_EQ(take(), (Log{"popup:mouse_move 0 5,5", "popup:lbutton_down 1 5,5", "popup:lbutton_up 0 5,5"}));
-    EXPECT_EQ(get_focus(), a);
-    EXPECT_EQ(backend->popups_of(a), (std::vector<WindowHandle>{popup}));
-}
-
-TEST_F(Mouse, KeysGoToTheFocusedWindow) {
-    backend->key(vk::enter, L'\r');
-    set_focus(b);
-    take();
-    backend->key('A', L'a');
-    EXPECT_EQ(take(), (Log{"b:key_down 65", "b:character 97", "b:key_up 65"}));
-}
-
 class Edits : public Recorder {
 protected:
     void SetUp() override {
@@ -132,48 +97,6 @@ protected:
     }
     WindowHandle main = nullptr;
 };
-
-TEST_F(Edits, TypingHonoursDigitsOnlyReadOnlyAndDisabled) {
-    struct Case {
-        std::uint32_t style;
-        bool enabled;
-        const wchar_t* typed;
-        const wchar_t* text;
-    };
-    const Case cases[] = {
-        {0, true, L"a1 b", L"a1 b"},
-        {es_number, true, L"12a3-", L"123"},
-        {es_number | es_right, true, L"42\b7", L"47"},
-        {es_multiline | es_readonly | ws_vscroll, true, L"xyz", L""},
-        {0, false, L"abc", L""},
-    };
-    for (const Case& c : cases) {
-        WindowHandle edit = make_edit("edit", main, c.style);
-        enable_window(edit, c.enabled);
-        EXPECT_EQ(is_window_enabled(edit), c.enabled);
-        set_focus(edit);
-        take();
-        backend->type(c.typed);
-        EXPECT_EQ(get_window_text(edit), c.text) << c.typed;
-        EXPECT_EQ(take(), Log{});  // the edit box handles characters itself
-        destroy_window(edit);
-        take();
-    }
-}
-
-TEST_F(Edits, TabReachesTheEditProcedureAndNeverTheText) {
-    WindowHandle edit = make_edit("edit", main, 0);
-    set_focus(edit);
-    take();
-    backend->key(vk::tab, L'\t');
-    backend->key('B', L'b');
-    EXPECT_EQ(take(), (Log{"edit:character 9"}));  // key down and up stay inside the edit box
-    EXPECT_EQ(get_window_text(edit), L"b");
-    // Unsubclassed, Tab goes to default_edit_proc, which drops it.
-    set_window_proc(edit, default_edit_proc);
-    backend->character(L'\t');
-    EXPECT_EQ(get_window_text(edit), L"b");
-}
 
 TEST_F(Edits, TextSelectionFontAndClickFocus) {
     WindowHandle edit = make_edit("edit", main, es_right, {10, 10, 60, 30});

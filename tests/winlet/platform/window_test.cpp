@@ -1,5 +1,6 @@
-// Windows: creation, the destroy sequence and its re-entrance, closing, showing, minimising,
-// geometry and the replacement of the backend.
+// Windows in the shared core, through the headless backend: creation, the destroy sequence and its
+// re-entrance, showing, minimising, the headless stand-in frame and placement, and the replacement
+// of the backend. What every backend must do with them (closing, the question) is in contract/.
 
 #include "tests/winlet/platform/recorder.h"
 
@@ -67,17 +68,6 @@ TEST_F(Windows, DestroyDropsFocusCaptureAndTimers) {
     EXPECT_EQ(get_capture(), nullptr);
     backend->advance(100);
     EXPECT_EQ(take(), (Log{"main:destroy", "main:nc_destroy"}));
-}
-
-TEST_F(Windows, CloseDestroysByDefaultUnlessTheProcedureKeepsIt) {
-    WindowHandle kept = make(L"kept");
-    WindowHandle closed = make(L"closed");
-    on(kept, Msg::close, [](WindowHandle, Msg, WParam, LParam) { return LResult(0); });
-    backend->request_close(kept);
-    backend->request_close(closed);
-    EXPECT_TRUE(is_window(kept));
-    EXPECT_FALSE(is_window(closed));
-    EXPECT_EQ(take(), (Log{"kept:close", "closed:close", "closed:destroy", "closed:nc_destroy"}));
 }
 
 TEST_F(Windows, ShowHideAndMinimiseSendTheirMessages) {
@@ -230,18 +220,6 @@ TEST_F(Windows, DcOfADestroyedWindowDrawsNothing) {
     release_dc(main, dc);
 }
 
-TEST_F(Windows, MessageBoxAnswersAndRecordsTheQuestion) {
-    WindowHandle main = make(L"main");
-    EXPECT_TRUE(message_box_yes_no(main, L"Really?", L"Packlead"));
-    backend->set_answer(false);
-    EXPECT_FALSE(message_box_yes_no(main, L"Sure?", L"Packlead"));
-    ASSERT_EQ(backend->questions().size(), 2u);
-    EXPECT_EQ(backend->questions()[1].owner, main);
-    EXPECT_EQ(backend->questions()[1].text, L"Sure?");
-    EXPECT_EQ(backend->questions()[1].caption, L"Packlead");
-    EXPECT_EQ(backend->find_by_title(L"main"), main);
-}
-
 TEST_F(Windows, OkNoticesAreRecordedApartFromQuestions) {
     WindowHandle main = make(L"main");
     WindowHandle gone = make(L"gone");
@@ -258,6 +236,8 @@ TEST_F(Windows, OkNoticesAreRecordedApartFromQuestions) {
     EXPECT_TRUE(backend->questions().empty());
     message_box_yes_no(main, L"Really?", L"Packlead");
     EXPECT_EQ(backend->notices().size(), 2u);
+    EXPECT_EQ(backend->questions().size(), 1u);
+    EXPECT_EQ(backend->find_by_title(L"main"), main);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/winlet/platform/contract/contract_target.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"
 
@@ -15,21 +16,12 @@ namespace Winlet::platform::gtk_test {
 namespace {
 
 const wchar_t* const test_class = L"WinletDisplayTest";
-const wchar_t* const pump_class = L"WinletDisplayPump";
 
 void register_classes() {
     static bool done = false;
     if (done) return;
     done = true;
     register_class({test_class, [](WindowHandle w, Msg m, WParam wp, LParam lp) -> LResult {
-                        return default_window_proc(w, m, wp, lp);
-                    }});
-    register_class({pump_class, [](WindowHandle w, Msg m, WParam wp, LParam lp) -> LResult {
-                        if (m == Msg::timer) {
-                            auto* check = static_cast<std::function<void()>*>(get_user_data(w));
-                            if (check) (*check)();
-                            return 0;
-                        }
                         return default_window_proc(w, m, wp, lp);
                     }});
 }
@@ -123,30 +115,7 @@ LResult RecordingWindow::procedure(WindowHandle window, Msg msg, WParam wparam, 
 }
 
 bool run_loop_until(const std::function<bool()>& done, unsigned timeout_ms) {
-    register_classes();
-    CreateInfo info;
-    info.class_name = pump_class;
-    info.x = 0;
-    info.y = 0;
-    info.w = 1;
-    info.h = 1;
-    WindowHandle pump = create_window(info);
-    if (!pump) return false;
-    const std::uint32_t start = tick_count();
-    bool satisfied = done();
-    std::function<void()> check = [&] {
-        if (!satisfied) satisfied = done();
-        if (satisfied || tick_count() - start >= timeout_ms) post_quit_message(0);
-    };
-    set_user_data(pump, &check);
-    if (!satisfied) {
-        set_timer(pump, 1, 5);
-        Message message;
-        while (get_message(message)) dispatch_message(message);
-    }
-    set_user_data(pump, nullptr);
-    destroy_window(pump);
-    return satisfied;
+    return contract::run_message_loop_until(done, timeout_ms);
 }
 
 void run_loop_for(unsigned ms) { run_loop_until([] { return false; }, ms); }

@@ -1,5 +1,6 @@
-// The other kinds of native windows on the display: popups (tooltips), owned windows, minimising,
-// and the exact places and sizes of edit boxes, single-line and the read-only multi-line view.
+// What only the X screen and its window manager show: an owned window kept above its active owner,
+// the frame's boxes (Motif hints), minimising by someone else, and the exact places and sizes the
+// edit boxes take against the GTK theme's larger minimum sizes.
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,6 @@
 
 namespace Winlet::platform::gtk_test {
 namespace {
-
-TEST(GtkPopup, APopupShowsAtItsScreenRectangleAndLeavesTheFocusWithItsWindow) {
-    RecordingWindow owner({200, 200, 200 + 300, 200 + 200});
-    owner.activate();
-    WindowOptions options;
-    options.style = ws_popup;
-    options.parent = owner.handle();
-    options.background = rgb(255, 255, 240);
-    RecordingWindow popup({600, 420, 600 + 100, 420 + 18}, options);
-    ASSERT_NE(popup.x11_id(), 0u);
-    run_loop_for(100);
-
-    EXPECT_EQ(get_focus(), owner.handle()) << "showing a popup must not take the keyboard focus";
-    EXPECT_EQ(client_to_screen(popup.handle(), {0, 0}), (Point{600, 420}));
-    EXPECT_EQ(get_window_rect(popup.handle()), (Bounds{600, 420, 700, 438}));
-    const std::vector<ScreenPixel> pixels = screenshot_pixels({{600, 420}, {699, 437}, {700, 430}, {650, 438}});
-    EXPECT_EQ(pixels[0], (ScreenPixel{255, 255, 240}));
-    EXPECT_EQ(pixels[1], (ScreenPixel{255, 255, 240}));
-    EXPECT_NE(pixels[2], (ScreenPixel{255, 255, 240})) << "the popup is wider than asked";
-    EXPECT_NE(pixels[3], (ScreenPixel{255, 255, 240})) << "the popup is taller than asked";
-}
 
 TEST(GtkOwnedWindow, AnOwnedWindowStaysAboveItsActiveOwner) {
     WindowOptions grey;
@@ -134,13 +114,6 @@ TEST(GtkEdit, EditBoxesCoverExactlyTheirRectangles) {
     EXPECT_NE(pixels[10], background);
     EXPECT_EQ(pixels[11], white) << "the view's text area reaches its left edge";
     EXPECT_EQ(pixels[12], white);
-
-    // The view keeps its text exactly (line breaks included) and refuses typing.
-    set_focus(view);
-    window.activate(view);
-    run_command("xdotool type --delay 20 abc");
-    run_loop_for(100);
-    EXPECT_EQ(get_window_text(view), long_text);
     destroy_window(view);
     destroy_window(field);
 }
