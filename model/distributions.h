@@ -8,10 +8,12 @@
 // MinGW builds used before: every run made with those builds runs the same way with these.
 //
 // Every step is integer arithmetic or one IEEE operation on doubles, which rounds the same on every
-// platform, save std::log in the normal distribution (a C library's log may, in rare cases, differ in
-// its last bit from another's; std::sqrt is exact everywhere). The model is built without contraction
-// of products and sums into fused multiply-adds (see model/CMakeLists.txt), which would round
-// differently on machines that have them.
+// platform, save std::log in the normal distribution: C libraries' logs differ in the last bit for a
+// small share of arguments (about one in a thousand between glibc's and MinGW's, one in ten thousand
+// between glibc's and musl's), and a normal value drawn with such an argument can differ in its last
+// bit too (std::sqrt is exact everywhere). The model is built without contraction of products and
+// sums into fused multiply-adds (see model/CMakeLists.txt), which would round differently on machines
+// that have them.
 #pragma once
 
 #include <cmath>
