@@ -1,6 +1,7 @@
 #include "model/dog_model.h"
 
 #include <algorithm>
+#include <random>
 
 // step() is the model's hot path: folding everything it calls into it (the random draws, the
 // encounter and the dogs' decisions) makes whole runs markedly faster.
@@ -147,7 +148,7 @@ PACKLEAD_HOT_PATH Outcome DogModel::step() {
     outcome_pending = false;
 
     const auto n = static_cast<int>(dogs.size());
-    std::uniform_int_distribution<int> pick(0, n - 1);
+    UniformIntDistribution pick(0, n - 1);
     int a;
     int b;
     for (;;) {
@@ -275,7 +276,7 @@ void DogModel::apply_outcome(Outcome code, std::int32_t a, std::int32_t b) {
 
 void DogModel::add_litter() {
     // A fresh distribution for every litter, so no value is carried over from the previous one.
-    std::normal_distribution<double> litter_distribution(3.2, 1.7);
+    NormalDistribution litter_distribution(3.2, 1.7);
     const double drawn = litter_distribution(engine);
     const auto pups = static_cast<int>(drawn);  // truncates towards zero
     for (int i = 0; i < pups; ++i) {

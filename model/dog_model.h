@@ -2,12 +2,12 @@
 // the population size, driven one encounter at a time by step().
 #pragma once
 
+#include "model/distributions.h"
 #include "model/dog.h"
 #include "model/tether.h"
 #include "model/twister.h"
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -88,8 +88,9 @@ public:
     std::uint32_t seed;
     Twister engine;  // draws what std::mt19937 would draw and converts to one
     DogModelListener* listener = nullptr;
-    std::normal_distribution<double> strength_distribution{50.0, 17.0};
-    std::uniform_int_distribution<int> age_distribution{0, 100};
+    // Not reset by reset(): a strength kept from the last pair is the first one drawn after it.
+    NormalDistribution strength_distribution{50.0, 17.0};
+    UniformIntDistribution age_distribution{0, 100};
     std::int32_t initial_population = 39;
     std::int32_t current_population = 0;
     std::int32_t max_population = 0;

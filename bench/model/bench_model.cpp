@@ -1,12 +1,13 @@
 // Speed of the population model: steps per second, the 500000-encounter jump, whole runs to
-// extinction (against a shared_ptr/weak_ptr version of the same rules), and the cost of reading a
-// watching reference.
+// extinction (against a shared_ptr/weak_ptr version of the same rules), the model's distributions
+// against the standard library's, and the cost of reading a watching reference.
 #include "model/dog_model.h"
 #include "shared_model.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -97,6 +98,32 @@ BENCHMARK_TEMPLATE(BM_RunToExtinction, DogModel)->Apply(seeds)->Unit(benchmark::
 BENCHMARK_TEMPLATE(BM_RunToExtinction, bench_reference::SharedPtrDogModel)->Apply(seeds)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_RunToExtinctionAllSeeds, DogModel)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_RunToExtinctionAllSeeds, bench_reference::SharedPtrDogModel)->Unit(benchmark::kMillisecond);
+
+// A pick of two dogs' places among 39, as each encounter draws them, from the model's engine.
+template <class Distribution>
+void BM_UniformPick(benchmark::State& state) {
+    Packlead::Twister engine(1u);
+    Distribution pick(0, 38);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pick(engine));
+        benchmark::DoNotOptimize(pick(engine));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK_TEMPLATE(BM_UniformPick, Packlead::UniformIntDistribution);
+BENCHMARK_TEMPLATE(BM_UniformPick, std::uniform_int_distribution<int>);
+
+// Strengths, as the model draws them for new dogs.
+template <class Distribution>
+void BM_NormalStrength(benchmark::State& state) {
+    Packlead::Twister engine(1u);
+    Distribution strength(50.0, 17.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(strength(engine));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_NormalStrength, Packlead::NormalDistribution);
+BENCHMARK_TEMPLATE(BM_NormalStrength, std::normal_distribution<double>);
 
 // Reading 1024 references to live objects, as the model reads bosses.
 struct Item {

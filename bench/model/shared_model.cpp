@@ -160,7 +160,7 @@ Outcome SharedPtrDogModel::step() {
     outcome_pending = false;
 
     const int n = static_cast<int>(dogs.size());
-    std::uniform_int_distribution<int> pick(0, n - 1);
+    Packlead::UniformIntDistribution pick(0, n - 1);
     int a;
     int b;
     for (;;) {
@@ -237,7 +237,7 @@ void SharedPtrDogModel::apply_outcome(Outcome code, std::int32_t a, std::int32_t
     else if (code == Outcome::second_killed || code == Outcome::second_died_of_age)
         dogs.erase(dogs.begin() + b);
     else if (code == Outcome::births) {
-        std::normal_distribution<double> litter(3.2, 1.7);
+        Packlead::NormalDistribution litter(3.2, 1.7);
         const int pups = static_cast<int>(litter(engine));
         for (int i = 0; i < pups; ++i) {
             const double strength = strength_distribution(engine);

@@ -1,8 +1,10 @@
 // A straightforward std::shared_ptr / std::weak_ptr version of the population model, kept as a
 // yardstick for the benchmarks: same rules, same random draws in the same order, so both versions run
-// the same trajectory from the same seed.
+// the same trajectory from the same seed. It draws from std::mt19937 through the model's
+// distributions, which are what make the draws the same on every platform.
 #pragma once
 
+#include "model/distributions.h"
 #include "model/dog.h"
 
 #include <cstdint>
@@ -61,8 +63,8 @@ public:
     Outcome step();
 
     std::mt19937 engine;
-    std::normal_distribution<double> strength_distribution{50.0, 17.0};
-    std::uniform_int_distribution<int> age_distribution{0, 100};
+    Packlead::NormalDistribution strength_distribution{50.0, 17.0};
+    Packlead::UniformIntDistribution age_distribution{0, 100};
     std::int32_t initial_population = 39;
     std::int32_t current_population = 0;
     std::int32_t max_population = 0;

@@ -77,8 +77,8 @@ TEST(Twister, DrawsWhatStdMt19937DrawsAndConvertsToOneAtAnyPosition) {
 TEST_F(DogModelTest, ConstructionDrawsAgeThenStrengthForEachDog) {
     DogModel model(12345u);
     std::mt19937 engine(12345u);
-    std::uniform_int_distribution<int> ages(0, 100);
-    std::normal_distribution<double> strengths(50.0, 17.0);
+    UniformIntDistribution ages(0, 100);
+    NormalDistribution strengths(50.0, 17.0);
     ASSERT_EQ(model.dogs.size(), 39u);
     for (const auto& dog : model.dogs) {
         const int age = ages(engine);
@@ -99,7 +99,7 @@ TEST_F(DogModelTest, ConstructionDrawsAgeThenStrengthForEachDog) {
 TEST_F(DogModelTest, FirstStepAppliesNothingAndDrawsThePairFromTheEngine) {
     DogModel model(7u);
     std::mt19937 engine = model.engine;
-    std::uniform_int_distribution<int> pick(0, 38);
+    UniformIntDistribution pick(0, 38);
     int a = 0;
     int b = 0;
     do {
@@ -235,11 +235,11 @@ TEST_F(DogModelTest, FightRemovesTheSecondDogAtTheNextStep) {
 TEST_F(DogModelTest, LittersUseAFreshDistributionAndTheStrengthDistribution) {
     DogModel model(2024u);
     std::mt19937 engine = model.engine;
-    std::normal_distribution<double> strengths = model.strength_distribution;
+    NormalDistribution strengths = model.strength_distribution;
     bool saw_empty_litter = false;
     bool saw_pups = false;
     for (int litter = 0; litter < 80; ++litter) {
-        std::normal_distribution<double> size(3.2, 1.7);
+        NormalDistribution size(3.2, 1.7);
         const int pups = static_cast<int>(size(engine));
         const auto dogs_before = model.dogs.size();
         const auto records_before = model.history.records;
