@@ -166,7 +166,7 @@ public:
     }
 
     Size text_extent(FontObject& font, std::wstring_view text) override;
-    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) override;
+    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override;
 
     // The caption font of Windows' classic look and of Wine with Tahoma installed.
     FontSpec fallback_caption_font() override { return {"Tahoma", 8.25, true, false}; }
@@ -323,7 +323,7 @@ Size GdiDriver::text_extent(FontObject& font_object, std::wstring_view text) {
     return size;
 }
 
-int GdiDriver::draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
+int GdiDriver::draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) {
     FontObject& font_object = dc_font(dc);
     const Size whole = text_extent(font_object, text);
     HDC hdc = begin(dc);
@@ -343,9 +343,9 @@ int GdiDriver::draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect,
         flags |= DT_RIGHT;
     SetTextColor(memory, dc.state.text_colour);
     SetBkMode(memory, dc.state.background_mode == BackgroundMode::opaque ? OPAQUE : TRANSPARENT);
-    // The text is cut to its rectangle as well as to the DC's clip; the clip is selected afresh for
-    // the next call.
-    IntersectClipRect(memory, rect.left, rect.top, rect.right, rect.bottom);
+    // The text is cut to its clip rectangle as well as to the DC's clip; the clip is selected afresh
+    // for the next call.
+    IntersectClipRect(memory, clip.left, clip.top, clip.right, clip.bottom);
     selected_clip = {};
     const std::wstring copy(text);
     RECT box{rect.left, top, rect.right, top + whole.h};
