@@ -30,6 +30,39 @@ namespace gdi {
 
 namespace {
 
+// The caption font of Windows' classic look and of Wine with Tahoma installed, where the desktop
+// names none.
+const FontSpec classic_caption_font{"Tahoma", 8.25, true, false};
+
+// The caption font of the desktop's non-client metrics as a description.
+FontSpec desktop_caption_font() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return classic_caption_font;
+    const LOGFONTW& font = metrics.lfCaptionFont;
+    FontSpec spec;
+    spec.family = narrow(font.lfFaceName);
+    if (spec.family.empty()) return classic_caption_font;
+    spec.bold = font.lfWeight >= FW_SEMIBOLD;
+    spec.italic = font.lfItalic != 0;
+    double pixels = -font.lfHeight;
+    if (font.lfHeight > 0) {
+        // A positive height is the cell's, leading included: the em height is what remains.
+        HDC screen = GetDC(nullptr);
+        HFONT realised = CreateFontIndirectW(&font);
+        HGDIOBJ previous = SelectObject(screen, realised);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(screen, &tm);
+        SelectObject(screen, previous);
+        DeleteObject(realised);
+        ReleaseDC(nullptr, screen);
+        pixels = tm.tmHeight - tm.tmInternalLeading;
+    }
+    // 96 pixels make an inch of 72 points.
+    spec.points = pixels > 0 ? pixels * 72.0 / 96.0 : 8.25;
+    return spec;
+}
+
 class GdiDriver;
 GdiDriver& driver();
 
@@ -168,8 +201,12 @@ public:
     Size text_extent(FontObject& font, std::wstring_view text) override;
     int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override;
 
-    // The caption font of Windows' classic look and of Wine with Tahoma installed.
-    FontSpec fallback_caption_font() override { return {"Tahoma", 8.25, true, false}; }
+    // The desktop's caption font, read once: a window and a picture drawn without one (the headless
+    // backend's) use the same font.
+    FontSpec fallback_caption_font() override {
+        static const FontSpec desktop = desktop_caption_font();
+        return desktop;
+    }
 
     // An image's DIB section is about to be deleted: it must not stay selected.
     void forget_bitmap(HBITMAP bitmap) {
