@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "command_line/text.h"
 #include "command_line/version.h"
 
 namespace Packlead::CommandLine {
@@ -17,8 +18,6 @@ namespace {
 constexpr int first_long_only_value = 256;
 // The description column of the help: option names longer than this get their own line.
 constexpr std::size_t help_column = 24;
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 
@@ -110,8 +109,27 @@ Outcome Parser::parse(int argc, char* const* argv) const {
                 const Option& o = options_[static_cast<std::size_t>(known)];
                 return refuse("--" + o.name + (o.value_name.empty() ? ": takes no value" : ": missing value"));
             }
-            if (optopt != 0)
-                return refuse("unknown option " + quoted(std::string("-") + char(optopt)) + try_help());
+            if (optopt != 0) {
+                std::string letter(1, static_cast<char>(optopt));
+                // getopt_long reads letters byte by byte: the first byte of a letter outside ASCII
+                // stands for the whole letter, which the argument it came from still holds.
+                if (static_cast<unsigned char>(optopt) >= 0x80) {
+                    for (const int i : {optind, optind - 1}) {
+                        const std::string_view arg = i >= 1 && i < argc ? args[static_cast<std::size_t>(i)] : "";
+                        const std::size_t at = arg.size() > 1 && arg[0] == '-' && arg[1] != '-'
+                                                   ? arg.find(letter[0], 1)
+                                                   : std::string_view::npos;
+                        if (at == std::string_view::npos)
+                            continue;
+                        std::size_t end = at + 1;
+                        while (end < arg.size() && (static_cast<unsigned char>(arg[end]) & 0xC0) == 0x80)
+                            ++end;
+                        letter = arg.substr(at, end - at);
+                        break;
+                    }
+                }
+                return refuse("unknown option " + quoted("-" + letter) + try_help());
+            }
             // An unknown or ambiguous long option: getopt_long has gone past it.
             const std::string_view given = optind >= 1 && optind <= argc ? args[optind - 1] : "";
             const std::string_view name = given.substr(0, given.find('=')).substr(given.size() >= 2 ? 2 : 0);
