@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "command_line/system.h"
 #include "command_line/text.h"
 #include "command_line/version.h"
 
@@ -224,22 +225,26 @@ int Parser::conclude(const Outcome& outcome, std::FILE* out, std::FILE* err) con
 }
 
 int Parser::refuse(const std::string& message, std::FILE* err) const {
-    std::fprintf(err, "%s: %s\n", program_.name.c_str(), message.c_str());
-    std::fflush(err);
+    put_text(err, program_.name + ": " + message + "\n");
     return exit_bad_arguments;
 }
 
 bool write_text(std::string_view program_name, const std::string& text, std::FILE* out, std::FILE* err) {
+    if (put_text(out, text))
+        return true;
+    put_text(err, std::string(program_name) + ": cannot write standard output: " + std::strerror(errno) + "\n");
+    return false;
+}
+
+bool put_bytes(std::FILE* stream, std::string_view text) {
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const int write_error = errno;
-    const bool flushed = std::fflush(out) == 0;
-    if (written && flushed && std::ferror(out) == 0)
+    const bool flushed = std::fflush(stream) == 0;
+    if (written && flushed && std::ferror(stream) == 0)
         return true;
     const int reason = written ? errno : write_error;
-    std::fprintf(err, "%.*s: cannot write standard output: %s\n", static_cast<int>(program_name.size()),
-                 program_name.data(), std::strerror(reason != 0 ? reason : EIO));
-    std::fflush(err);
+    errno = reason != 0 ? reason : EIO;
     return false;
 }
 
