@@ -86,6 +86,12 @@ cases+=(
   "--bogus-ö"
 )
 
+# Lines for the log: at most 300 characters each, with their control characters made visible (ESC as
+# ^[), their letters as they are.
+visible() {
+  while IFS= read -r text; do printf '%s\n' "${text:0:300}"; done | sed 's/\x1b/^[/g; s/[[:cntrl:]]/?/g'
+}
+
 failures=0
 index=0
 for line in "${cases[@]}"; do
@@ -110,13 +116,13 @@ for line in "${cases[@]}"; do
   done
 
   # Every file of either run, in every folder, byte for byte.
-  mapfile -t files < <(cd "$dir" && { (cd linux && find . -type f); (cd windows && find . -type f); } | sort -u)
+  mapfile -t files < <(cd "$dir" && { (cd linux && find . -type f -printf '%P\n'); (cd windows && find . -type f -printf '%P\n'); } | sort -u)
   parted=()
   for f in "${files[@]}"; do
     cmp -s "$dir/linux/$f" "$dir/windows/$f" || parted+=("$f")
   done
   # The case as the log shows it: short, and with its control characters made visible.
-  shown=$(printf '%s' "${line:0:150}" | cat -v)
+  shown=$(printf '%s\n' "${line:0:150}" | visible)
   [[ ${#line} -gt 150 ]] && shown+="..."
   if [[ ${#parted[@]} -eq 0 ]]; then
     echo "same:   $shown ($(find "$dir/linux" -type f \( -name stdout -o -name '*.csv' \) -exec cat {} + | wc -c) bytes)"
@@ -126,7 +132,7 @@ for line in "${cases[@]}"; do
     for f in "${parted[@]}"; do
       if [[ -f "$dir/linux/$f" && -f "$dir/windows/$f" ]]; then
         cmp "$dir/linux/$f" "$dir/windows/$f" | sed 's/^/        /' || true
-        diff "$dir/linux/$f" "$dir/windows/$f" | head -n 6 | sed 's/^/        /' || true
+        diff "$dir/linux/$f" "$dir/windows/$f" | head -n 6 | visible | sed 's/^/        /' || true
       else
         echo "        $f is written by one of them only"
       fi
