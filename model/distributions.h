@@ -91,7 +91,7 @@ double canonical_double(Engine& engine) {
 // value does not depend on the parameters.
 //
 // Log is the natural logarithm it takes: the model's own (NormalDistribution below), which gives the
-// same bits everywhere. With the C library's log it is libstdc++'s std::normal_distribution draw for
+// same bits everywhere. With the C library's log it is libstdc++'s normal distribution draw for
 // draw, which the tests check; the model's log is correctly rounded where glibc's, for about one
 // argument in 1200 of the polar method's, is not, and there the values can differ in the last bit.
 template <double (*Log)(double) noexcept>

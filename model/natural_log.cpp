@@ -19,8 +19,8 @@
 #include "model/natural_log.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Packlead {
@@ -151,6 +151,20 @@ Wide log_one_plus(Wide t) {
     return multiply(t, level);
 }
 
+// A double's bits and back, by copying (std::bit_cast is missing from some standard libraries the
+// model is built with).
+std::uint64_t bits_of(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+double double_of(std::uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 }  // namespace
 
 double natural_log(double x) noexcept {
@@ -158,15 +172,15 @@ double natural_log(double x) noexcept {
         return x == 0.0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
     if (x == std::numeric_limits<double>::infinity())
         return x;
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    std::uint64_t bits = bits_of(x);
     int exponent = static_cast<int>(bits >> 52) - 1023;
     if (exponent == -1023) {  // subnormal: scaled by 2^54 (exactly) into the normal range
-        bits = std::bit_cast<std::uint64_t>(x * 0x1p54);
+        bits = bits_of(x * 0x1p54);
         exponent = static_cast<int>(bits >> 52) - 1023 - 54;
     }
     const std::uint64_t fraction = bits & 0xfffffffffffffu;
     const int index = static_cast<int>((fraction + (std::uint64_t{1} << 43)) >> 44);  // nearest centre
-    const double m = std::bit_cast<double>(fraction | 0x3ff0000000000000u);          // in [1, 2)
+    const double m = double_of(fraction | 0x3ff0000000000000u);  // in [1, 2)
     const Cell& cell = cells[static_cast<std::size_t>(index)];
     if (index >= first_halved_cell)
         ++exponent;

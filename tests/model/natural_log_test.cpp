@@ -21,10 +21,11 @@ std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // Arguments with their correctly rounded logarithms, worked out to 300 bits with a multiple-precision
 // library: the arguments next to 1, whose logarithms lie closest to a midpoint between two doubles
-// of all the arguments tried (within 2^-54 of an ulp for 1 - 2^-52); the ends of the cells that
-// pick the table's entries (1 + (i + 1/2)/256, in both binades the argument is halved across);
-// 1/2, 2 and their neighbours; the ends of the range of doubles, subnormals among them; and a few
-// arguments on their own.
+// of all the arguments tried (within 2^-54 of an ulp for 1 - 2^-52); the closest ones away from 1
+// among several million in (0, 1), r^2 of the normal distribution among them (within 5e-7 of an ulp,
+// nearer than the long double log below can tell); the ends of the cells that pick the table's
+// entries (1 + (i + 1/2)/256, in both binades the argument is halved across); 1/2, 2 and their
+// neighbours; the ends of the range of doubles, subnormals among them; and a few others.
 TEST(NaturalLog, IsCorrectlyRoundedForHardAndBoundaryArguments) {
     struct Case {
         double x;
@@ -39,6 +40,11 @@ TEST(NaturalLog, IsCorrectlyRoundedForHardAndBoundaryArguments) {
         {0x1.000000000001cp+0, 0x1.bffffffffffe8p-48},
         {0x1.fffffffffffffp-1, -0x1p-53},
         {0x1.0000000000001p+0, 0x1.fffffffffffffp-53},
+        {0x1.dae60ab06f4cfp-3, -0x1.762605c2a372ep+0},
+        {0x1.8a696ffb03afcp-1, -0x1.0b30f35b0f745p-2},
+        {0x1.142dd2c2c4fc4p-1, -0x1.3c0b8667d05fbp-1},
+        {0x1.b6a8aa9190ffp-3, -0x1.8a7839671ee3bp+0},
+        {0x1.70b55b40865f9p-2, -0x1.057ec5e8c9f1p+0},
         {0x1.008p+0, 0x1.ff802a9ab10e6p-10},
         {0x1.007ffffffffffp+0, 0x1.ff802a9ab0ce8p-10},
         {0x1.008p-1, -0x1.61e46fda56467p-1},
