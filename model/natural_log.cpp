@@ -5,7 +5,7 @@
 // more), and
 //     ln x = e ln 2 + ln(1/r) + ln(1 + t).
 // m*r is worked out exactly as a sum of two doubles, so t is exact. ln(1 + t) is its series to
-// t^12/12, and ln(1/r) comes from a table. Cells from 1.418 up take m/2 instead of m (and e + 1):
+// t^12/12, and ln(1/r) comes from a table. The cells centred from 1.418 up take m/2 for m (and e + 1):
 // ln(1/(2r)) then lies in (-0.35, 0], and an x just below 1 (m just below 2) falls in the last cell,
 // whose r is exactly 1/2 with ln(1/(2r)) = 0, so its logarithm is t's own series, without
 // cancellation against ln 2; an x just above 1 falls in the first cell, whose r is 1.
@@ -83,9 +83,9 @@ constexpr Wide divide(double a, double b) {
     return fast_two_sum(first, remainder / b);
 }
 
-// ln(1/q) = 2 atanh((1 - q)/(1 + q)) for q in [1/2, 2] with 1 - q and 1 + q exact doubles (q a
-// multiple of 2^-52), so that |s| <= 1/3. atanh(s) = s (1 + s^2/3 + s^4/5 + ...): forty terms leave
-// out less than 9^-40. Used only to make the table, when the program is compiled.
+// ln(1/q) = 2 atanh((1 - q)/(1 + q)) for q in [1/2, 2] with 1 - q and 1 + q exact doubles (here q
+// is a multiple of 2^-20), so that |s| <= 1/3. atanh(s) = s (1 + s^2/3 + s^4/5 + ...): forty terms
+// leave out less than 9^-40. Used only to make the table, when the program is compiled.
 constexpr Wide log_of_reciprocal(double q) {
     const Wide s = divide(1.0 - q, 1.0 + q);
     const Wide s2 = multiply(s, s);
@@ -133,7 +133,8 @@ constexpr Wide minus_sixth = divide(-1.0, 6.0);
 //     t (1 + t (-1/2 + t (1/3 + t (-1/4 + t (1/5 + t (-1/6 + t S))))))
 // with S = 1/7 - t/8 + ... - t^5/12. Each level's term is at most 2^-9 of the level, so each inner
 // level needs about nine bits less: S is worked out with doubles and t's high part, the level of
-// -1/6 adds it to -1/6 exactly, and the five outer levels are double-double throughout.
+// -1/6 adds t S, rounded once, to -1/6 in two doubles, and the five outer levels are double-double
+// throughout.
 Wide log_one_plus(Wide t) {
     const double th = t.hi;
     double s = -1.0 / 12.0;
