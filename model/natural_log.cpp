@@ -4,8 +4,8 @@
 // with it a number r close to 1/(1 + i/256), of 20 bits; then m*r = 1 + t with |t| <= 2^-9 (a little
 // more), and
 //     ln x = e ln 2 + ln(1/r) + ln(1 + t).
-// m*r is worked out exactly as a sum of two doubles, so t is exact. ln(1 + t) is its series to
-// t^12/12, and ln(1/r) comes from a table. The cells centred from 1.418 up take m/2 for m (and e + 1):
+// m*r is worked out exactly as a sum of two doubles, so t is exact. ln(1 + t) is its series, and
+// ln(1/r) comes from a table. The cells centred from 1.418 up take m/2 for m (and e + 1):
 // ln(1/(2r)) then lies in (-0.35, 0], and an x just below 1 (m just below 2) falls in the last cell,
 // whose r is exactly 1/2 with ln(1/(2r)) = 0, so its logarithm is t's own series, without
 // cancellation against ln 2; an x just above 1 falls in the first cell, whose r is 1.
@@ -97,6 +97,14 @@ constexpr Wide log_of_reciprocal(double q) {
 }
 
 constexpr Wide ln2 = log_of_reciprocal(0.5);
+
+// ln 2 as a high part of 42 bits (Veltkamp's split with 2^11 + 1), whose product with any exponent
+// is exact, and the rest, rounded.
+constexpr Wide ln2_short = [] {
+    const double scaled = 2049.0 * ln2.hi;
+    const double hi = scaled - (scaled - ln2.hi);
+    return Wide{hi, (ln2.hi - hi) + ln2.lo};
+}();
 
 constexpr int cell_count = 257;
 // The first cell whose centre, 1 + i/256, lies above sqrt(2).
@@ -190,9 +198,36 @@ double natural_log(double x) noexcept {
     const Wide p = two_product(m, cell.r);
     const Wide t = two_sum(p.hi - 1.0, p.lo);
 
+    const double e = static_cast<double>(exponent);
+
+    // First a quick sum, good to about 2^-61 of the result: the leading parts e ln 2, ln(1/r) and t
+    // exactly, and the rest, at most 2^-10 of the result, in doubles (the series to t^8/8, without
+    // t's low part in its square). Where both ends of an interval of twice that error either side
+    // round to the same double, that is the correctly rounded result: all but a few in a hundred
+    // arguments. The bound's own rounding is at most 2^-62 of the result, so the interval keeps at
+    // least 2^-59 either side.
+    {
+        const double th = t.hi;
+        const Wide leading = fast_two_sum(e * ln2_short.hi, cell.log_of_inverse.hi);  // |e ln 2| > 0.69 > |ln(1/r)| or e = 0
+        const Wide sum = two_sum(leading.hi, th);
+        double p = -1.0 / 8.0;
+        p = 1.0 / 7.0 + th * p;
+        p = -1.0 / 6.0 + th * p;
+        p = 1.0 / 5.0 + th * p;
+        p = -0.25 + th * p;
+        p = 1.0 / 3.0 + th * p;
+        const double rest = ((((e * ln2_short.lo + cell.log_of_inverse.lo) + t.lo) + leading.lo) + sum.lo) +
+                            (th * th) * (-0.5 + th * p);
+        const double bound = 0x1p-58 * (sum.hi < 0.0 ? -sum.hi : sum.hi);
+        const double upper = sum.hi + (rest + bound);
+        const double lower = sum.hi + (rest - bound);
+        if (upper == lower)
+            return upper;
+    }
+
+    // Otherwise the whole sum in double-double, to about 2^-100.
     Wide result = add(cell.log_of_inverse, log_one_plus(t));
     if (exponent != 0) {
-        const double e = static_cast<double>(exponent);
         Wide scaled_ln2 = two_product(e, ln2.hi);
         scaled_ln2 = fast_two_sum(scaled_ln2.hi, scaled_ln2.lo + e * ln2.lo);
         result = add(scaled_ln2, result);

@@ -7,10 +7,11 @@
 // argument's bits, so it gives the same result wherever doubles are IEEE binary64 and products are
 // not fused into multiply-adds (model/CMakeLists.txt builds it so).
 //
-// It works with about 100 bits and rounds once at the end, so its result is the correctly rounded
-// logarithm except where the exact logarithm lies within about 2^-100 of the result's value of the
-// midpoint between two doubles, which is rare beyond practical concern (no such argument is known to
-// the tests).
+// It first sums the logarithm to about 61 bits and returns that rounded when an interval well wider
+// than its error rounds to one double; otherwise (a few arguments in a hundred) it works with about
+// 100 bits and rounds once at the end. Its result is the correctly rounded logarithm except where
+// the exact logarithm lies within about 2^-100 (relative) of a midpoint between two doubles, which
+// is rare beyond practical concern (no such argument is known to the tests).
 #pragma once
 
 namespace Packlead {
