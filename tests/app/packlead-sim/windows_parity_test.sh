@@ -6,10 +6,8 @@
 # tools/build-windows.sh --test runs it with build/packlead-sim (or the Linux build folder given with
 # --linux-build DIR) and build-windows/packlead-sim.exe.
 #
-# The seeds are runs whose bytes were seen equal; MinGW's log differs from glibc's by one ulp on about
-# one input in a thousand, so about one normal draw in ten thousand (a dog's strength) does, and a
-# seed where such a difference changes an outcome would part. None of the seeds here does (nor any of
-# the seeds 0 to 1999 run to extinction); a seed that parts belongs in a note here, not in the table.
+# The model draws with distributions and a logarithm of its own, so every seed gives the same bits on
+# both systems; a seed that parts is a fault.
 set -euo pipefail
 
 if [[ $# -ne 4 ]]; then
