@@ -16,6 +16,10 @@
 #
 # The Windows cross build gets none of this: its linker makes the programs relocatable (ASLR with
 # high-entropy addresses) and non-executable-data (DEP) by default, which tests/app/windows/ checks.
+#
+# PACKLEAD_FORTIFIED is 1 where the programs are built with _FORTIFY_SOURCE and 0 where not (a
+# generator expression: it depends on the build type); the package test reads it.
+set(PACKLEAD_FORTIFIED 0)
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
@@ -32,6 +36,7 @@ add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie> -Wl,-z,r
 if(NOT PACKLEAD_SANITIZE)
   set(packlead_optimising $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
   add_compile_options($<${packlead_optimising}:-U_FORTIFY_SOURCE> $<${packlead_optimising}:-D_FORTIFY_SOURCE=2>)
+  set(PACKLEAD_FORTIFIED $<IF:${packlead_optimising},1,0>)
 endif()
 
 # The source folder first, the build folder last: the compiler tries the last mapping first, so a
