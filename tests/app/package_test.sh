@@ -22,7 +22,7 @@ fortified=${4:?usage: package_test.sh CPACK BUILD_DIR VERSION FORTIFIED}
 
 # shellcheck source-path=SCRIPTDIR source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools package_test "$cpack" dpkg dpkg-deb dpkg-shlibdeps lintian file gzip od readelf tar
+need_tools package_test "$cpack" dpkg dpkg-deb dpkg-shlibdeps lintian file gzip od readelf ar tar
 make_work packlead-package
 
 # A folder of its own for CPack's staging and output: tests run in parallel.
@@ -57,6 +57,10 @@ while read -r mode owner _ _ _ path _; do
   [ "$owner" = root/root ] || fail "$path belongs to $owner"
   case "$path" in ./usr/*) ;; *) fail "$path lies outside /usr" ;; esac
 done < <(dpkg -c "$deb")
+# The archive's own members (debian-binary, control.tar.*, data.tar.*) are rw-r--r-- whatever the
+# umask of the one who packages, as dpkg-deb makes them.
+members=$(ar tv "$deb" | awk '$1 != "rw-r--r--" || $2 != "0/0" { print $1, $2, $NF }')
+[ -z "$members" ] || fail "archive members with another mode or owner than rw-r--r-- 0/0: $members"
 
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
