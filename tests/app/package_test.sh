@@ -110,7 +110,7 @@ entry_times() {
   dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk '{ print $4, $5 }'
 }
 times=$( (member_times; entry_times | sort -u | while read -r when; do date -u -d "$when" +%s; done) | sort -u)
-[ "$(wc -l <<<"$times")" -eq 1 ] || fail "the package's entries carry different times: $(echo $times)"
+[ "$(wc -l <<<"$times")" -eq 1 ] || fail "the package's entries carry different times: $(tr '\n' ' ' <<<"$times")"
 source_dir=$(sed -n 's/^Packlead_SOURCE_DIR:STATIC=//p' "$build/CMakeCache.txt")
 expected=
 if [[ "${SOURCE_DATE_EPOCH:-}" =~ ^[0-9]+$ ]]; then

@@ -85,6 +85,6 @@ changelog=$(ls "$work/unpacked-first/data/usr/share/doc/packlead"/changelog*.gz 
 stamp=$(gzip -dc "$changelog" | sed -n 's/^ -- .*>  //p' | head -n 1)
 want=$(date -u -d "$stamp" '+%Y-%m-%d %H:%M:%S') || fail "the changelog's date '$stamp' cannot be read"
 seen=$(dpkg-deb --fsys-tarfile "${debs[0]}" | tar -tv --full-time --utc | awk '{ print $4, $5 }' | sort -u)
-[ "$seen" = "$want" ] || fail "the package's files are dated '$(echo $seen)', not the changelog's $want"
+[ "$seen" = "$want" ] || fail "the package's files are dated '$(tr '\n' ' ' <<<"$seen")', not the changelog's $want"
 
 echo "ok (two builds gave the same $(basename "${debs[0]}"), $(stat -c %s "${debs[0]}") bytes, in $(($(date +%s) - started)) s)"

@@ -17,8 +17,9 @@ shift
 source "$(dirname "$0")/../../support/shell_test.sh"
 need_tools pe_flags_test "$objdump"
 
-# The DllCharacteristics bits and the one of the file header's Characteristics.
-high_entropy_va=0x20 dynamic_base=0x40 nx_compat=0x100 relocs_stripped=0x1
+# The DllCharacteristics bits, and the file header's Characteristics bit of stripped relocations.
+declare -A dll_bits=([DYNAMIC_BASE]=0x40 [HIGH_ENTROPY_VA]=0x20 [NX_COMPAT]=0x100)
+relocs_stripped=0x1
 
 # check FILE KIND: KIND is program or installer.
 check() {
@@ -30,8 +31,8 @@ check() {
     fail "$name is not a 64-bit image: $(grep -E '^Magic' <<<"$headers")"
   dll=$(awk '$1 == "DllCharacteristics" { print "0x" $2 }' <<<"$headers")
   [[ "$dll" =~ ^0x[0-9a-fA-F]+$ ]] || fail "$name has no DllCharacteristics in objdump's output"
-  for flag in dynamic_base high_entropy_va nx_compat; do
-    ((dll & ${!flag})) || fail "$name's DllCharacteristics $dll lack ${flag^^}"
+  for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+    ((dll & dll_bits[$flag])) || fail "$name's DllCharacteristics $dll lack $flag"
   done
   characteristics=$(awk '$1 == "Characteristics" { print $2; exit }' <<<"$headers")
   [[ "$characteristics" =~ ^0x[0-9a-fA-F]+$ ]] || fail "$name has no Characteristics in objdump's output"
