@@ -12,7 +12,8 @@
 # and, for builds that give the same bytes in any folder, the source and build folders replaced in
 # debugging information, __FILE__ and the like by "." and "build". The linker's build-id, which
 # strip keeps, hashes the unstripped program, so a folder name in the debugging information would
-# change the stripped, packaged program too.
+# change the stripped, packaged program too. gdb started in the source folder finds the sources
+# (elsewhere: `directory SOURCE_FOLDER`).
 #
 # The Windows cross build gets none of this: its linker makes the programs relocatable (ASLR with
 # high-entropy addresses) and non-executable-data (DEP) by default, which tests/app/windows/ checks.
@@ -40,5 +41,5 @@ if(NOT PACKLEAD_SANITIZE)
 endif()
 
 # The source folder first, the build folder last: the compiler tries the last mapping first, so a
-# build folder inside the source folder becomes "build", not "./build" with its own name.
+# build folder inside the source folder becomes "build" too, not "./" and its own name.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
