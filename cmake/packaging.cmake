@@ -91,4 +91,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The same commit gives the same package, byte for byte, wherever, whenever and by whomever it is
+# built: the programs carry no folder or time of the build (cmake/hardening.cmake), cpack dates every
+# entry of the archive by SOURCE_DATE_EPOCH (cmake/package_time.cmake, which sets it when it is not
+# set), and the archive's members get the same mode under any umask (cmake/package_member_modes.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_member_modes.cmake)
+set(CPACK_PACKLEAD_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# Fri, 25 Dec 2026 00:00:00 +0000, the date of the changelog entry above.
+set(CPACK_PACKLEAD_CHANGELOG_EPOCH 1798156800)
+
 include(CPack)

@@ -164,7 +164,9 @@ public:
                                    "for i in $(seq 25); do sleep 0.2; xdotool search " + question +
                                    " >/dev/null || break; xdotool key " + (yes ? "alt+y" : "alt+n") +
                                    "; done; touch " + answered + ") >/dev/null 2>&1 &";
-        std::system(script.c_str());
+        // The shell puts the answering script in the background and ends at once; it fails only
+        // when it cannot start, and then nothing would answer.
+        if (std::system(script.c_str()) != 0) return;
         const std::wstring looked_for(caption);
         const unsigned long owner_id = gtk::x11_window_id(owner);
         watcher = [this, looked_for, owner_id] {
