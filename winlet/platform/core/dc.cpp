@@ -103,6 +103,7 @@ constexpr std::int64_t streaming_copy_bytes = 1 << 20;
 
 // Sets the pixels of r (on the image) to pixel.
 void fill_block(Image& image, const Rect& r, std::uint32_t pixel) {
+    image.note_changed(r);
     for (int row = r.y; row < r.y + r.height; ++row) set_row(image.row(row) + r.x, std::size_t(r.width), pixel);
 }
 
@@ -388,6 +389,7 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     for (const Rect& clip : dst->drawable_rects()) {
         const Rect r = intersection(area, clip);
         if (r.width <= 0) continue;
+        to->note_changed(r);
         const int from_x = source_left + (r.x - dx);
         const bool upwards = in_place && dy > top;
         for (int i = 0; i < r.height; ++i) {

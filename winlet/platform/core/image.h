@@ -56,6 +56,12 @@ public:
     // Copies what fits of other, from its top left corner, to this image's top left corner.
     void copy_from(const Image& other);
 
+    // The smallest rectangle holding every pixel drawn since the last take_changed (empty: none).
+    // The drawing calls of the platform note what they write, so that a window's backing store
+    // is shown on the screen only where it changed.
+    void note_changed(const Rect& r);
+    Rect take_changed();
+
     // The driver's memory, for the driver that made it.
     ImageStorage& storage() { return *storage_; }
     // A number no other image of the process has had, so that a driver can tell a new image from
@@ -68,6 +74,7 @@ private:
     int height_;
     std::unique_ptr<ImageStorage> storage_;
     std::uint32_t* data_;
+    Rect changed_;
 };
 
 // The opaque pixel of an image for a colour given as red, green and blue.

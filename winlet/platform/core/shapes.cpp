@@ -73,6 +73,22 @@ Box driver_box(int left, int top, int right, int bottom) {
     return {bring_in(left), bring_in(top), bring_in(right), bring_in(bottom)};
 }
 
+// Notes on the DC's surface that a shape drawn by the raster driver may have changed the pixels of
+// the box (device coordinates, right and bottom exclusive) grown by grow on every side, as far as
+// the DC draws.
+void note_drawn(DeviceContext& dc, int left, int top, int right, int bottom, int grow) {
+    Image* surface = dc.surface();
+    if (!surface) return;
+    const std::int64_t l = std::int64_t(std::min(left, right)) - grow, t = std::int64_t(std::min(top, bottom)) - grow;
+    const std::int64_t r = std::int64_t(std::max(left, right)) + grow, b = std::int64_t(std::max(top, bottom)) + grow;
+    const Rect box{int(std::clamp<std::int64_t>(l, -far_edge, far_edge)), int(std::clamp<std::int64_t>(t, -far_edge, far_edge)),
+                   int(std::clamp<std::int64_t>(r - l, 0, 2 * far_edge)), int(std::clamp<std::int64_t>(b - t, 0, 2 * far_edge))};
+    for (const Rect& c : dc.drawable_rects()) surface->note_changed(intersection(box, c));
+}
+
+// How far a shape's outline may reach beyond its box: half a wide pen, and a pixel of blending.
+int outline_reach(const DeviceContext& dc) { return (has_pen(dc.state) ? dc.state.pen->width : 0) + 1; }
+
 }  // namespace
 
 bool rectangle(DcHandle dc, int left, int top, int right, int bottom) {
@@ -82,6 +98,7 @@ bool rectangle(DcHandle dc, int left, int top, int right, int bottom) {
     if (!dc->surface()) return false;
     const Box box = driver_box(left, top, right, bottom);
     raster_driver().wide_rectangle(*dc, box.left, box.top, box.right, box.bottom);
+    note_drawn(*dc, box.left, box.top, box.right, box.bottom, outline_reach(*dc));
     return true;
 }
 
@@ -93,6 +110,7 @@ bool round_rect(DcHandle dc, int left, int top, int right, int bottom, int ellip
     // the corner ellipse would lie beyond the brought-in edge, and the corners stay square.
     if (box.left != std::min(left, right)) ellipse_w = ellipse_h = 0;
     raster_driver().round_rect(*dc, box.left, box.top, box.right, box.bottom, std::abs(ellipse_w), std::abs(ellipse_h));
+    note_drawn(*dc, box.left, box.top, box.right, box.bottom, outline_reach(*dc));
     return true;
 }
 
@@ -101,6 +119,7 @@ bool ellipse(DcHandle dc, int left, int top, int right, int bottom) {
     to_device(*dc, left, top, right, bottom);
     const Box box = driver_box(left, top, right, bottom);
     raster_driver().ellipse(*dc, box.left, box.top, box.right, box.bottom);
+    note_drawn(*dc, box.left, box.top, box.right, box.bottom, outline_reach(*dc));
     return true;
 }
 
@@ -128,6 +147,8 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
     if (!is_dc(dc)) return 0;
     to_device(*dc, rect.left, rect.top, rect.right, rect.bottom);
     std::wstring storage;
+    // The text is clipped to rect, and so is the background of an opaque one.
+    note_drawn(*dc, rect.left, rect.top, rect.right, rect.bottom, 0);
     return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format);
 }
 
@@ -168,6 +189,7 @@ void slanted_line_in(Image& surface, const Rect& c, Point from, Point to, std::u
     const Rect box{std::min(from.x, to.x), std::min(from.y, to.y), walk.dx + 1, -walk.dy + 1};
     const Rect touched = intersection(box, c);
     if (touched.width <= 0) return;
+    surface.note_changed(touched);
     bool along_x = false, along_y = false;
     if (touched == box) {
         // All of the line lies where the DC draws (the usual case): the pixels are set through a
@@ -233,6 +255,7 @@ bool line_to(DcHandle dc, int x, int y) {
     if (!has_pen(s)) return true;
     if (s.pen->width > 1) {
         raster_driver().wide_line(*dc, from, to);
+        note_drawn(*dc, from.x, from.y, to.x, to.y, s.pen->width + 1);
         return true;
     }
     // 1-px lines go from the start point up to, but not including, the end point.
