@@ -262,7 +262,26 @@ bool line_to(DcHandle dc, int x, int y) {
     if (from.x == to.x && from.y == to.y) return true;  // no pixel before the end point
     const std::vector<Rect>& clip = dc->drawable_rects();
     if (clip.empty()) return true;
-    if (clip.size() == 1 && from.x != to.x && from.y != to.y)
+    if (from.x == to.x || from.y == to.y) {
+        // A row or a column is one rectangle, from the start point up to the end point.
+        // Its ends are brought in as far as no surface reaches, so that its size fits an int.
+        const auto span = [](int start, int end, std::int64_t& first, std::int64_t& count) {
+            std::int64_t low = start, high = std::int64_t(start) + 1;  // [low, high)
+            if (end > start) high = end;
+            if (end < start) low = std::int64_t(end) + 1;
+            low = std::clamp<std::int64_t>(low, -far_edge, far_edge);
+            high = std::clamp<std::int64_t>(high, -far_edge, far_edge);
+            first = low;
+            count = high - low;
+        };
+        std::int64_t left = 0, w = 0, top = 0, h = 0;
+        span(from.x, to.x, left, w);
+        span(from.y, to.y, top, h);
+        const Rect run{int(left), int(top), int(w), int(h)};
+        fill_rects(*dc, &run, 1, s.pen->colour);
+        return true;
+    }
+    if (clip.size() == 1)
         slanted_line_in(*dc->surface(), clip.front(), from, to, opaque_pixel(s.pen->colour));
     else
         line_as_runs(*dc, from, to, s.pen->colour);
