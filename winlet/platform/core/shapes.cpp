@@ -244,24 +244,21 @@ void line_as_runs(DeviceContext& dc, Point from, Point to, ColorRef colour) {
 
 }  // namespace
 
-bool line_to(DcHandle dc, int x, int y) {
-    if (!is_dc(dc)) return false;
-    Point from = std::exchange(dc->state.position, Point{x, y});
-    if (!dc->surface()) return false;
-    // The current position is kept in the DC's own coordinates; the line is drawn on the surface.
-    from = {device_x(*dc, from.x), device_y(*dc, from.y)};
-    const Point to{device_x(*dc, x), device_y(*dc, y)};
+namespace {
+
+// A line with the DC's pen between two points on its surface, the end point left out.
+void surface_line(DeviceContext* dc, Point from, Point to) {
     const DcState& s = dc->state;
-    if (!has_pen(s)) return true;
+    if (!has_pen(s)) return;
     if (s.pen->width > 1) {
         raster_driver().wide_line(*dc, from, to);
         note_drawn(*dc, from.x, from.y, to.x, to.y, s.pen->width + 1);
-        return true;
+        return;
     }
     // 1-px lines go from the start point up to, but not including, the end point.
-    if (from.x == to.x && from.y == to.y) return true;  // no pixel before the end point
+    if (from.x == to.x && from.y == to.y) return;  // no pixel before the end point
     const std::vector<Rect>& clip = dc->drawable_rects();
-    if (clip.empty()) return true;
+    if (clip.empty()) return;
     if (from.x == to.x || from.y == to.y) {
         // A row or a column is one rectangle, from the start point up to the end point.
         // Its ends are brought in as far as no surface reaches, so that its size fits an int.
@@ -279,12 +276,36 @@ bool line_to(DcHandle dc, int x, int y) {
         span(from.y, to.y, top, h);
         const Rect run{int(left), int(top), int(w), int(h)};
         fill_rects(*dc, &run, 1, s.pen->colour);
-        return true;
+        return;
     }
     if (clip.size() == 1)
         slanted_line_in(*dc->surface(), clip.front(), from, to, opaque_pixel(s.pen->colour));
     else
         line_as_runs(*dc, from, to, s.pen->colour);
+}
+
+}  // namespace
+
+bool line_to(DcHandle dc, int x, int y) {
+    if (!is_dc(dc)) return false;
+    Point from = std::exchange(dc->state.position, Point{x, y});
+    if (!dc->surface()) return false;
+    // The current position is kept in the DC's own coordinates; the line is drawn on the surface.
+    surface_line(dc, {device_x(*dc, from.x), device_y(*dc, from.y)}, {device_x(*dc, x), device_y(*dc, y)});
+    return true;
+}
+
+bool polyline_to(DcHandle dc, const Point* points, std::size_t count) {
+    if (!is_dc(dc)) return false;
+    if (count == 0) return true;
+    Point from = std::exchange(dc->state.position, points[count - 1]);
+    if (!dc->surface()) return false;
+    Point at{device_x(*dc, from.x), device_y(*dc, from.y)};
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point to{device_x(*dc, points[i].x), device_y(*dc, points[i].y)};
+        surface_line(dc, at, to);
+        at = to;
+    }
     return true;
 }
 
