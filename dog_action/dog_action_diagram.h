@@ -71,8 +71,8 @@ private:
 
     // Makes the area background: all of it, or only what the last paint drew there. What this
     // paint draws over in any case is left: a square at the same place covers all of its pixels,
-    // and a 1-px boss line drawn again ends the paint in its olive whatever lay under it. size is
-    // the width of a slot and sq that of a square.
+    // and a 1-px boss line drawn again ends the paint in its olive whatever lay under it. sq is the
+    // width of this paint's squares (0: none drawn).
     void clear(Winlet::Canvas& canvas, const Winlet::Rect& area, std::int32_t sq);
 };
 
