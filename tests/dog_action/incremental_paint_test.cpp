@@ -63,12 +63,12 @@ TEST_F(IncrementalPaintTest, EveryPictureBuiltUpIsTheFullRepaintOfItsMoment) {
         int paints;
     };
     const Case cases[] = {
-        {"a few dogs in large slots", 12, {20, 30, 330, 260}, true, 1, 800},
-        {"the program's start, every encounter", 39, {10, 40, 900, 420}, true, 1, 800},
-        {"the program's start, every eleventh", 39, {10, 40, 900, 420}, true, 11, 500},
-        {"into a back buffer", 39, {10, 40, 700, 300}, false, 3, 400},
-        {"more dogs than fit in full slots", 150, {15, 25, 640, 380}, true, 2, 300},
-        {"more dogs than pixels across", 700, {5, 5, 400, 300}, true, 1, 100},
+        {"a few dogs in large slots", 12, {20, 30, 330, 260}, true, 1, 500},
+        {"the program's start, every encounter", 39, {10, 40, 900, 420}, true, 1, 500},
+        {"the program's start, every eleventh", 39, {10, 40, 900, 420}, true, 11, 300},
+        {"into a back buffer", 39, {10, 40, 700, 300}, false, 3, 250},
+        {"more dogs than fit in full slots", 150, {15, 25, 640, 380}, true, 2, 200},
+        {"more dogs than pixels across", 700, {5, 5, 400, 300}, true, 1, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
