@@ -103,7 +103,6 @@ constexpr std::int64_t streaming_copy_bytes = 1 << 20;
 
 // Sets the pixels of r (on the image) to pixel.
 void fill_block(Image& image, const Rect& r, std::uint32_t pixel) {
-    image.note_changed(r);
     for (int row = r.y; row < r.y + r.height; ++row) set_row(image.row(row) + r.x, std::size_t(r.width), pixel);
 }
 
@@ -115,14 +114,25 @@ bool fill_rects(DeviceContext& dc, const Rect* rects, std::size_t count, ColorRe
     const std::vector<Rect>& clip = dc.drawable_rects();
     if (clip.empty() || count == 0) return true;
     const std::uint32_t pixel = opaque_pixel(colour);
+    // The bounds of what was filled, noted once for the whole call.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool filled = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (rects[i].width <= 0 || rects[i].height <= 0) continue;
         for (const Rect& c : clip) {
             const Rect r = intersection(rects[i], c);
             if (r.width <= 0 || r.height <= 0) continue;
             fill_block(*surface, r, pixel);
+            if (!filled) {
+                left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+                filled = true;
+            } else {
+                left = std::min(left, r.x), top = std::min(top, r.y);
+                right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+            }
         }
     }
+    if (filled) surface->note_changed({left, top, right - left, bottom - top});
     return true;
 }
 
