@@ -132,7 +132,7 @@ bool fill_rects(DeviceContext& dc, const Rect* rects, std::size_t count, ColorRe
             }
         }
     }
-    if (filled) surface->note_changed({left, top, right - left, bottom - top});
+    if (filled) surface->note_changed_within({left, top, right - left, bottom - top});
     return true;
 }
 
@@ -399,7 +399,7 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     for (const Rect& clip : dst->drawable_rects()) {
         const Rect r = intersection(area, clip);
         if (r.width <= 0) continue;
-        to->note_changed(r);
+        to->note_changed_within(r);
         const int from_x = source_left + (r.x - dx);
         const bool upwards = in_place && dy > top;
         for (int i = 0; i < r.height; ++i) {

@@ -189,7 +189,7 @@ void slanted_line_in(Image& surface, const Rect& c, Point from, Point to, std::u
     const Rect box{std::min(from.x, to.x), std::min(from.y, to.y), walk.dx + 1, -walk.dy + 1};
     const Rect touched = intersection(box, c);
     if (touched.width <= 0) return;
-    surface.note_changed(touched);
+    surface.note_changed_within(touched);
     bool along_x = false, along_y = false;
     if (touched == box) {
         // All of the line lies where the DC draws (the usual case): the pixels are set through a
