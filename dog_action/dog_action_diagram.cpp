@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,26 +150,54 @@ DogActionDiagram::~DogActionDiagram() {
     info_window.reset();
 }
 
-void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area) {
+void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area, std::int32_t sq) {
     const pf::DcHandle dc = canvas.dc();
     const pf::SurfacePoint at = pf::surface_point(dc, area.x, area.y);
     // Clearing what was drawn pays where it is less than the area: a pixel of a line costs about as
     // much as a few dozen of a fill (many dogs draw hundreds of long boss lines and no squares).
     std::int64_t cost = 0;
     for (const Winlet::Rect& box : drawn.boxes) cost += std::int64_t(box.w) * box.h;
+    for (const Winlet::Rect& box : drawn.squares) cost += std::int64_t(box.w) * box.h;
     for (const DrawnLine& l : drawn.lines)
         cost += 32 * std::int64_t(std::max(std::abs(l.to.x - l.from.x), std::abs(l.to.y - l.from.y)) + 1) * l.width;
     if (canvas.full || !drawn.valid || area.differs(drawn.area) || !(at == drawn.at) ||
         cost >= std::int64_t(area.w) * area.h) {
         canvas.fill(area, background);
     } else {
-        // Every pixel that is not background lies in one of the boxes or on one of the lines, which
-        // are drawn again over themselves in the background's colour: the same pixels.
+        // Every pixel that is not background lies in one of the boxes, squares or lines, which are
+        // drawn again over themselves in the background's colour: the same pixels. Squares and
+        // 1-px lines that this paint draws again are left as they are.
+        const auto line_key = [](const DrawnLine& l) { return std::tuple(l.from.x, l.from.y, l.to.x, l.to.y, l.width); };
+        const auto square_key = [](const Winlet::Rect& r) { return std::tuple(r.x, r.y, r.w, r.h); };
+        std::vector<DrawnLine> lines_again;
+        std::vector<Winlet::Rect> squares_again;
+        const std::vector<anchor_ptr<Dog>>& dogs = model->dogs;
+        for (std::size_t i = 0; i < dogs.size(); ++i) {
+            const Dog* dog = dogs[i].get();
+            if (const Dog* boss = dog->boss.get())
+                lines_again.push_back({{dog->diagram_x, dog->diagram_y}, {boss->diagram_x, boss->diagram_y}, 1});
+            if (sq > 0)
+                squares_again.push_back({placements[i].x, placements[i].y, sq, sq});
+        }
+        const auto by_line = [&](const DrawnLine& p, const DrawnLine& q) { return line_key(p) < line_key(q); };
+        const auto by_square = [&](const Winlet::Rect& p, const Winlet::Rect& q) { return square_key(p) < square_key(q); };
+        std::sort(lines_again.begin(), lines_again.end(), by_line);
+        std::sort(squares_again.begin(), squares_again.end(), by_square);
+
         for (const Winlet::Rect& box : drawn.boxes)
             canvas.fill(box, background);
+        for (const Winlet::Rect& box : drawn.squares)
+            if (!std::binary_search(squares_again.begin(), squares_again.end(), box, by_square))
+                canvas.fill(box, background);
         Winlet::PenScope pen(canvas);
+        std::int32_t pen_width = 0;
         for (const DrawnLine& l : drawn.lines) {
-            pen.set(background, l.width);
+            if (l.width == 1 && std::binary_search(lines_again.begin(), lines_again.end(), l, by_line))
+                continue;
+            if (l.width != pen_width) {
+                pen.set(background, l.width);
+                pen_width = l.width;
+            }
             pf::move_to(dc, l.from.x, l.from.y);
             pf::line_to(dc, l.to.x, l.to.y);
         }
@@ -177,15 +206,38 @@ void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     drawn.area = area;
     drawn.at = at;
     drawn.boxes.clear();
+    drawn.squares.clear();
     drawn.lines.clear();
 }
 
 void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     const pf::DcHandle dc = canvas.dc();
-    clear(canvas, area);
-
     const std::int32_t mid = area.y + area.h / 2;
     const std::int32_t quarter = area.h / 4;
+    const std::vector<anchor_ptr<Dog>>& dogs = model->dogs;
+    const std::size_t n = dogs.size();
+    const std::int32_t size = n > 0 ? slot_size(area.w, n) : 0;
+    const auto inner = static_cast<std::int32_t>(size * 0.2);
+    const std::int32_t sq = size - inner;
+
+    // Where every dog goes, and the point the boss lines and the click use; for a full slot it lies
+    // 2 px right of and 2 px above the square's centre.
+    placements.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Dog* dog = dogs[i].get();
+        const auto slot_x = static_cast<std::int32_t>(i) * size;
+        const bool has_boss = dog->boss.get() != nullptr;
+        const bool upper = !has_boss && dog->packlead_strokes != 0;
+        const std::int32_t base = upper ? mid - size / 2 - quarter : mid + quarter - size / 2;
+        const std::int32_t y = base + strength_offset(dog->strength, quarter);
+        const std::int32_t sx = slot_x + inner;
+        placements[i] = {sx, y, upper};
+        dog->diagram_x = sx + size / 2;
+        dog->diagram_y = y + sq - size / 2;
+    }
+
+    clear(canvas, area, sq);
+
     Winlet::PenScope pen(canvas);
     pen.set(guide_line, 1);
     // The guide lines start at x = 0 whatever the area's left edge.
@@ -197,23 +249,14 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     // Squares, discs, boss lines and letters are olive, to the end of the paint.
     pen.set(olive, 1);
 
-    const std::vector<anchor_ptr<Dog>>& dogs = model->dogs;
-    const std::size_t n = dogs.size();
     if (n > 0) {
-        const std::int32_t size = slot_size(area.w, n);
-        const auto inner = static_cast<std::int32_t>(size * 0.2);
-        const std::int32_t sq = size - inner;
         const Dog* followed = model->followed_dog.get();
         Brushes brushes(dc);
 
         for (std::size_t i = 0; i < n; ++i) {
             Dog* dog = dogs[i].get();
-            const auto slot_x = static_cast<std::int32_t>(i) * size;
-            const bool has_boss = dog->boss.get() != nullptr;
-            const bool upper = !has_boss && dog->packlead_strokes != 0;
-            const std::int32_t base = upper ? mid - size / 2 - quarter : mid + quarter - size / 2;
-            const std::int32_t y = base + strength_offset(dog->strength, quarter);
-            const std::int32_t sx = slot_x + inner;
+            const std::int32_t sx = placements[i].x;
+            const std::int32_t y = placements[i].y;
 
             // The decals lie under the square: the halo of the followed dog, then its ring.
             if (dog == followed) {
@@ -229,9 +272,9 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
             // With more dogs than pixels across, the squares are 0 px wide and draw nothing (nor do
             // their letters).
             if (sq > 0) {
-                brushes.select(square_colour(dog, upper));
+                brushes.select(square_colour(dog, placements[i].upper));
                 pf::rectangle(dc, sx, y, sx + sq, y + sq);
-                drawn.boxes.push_back({sx, y, sq, sq});
+                drawn.squares.push_back({sx, y, sq, sq});
 
                 const Winlet::Rect square{sx, y, sq, sq};
                 const bool proposer = current_encounter.proposer.get() == dog;
@@ -246,11 +289,6 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
                     drawn.boxes.push_back({sx, y - line_h, sq, sq + 2 * line_h});
                 }
             }
-
-            // The point the boss lines and the click use; for a full slot it lies 2 px right of and
-            // 2 px above the square's centre.
-            dog->diagram_x = sx + size / 2;
-            dog->diagram_y = y + sq - size / 2;
         }
 
         for (const anchor_ptr<Dog>& dog : dogs)

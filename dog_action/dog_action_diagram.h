@@ -56,13 +56,24 @@ private:
         bool valid = false;
         Winlet::Rect area;
         Winlet::platform::SurfacePoint at;
-        std::vector<Winlet::Rect> boxes;  // everything but lines lies inside one of them
+        std::vector<Winlet::Rect> boxes;  // everything but lines and squares lies inside one of them
+        std::vector<Winlet::Rect> squares;
         std::vector<DrawnLine> lines;
     };
     Drawn drawn;
+    // Where this paint puts each dog's square, worked out before anything is drawn.
+    struct Placement {
+        std::int32_t x;
+        std::int32_t y;
+        bool upper;
+    };
+    std::vector<Placement> placements;
 
-    // Makes the area background: all of it, or only what the last paint drew there.
-    void clear(Winlet::Canvas& canvas, const Winlet::Rect& area);
+    // Makes the area background: all of it, or only what the last paint drew there. What this
+    // paint draws over in any case is left: a square at the same place covers all of its pixels,
+    // and a 1-px boss line drawn again ends the paint in its olive whatever lay under it. sq is the
+    // width of this paint's squares (0: none drawn).
+    void clear(Winlet::Canvas& canvas, const Winlet::Rect& area, std::int32_t sq);
 };
 
 }  // namespace Packlead::DogAction

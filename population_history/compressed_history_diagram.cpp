@@ -111,12 +111,17 @@ void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
     };
     Winlet::PenScope pen(canvas);
     pen.set(curve_colour, 1);
-    pf::move_to(dc, x, y + h);
+    // Each curve is one polyline from the bottom left corner through its segments.
+    points.clear();
     for (const Segment& s : segments)
-        pf::line_to(dc, x + column(s), y + h - scaled_pixels(s.maximum, scale, limit));
+        points.push_back({x + column(s), y + h - scaled_pixels(s.maximum, scale, limit)});
     pf::move_to(dc, x, y + h);
+    pf::polyline_to(dc, points.data(), points.size());
+    points.clear();
     for (const Segment& s : segments)
-        pf::line_to(dc, x + column(s), y + h - scaled_pixels(s.minimum, scale, limit));
+        points.push_back({x + column(s), y + h - scaled_pixels(s.minimum, scale, limit)});
+    pf::move_to(dc, x, y + h);
+    pf::polyline_to(dc, points.data(), points.size());
     drawn_count = count;
 }
 

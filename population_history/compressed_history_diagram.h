@@ -34,6 +34,8 @@ public:
     // Recomputed completely on every full paint.
     std::vector<Segment> segments;
     const GuiBits::ScaleControl* scale_control;
+    // The points of the curve being drawn, kept between paints.
+    std::vector<Winlet::platform::Point> points;
 
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
     // Appends the segments of the log up to encounter min(limit, applied_count - 1) at the given width.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "population_history/cursor_bar.h"
 #include "population_history/guide_lines.h"
@@ -54,12 +55,16 @@ std::int32_t last_step_of(const HistoryLog& log, std::int32_t i) {
     return r.first_step + r.span - 1;
 }
 
-// Background and guide lines over the columns from left to right (exclusive), the full height.
-void clear_columns(Canvas& canvas, const Rect& area, std::int32_t left, std::int32_t right, double range) {
+// Background and guide lines over the columns from left to right (exclusive), the full height. The
+// columns' tops (where tops is given) become the area's height: no step.
+void clear_columns(Canvas& canvas, const Rect& area, std::int32_t left, std::int32_t right, double range,
+                   std::vector<std::int32_t>* tops) {
     left = std::max(left, 0);
     right = std::min(right, area.w);
     if (left >= right)
         return;
+    if (tops != nullptr)
+        std::fill(tops->begin() + left, tops->begin() + right, area.h);
     canvas.fill(Rect{area.x + left, area.y, right - left, area.h}, background);
     Winlet::PenScope pen(canvas);
     pen.set(guide_colour, 1);
@@ -69,9 +74,11 @@ void clear_columns(Canvas& canvas, const Rect& area, std::int32_t left, std::int
 // The steps of the records from index i backwards. The first record ends at column p (exclusive)
 // whatever part of it t lies in, and every older one follows directly to its left, until t has come
 // down to f: t - f columns in all. Only the columns from clip_left to clip_right (exclusive) are
-// painted. The log's lookup_hint is left at the last record drawn.
+// painted, and their tops (where tops is given) noted. The log's lookup_hint is left at the last
+// record drawn.
 void draw_steps(Canvas& canvas, HistoryLog& log, const Rect& area, double scale, std::int32_t i, std::int64_t p,
-                std::int64_t t, std::int64_t f, std::int32_t clip_left, std::int32_t clip_right) {
+                std::int64_t t, std::int64_t f, std::int32_t clip_left, std::int32_t clip_right,
+                std::vector<std::int32_t>* tops) {
     const auto n = static_cast<std::int32_t>(log.records.size());
     Winlet::PenScope pen(canvas);
     bool pen_set = false;
@@ -79,10 +86,14 @@ void draw_steps(Canvas& canvas, HistoryLog& log, const Rect& area, double scale,
     const auto column_range = [&](std::int64_t left, std::int64_t right, std::int32_t top, Rgb colour) {
         left = std::max<std::int64_t>(left, clip_left);
         right = std::min<std::int64_t>(right, clip_right);
-        if (left < right && top < area.h)
+        if (left < right && top < area.h) {
             canvas.fill(Rect{area.x + static_cast<std::int32_t>(left), area.y + top,
                              static_cast<std::int32_t>(right - left), area.h - top},
                         colour);
+            if (tops != nullptr)
+                for (auto c = static_cast<std::size_t>(left); c < static_cast<std::size_t>(right); ++c)
+                    (*tops)[c] = std::min((*tops)[c], top);
+        }
     };
     while (i >= 0 && i < n) {
         const HistoryRecord& record = log.records[static_cast<std::size_t>(i)];
@@ -161,6 +172,19 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
 
     const pf::DcHandle dc = canvas.dc();
     const double scale = h / range;
+    if (column_tops.size() != static_cast<std::size_t>(w)) {
+        column_tops.assign(static_cast<std::size_t>(w), 0);
+        tops_known = false;
+    }
+    // The rows above the highest step of the picture hold only background and guide lines, the same
+    // in every column: a shift leaves them as they are, so only the rows from that step down move.
+    // Over a picture the target may not hold (a full canvas), or one whose steps are not all known,
+    // every row moves.
+    const auto moving_rows_top = [&](bool full) -> std::int32_t {
+        if (full || !tops_known)
+            return 0;
+        return *std::min_element(column_tops.begin(), column_tops.end());
+    };
 
     if (moved < 0 && -moved < shown && r >= w && drawn_record_end >= 0) {
         // Moved back by less than the width, over a picture that has one placement throughout.
@@ -175,10 +199,15 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
             }
             if (shift > 0 && shift < w) {
                 const auto s = static_cast<std::int32_t>(shift);
-                pf::bit_blt(dc, x + s, y, w - s, h, dc, x, y);
+                const std::int32_t top = moving_rows_top(canvas.full);
+                if (top < h)
+                    pf::bit_blt(dc, x + s, y + top, w - s, h - top, dc, x, y + top);
+                std::copy_backward(column_tops.begin(), column_tops.end() - s, column_tops.end());
+                if (canvas.full)
+                    tops_known = false;
                 // The last column is background in a full redraw; it now holds a shifted step.
-                clear_columns(canvas, area, w - 1, w, range);
-                clear_columns(canvas, area, 0, s, range);
+                clear_columns(canvas, area, w - 1, w, range, &column_tops);
+                clear_columns(canvas, area, 0, s, range, &column_tops);
                 // Column s - 1 shows the encounter just before the old left edge. The record that holds
                 // it is placed where a full redraw puts it, and everything older follows to its left
                 // down to column -1, as far as a full redraw draws.
@@ -187,7 +216,7 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
                 if (last_step_of(*history, j) < at && j + 1 < static_cast<std::int32_t>(history->records.size()))
                     ++j;  // find counts the step where a record begins to the one before
                 const std::int64_t end_column = std::int64_t(last_step_of(*history, j)) - new_end + w - 2;
-                draw_steps(canvas, *history, area, scale, j, end_column + 1, end_column + 2, 0, 0, s);
+                draw_steps(canvas, *history, area, scale, j, end_column + 1, end_column + 2, 0, 0, s, &column_tops);
                 drawn_record_end = new_end;
                 drawn_right_edge = r;
                 return;
@@ -202,16 +231,24 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
     std::int64_t from = left_edge;
     if (forward) {
         const auto d = static_cast<std::int32_t>(moved);
-        pf::bit_blt(dc, x, y, w - d, h, dc, x + d, y);
+        const std::int32_t top = moving_rows_top(canvas.full);
+        if (top < h)
+            pf::bit_blt(dc, x, y + top, w - d, h - top, dc, x + d, y + top);
+        std::copy(column_tops.begin() + d, column_tops.end(), column_tops.begin());
+        if (canvas.full)
+            tops_known = false;
         strip_left = w - d - 1;
         from = drawn_right_edge;
+    } else {
+        // Drawn from scratch: every column's top is noted below.
+        tops_known = true;
     }
-    clear_columns(canvas, area, strip_left, w, range);
+    clear_columns(canvas, area, strip_left, w, range, &column_tops);
 
     const std::int32_t first = start_record(*history, r);
     const bool walked = first >= 0 && r > from;
     if (walked)
-        draw_steps(canvas, *history, area, scale, first, w - 1, r, from, 0, w);
+        draw_steps(canvas, *history, area, scale, first, w - 1, r, from, 0, w, &column_tops);
 
     const std::int32_t new_end = walked ? last_step_of(*history, first) : -1;
     if (!forward)

@@ -5,6 +5,7 @@
 // when it moves by less than its width it shifts its picture and draws only the uncovered strip.
 
 #include <cstdint>
+#include <vector>
 
 #include "model/dog_model.h"
 #include "population_history/scale_controls.h"
@@ -48,6 +49,11 @@ public:
     // the next-to-last column, every older record following to its left. -1 when the picture does not
     // follow one such placement throughout (a move forward may leave a seam), or holds no records.
     std::int32_t drawn_record_end = -1;
+    // The top row of the step in each column of the picture in the buffer (the height for a column
+    // without one), known since the last redraw from scratch; a shift moves only the rows from the
+    // highest of them down.
+    std::vector<std::int32_t> column_tops;
+    bool tops_known = false;
 
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
     // Press, release and drag: dragging moves the view, a quick release flings it.

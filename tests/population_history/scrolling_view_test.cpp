@@ -246,24 +246,26 @@ TEST_F(ScrollingViewTest, ShiftsThePictureWhenItMovesAndDrawsItAnewForANewRange)
     place(host, end);
     const pf::DcHandle dc = view.buffer->parms->dc;
     const pf::ColorRef mark = pf::rgb(255, 0, 255);
+    // The bottom row, which every step covers (the rows above the highest step are left in place).
+    const int row = view_height - 1;
 
     // Nothing moved and nothing asks for a full redraw: nothing is drawn.
-    pf::set_pixel(dc, 60, 0, mark);
+    pf::set_pixel(dc, 60, row, mark);
     Winlet::Canvas canvas;
     view.buffer->attach(canvas);
     view.paint(canvas, canvas.area);
-    EXPECT_EQ(pf::get_pixel(dc, 60, 0), mark);
+    EXPECT_EQ(pf::get_pixel(dc, 60, row), mark);
 
     view.right_edge = before;
     repaint(host, view);
-    EXPECT_EQ(pf::get_pixel(dc, 60 + record.span, 0), mark);
+    EXPECT_EQ(pf::get_pixel(dc, 60 + record.span, row), mark);
     view.right_edge = end;
     repaint(host, view);
-    EXPECT_EQ(pf::get_pixel(dc, 60, 0), mark);
+    EXPECT_EQ(pf::get_pixel(dc, 60, row), mark);
 
     host.scale_control.range = 150.0;
     repaint(host, view);
-    EXPECT_NE(pf::get_pixel(dc, 60, 0), mark);
+    EXPECT_NE(pf::get_pixel(dc, 60, row), mark);
     EXPECT_EQ(picture(view), full_redraw(log, view, log.lookup_hint));
 }
 

@@ -114,14 +114,25 @@ bool fill_rects(DeviceContext& dc, const Rect* rects, std::size_t count, ColorRe
     const std::vector<Rect>& clip = dc.drawable_rects();
     if (clip.empty() || count == 0) return true;
     const std::uint32_t pixel = opaque_pixel(colour);
+    // The bounds of what was filled, noted once for the whole call.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool filled = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (rects[i].width <= 0 || rects[i].height <= 0) continue;
         for (const Rect& c : clip) {
             const Rect r = intersection(rects[i], c);
             if (r.width <= 0 || r.height <= 0) continue;
             fill_block(*surface, r, pixel);
+            if (!filled) {
+                left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+                filled = true;
+            } else {
+                left = std::min(left, r.x), top = std::min(top, r.y);
+                right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+            }
         }
     }
+    if (filled) surface->note_changed_within({left, top, right - left, bottom - top});
     return true;
 }
 
@@ -388,6 +399,7 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     for (const Rect& clip : dst->drawable_rects()) {
         const Rect r = intersection(area, clip);
         if (r.width <= 0) continue;
+        to->note_changed_within(r);
         const int from_x = source_left + (r.x - dx);
         const bool upwards = in_place && dy > top;
         for (int i = 0; i < r.height; ++i) {

@@ -5,6 +5,7 @@
 // rectangles, wide pens and text to the build's raster driver (raster_driver.h). Part of the
 // platform's interface: platform.h includes this header, and callers include platform.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +66,9 @@ Point move_to(DcHandle dc, int x, int y);  // returns the previous current posit
 // A line with the pen from the current position to (x, y), leaving out the end point; (x, y)
 // becomes the current position.
 bool line_to(DcHandle dc, int x, int y);
+// Lines from the current position through the points in turn, as line_to to each of them; the last
+// point becomes the current position.
+bool polyline_to(DcHandle dc, const Point* points, std::size_t count);
 // Pixel read and write (tests and tools).
 ColorRef get_pixel(DcHandle dc, int x, int y);
 void set_pixel(DcHandle dc, int x, int y, ColorRef colour);

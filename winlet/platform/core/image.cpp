@@ -32,13 +32,30 @@ Image::Image(int w, int h, std::unique_ptr<ImageStorage> storage)
       storage_(std::move(storage)),
       data_(storage_->pixels()) {}
 
+void Image::note_changed(const Rect& r) {
+    const Rect part = intersection(r, extent());
+    if (part.empty()) return;
+    if (changed_.empty()) {
+        changed_ = part;
+        return;
+    }
+    const int left = std::min(changed_.x, part.x), top = std::min(changed_.y, part.y);
+    const int right = std::max(changed_.x + changed_.width, part.x + part.width);
+    const int bottom = std::max(changed_.y + changed_.height, part.y + part.height);
+    changed_ = {left, top, right - left, bottom - top};
+}
+
+Rect Image::take_changed() { return std::exchange(changed_, Rect{}); }
+
 void Image::fill(const Rect& r, std::uint32_t pixel) {
     const Rect part = intersection(r, extent());
+    note_changed(part);
     for (int y = part.y; y < part.y + part.height; ++y) std::fill_n(row(y) + part.x, part.width, pixel);
 }
 
 void Image::copy_from(const Image& other) {
     const int w = std::min(width_, other.width_), h = std::min(height_, other.height_);
+    note_changed({0, 0, w, h});
     for (int y = 0; y < h; ++y) std::copy_n(other.row(y), w, row(y));
 }
 

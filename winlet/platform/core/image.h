@@ -8,6 +8,7 @@
 // memory, which the raster driver makes (it may need memory of its own kind to draw into); the
 // shared drawing code writes the pixels directly.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +57,25 @@ public:
     // Copies what fits of other, from its top left corner, to this image's top left corner.
     void copy_from(const Image& other);
 
+    // The smallest rectangle holding every pixel drawn since the last take_changed (empty: none).
+    // The drawing calls of the platform note what they write, so that a window's backing store
+    // is shown on the screen only where it changed.
+    void note_changed(const Rect& r);
+    // The same for a rectangle that lies on the image and is not empty (a part of a drawable area).
+    void note_changed_within(const Rect& r) {
+        if (changed_.width <= 0) {
+            changed_ = r;
+            return;
+        }
+        const int right = std::max(changed_.x + changed_.width, r.x + r.width);
+        const int bottom = std::max(changed_.y + changed_.height, r.y + r.height);
+        changed_.x = std::min(changed_.x, r.x);
+        changed_.y = std::min(changed_.y, r.y);
+        changed_.width = right - changed_.x;
+        changed_.height = bottom - changed_.y;
+    }
+    Rect take_changed();
+
     // The driver's memory, for the driver that made it.
     ImageStorage& storage() { return *storage_; }
     // A number no other image of the process has had, so that a driver can tell a new image from
@@ -68,6 +88,7 @@ private:
     int height_;
     std::unique_ptr<ImageStorage> storage_;
     std::uint32_t* data_;
+    Rect changed_;
 };
 
 // The opaque pixel of an image for a colour given as red, green and blue.

@@ -74,6 +74,22 @@ Box driver_box(int left, int top, int right, int bottom) {
     return {bring_in(left), bring_in(top), bring_in(right), bring_in(bottom)};
 }
 
+// Notes on the DC's surface that a shape drawn by the raster driver may have changed the pixels of
+// the box (device coordinates, right and bottom exclusive) grown by grow on every side, as far as
+// the DC draws.
+void note_drawn(DeviceContext& dc, int left, int top, int right, int bottom, int grow) {
+    Image* surface = dc.surface();
+    if (!surface) return;
+    const std::int64_t l = std::int64_t(std::min(left, right)) - grow, t = std::int64_t(std::min(top, bottom)) - grow;
+    const std::int64_t r = std::int64_t(std::max(left, right)) + grow, b = std::int64_t(std::max(top, bottom)) + grow;
+    const Rect box{int(std::clamp<std::int64_t>(l, -far_edge, far_edge)), int(std::clamp<std::int64_t>(t, -far_edge, far_edge)),
+                   int(std::clamp<std::int64_t>(r - l, 0, 2 * far_edge)), int(std::clamp<std::int64_t>(b - t, 0, 2 * far_edge))};
+    for (const Rect& c : dc.drawable_rects()) surface->note_changed(intersection(box, c));
+}
+
+// How far a shape's outline may reach beyond its box: half a wide pen, and a pixel of blending.
+int outline_reach(const DeviceContext& dc) { return (has_pen(dc.state) ? dc.state.pen->width : 0) + 1; }
+
 }  // namespace
 
 bool rectangle(DcHandle dc, int left, int top, int right, int bottom) {
@@ -83,6 +99,7 @@ bool rectangle(DcHandle dc, int left, int top, int right, int bottom) {
     if (!dc->surface()) return false;
     const Box box = driver_box(left, top, right, bottom);
     raster_driver().wide_rectangle(*dc, box.left, box.top, box.right, box.bottom);
+    note_drawn(*dc, box.left, box.top, box.right, box.bottom, outline_reach(*dc));
     return true;
 }
 
@@ -94,6 +111,7 @@ bool round_rect(DcHandle dc, int left, int top, int right, int bottom, int ellip
     // the corner ellipse would lie beyond the brought-in edge, and the corners stay square.
     if (box.left != std::min(left, right)) ellipse_w = ellipse_h = 0;
     raster_driver().round_rect(*dc, box.left, box.top, box.right, box.bottom, std::abs(ellipse_w), std::abs(ellipse_h));
+    note_drawn(*dc, box.left, box.top, box.right, box.bottom, outline_reach(*dc));
     return true;
 }
 
@@ -102,6 +120,7 @@ bool ellipse(DcHandle dc, int left, int top, int right, int bottom) {
     to_device(*dc, left, top, right, bottom);
     const Box box = driver_box(left, top, right, bottom);
     raster_driver().ellipse(*dc, box.left, box.top, box.right, box.bottom);
+    note_drawn(*dc, box.left, box.top, box.right, box.bottom, outline_reach(*dc));
     return true;
 }
 
@@ -134,6 +153,8 @@ int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t fo
     to_device(*dc, rect.left, rect.top, rect.right, rect.bottom);
     to_device(*dc, clip.left, clip.top, clip.right, clip.bottom);
     std::wstring storage;
+    // The text is clipped to clip, and so is the background of an opaque one.
+    note_drawn(*dc, clip.left, clip.top, clip.right, clip.bottom, 0);
     return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format, clip);
 }
 
@@ -174,6 +195,7 @@ void slanted_line_in(Image& surface, const Rect& c, Point from, Point to, std::u
     const Rect box{std::min(from.x, to.x), std::min(from.y, to.y), walk.dx + 1, -walk.dy + 1};
     const Rect touched = intersection(box, c);
     if (touched.width <= 0) return;
+    surface.note_changed_within(touched);
     bool along_x = false, along_y = false;
     if (touched == box) {
         // All of the line lies where the DC draws (the usual case): the pixels are set through a
@@ -228,27 +250,68 @@ void line_as_runs(DeviceContext& dc, Point from, Point to, ColorRef colour) {
 
 }  // namespace
 
+namespace {
+
+// A line with the DC's pen between two points on its surface, the end point left out.
+void surface_line(DeviceContext* dc, Point from, Point to) {
+    const DcState& s = dc->state;
+    if (!has_pen(s)) return;
+    if (s.pen->width > 1) {
+        raster_driver().wide_line(*dc, from, to);
+        note_drawn(*dc, from.x, from.y, to.x, to.y, s.pen->width + 1);
+        return;
+    }
+    // 1-px lines go from the start point up to, but not including, the end point.
+    if (from.x == to.x && from.y == to.y) return;  // no pixel before the end point
+    const std::vector<Rect>& clip = dc->drawable_rects();
+    if (clip.empty()) return;
+    if (from.x == to.x || from.y == to.y) {
+        // A row or a column is one rectangle, from the start point up to the end point.
+        // Its ends are brought in as far as no surface reaches, so that its size fits an int.
+        const auto span = [](int start, int end, std::int64_t& first, std::int64_t& count) {
+            std::int64_t low = start, high = std::int64_t(start) + 1;  // [low, high)
+            if (end > start) high = end;
+            if (end < start) low = std::int64_t(end) + 1;
+            low = std::clamp<std::int64_t>(low, -far_edge, far_edge);
+            high = std::clamp<std::int64_t>(high, -far_edge, far_edge);
+            first = low;
+            count = high - low;
+        };
+        std::int64_t left = 0, w = 0, top = 0, h = 0;
+        span(from.x, to.x, left, w);
+        span(from.y, to.y, top, h);
+        const Rect run{int(left), int(top), int(w), int(h)};
+        fill_rects(*dc, &run, 1, s.pen->colour);
+        return;
+    }
+    if (clip.size() == 1)
+        slanted_line_in(*dc->surface(), clip.front(), from, to, opaque_pixel(s.pen->colour));
+    else
+        line_as_runs(*dc, from, to, s.pen->colour);
+}
+
+}  // namespace
+
 bool line_to(DcHandle dc, int x, int y) {
     if (!is_dc(dc)) return false;
     Point from = std::exchange(dc->state.position, Point{x, y});
     if (!dc->surface()) return false;
     // The current position is kept in the DC's own coordinates; the line is drawn on the surface.
-    from = {device_x(*dc, from.x), device_y(*dc, from.y)};
-    const Point to{device_x(*dc, x), device_y(*dc, y)};
-    const DcState& s = dc->state;
-    if (!has_pen(s)) return true;
-    if (s.pen->width > 1) {
-        raster_driver().wide_line(*dc, from, to);
-        return true;
+    surface_line(dc, {device_x(*dc, from.x), device_y(*dc, from.y)}, {device_x(*dc, x), device_y(*dc, y)});
+    return true;
+}
+
+bool polyline_to(DcHandle dc, const Point* points, std::size_t count) {
+    if (!is_dc(dc)) return false;
+    if (count == 0) return true;
+    Point from = std::exchange(dc->state.position, points[count - 1]);
+    if (!dc->surface()) return false;
+    Point at{device_x(*dc, from.x), device_y(*dc, from.y)};
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point to{device_x(*dc, points[i].x), device_y(*dc, points[i].y)};
+        surface_line(dc, at, to);
+        at = to;
     }
-    // 1-px lines go from the start point up to, but not including, the end point.
-    if (from.x == to.x && from.y == to.y) return true;  // no pixel before the end point
-    const std::vector<Rect>& clip = dc->drawable_rects();
-    if (clip.empty()) return true;
-    if (clip.size() == 1 && from.x != to.x && from.y != to.y)
-        slanted_line_in(*dc->surface(), clip.front(), from, to, opaque_pixel(s.pen->colour));
-    else
-        line_as_runs(*dc, from, to, s.pen->colour);
     return true;
 }
 

@@ -296,8 +296,23 @@ DcHandle WindowCore::begin_paint(WindowHandle window, PaintInfo& info) {
 void WindowCore::end_paint(WindowHandle window, PaintInfo& info) {
     if (is_dc(info.dc) && info.dc->paint) free_dc(info.dc);
     info.dc = nullptr;
-    if (alive(window) && window->kind != WindowKind::edit && info.invalid.width() > 0 && info.invalid.height() > 0)
-        backend.present(*window, info.invalid);
+    if (!alive(window) || window->kind == WindowKind::edit) return;
+    // What was invalid, and anything drawn outside a paint that was not shown yet.
+    Bounds shown = info.invalid;
+    if (window->backing) {
+        const Rect changed = window->backing->take_changed();
+        if (!changed.empty()) {
+            if (shown.width() <= 0 || shown.height() <= 0) {
+                shown = {changed.x, changed.y, changed.x + changed.width, changed.y + changed.height};
+            } else {
+                shown.left = std::min(shown.left, changed.x);
+                shown.top = std::min(shown.top, changed.y);
+                shown.right = std::max(shown.right, changed.x + changed.width);
+                shown.bottom = std::max(shown.bottom, changed.y + changed.height);
+            }
+        }
+    }
+    if (shown.width() > 0 && shown.height() > 0) backend.present(*window, shown);
 }
 
 DcHandle WindowCore::get_dc(WindowHandle window) {
@@ -310,7 +325,12 @@ void WindowCore::release_dc(WindowHandle window, DcHandle dc) {
     if (!is_dc(dc) || dc->kind == DeviceContext::Kind::memory || dc->paint) return;
     NativeWindow* target = dc->window;
     free_dc(dc);
-    if (alive(target) && target == window) backend.present(*target, {0, 0, target->client.w, target->client.h});
+    if (!alive(target) || target != window) return;
+    // Only what the drawing changed is shown anew; a paint that changed nothing shows nothing.
+    const Rect changed = target->backing ? target->backing->take_changed()
+                                         : Rect{0, 0, target->client.w, target->client.h};
+    if (!changed.empty())
+        backend.present(*target, {changed.x, changed.y, changed.x + changed.width, changed.y + changed.height});
 }
 
 // ---------------------------------------------------------------------------------------------

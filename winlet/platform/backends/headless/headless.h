@@ -138,6 +138,11 @@ public:
     EditState edit_state(WindowHandle edit) const;
     // How often the window's backing store was presented.
     int present_count(WindowHandle window) const;
+    // From now on every window keeps the picture its presents showed, as a screen would: each
+    // present copies only the area it names from the backing store (pixels never presented read 0).
+    void keep_shown_pictures() { keeping_shown = true; }
+    // A pixel of that picture (client coordinates); 0xFFFFFFFF outside, or while nothing is kept.
+    ColorRef shown_pixel(WindowHandle window, int x, int y) const;
     // A pixel of the window's backing store (client coordinates); 0xFFFFFFFF outside.
     ColorRef pixel(WindowHandle window, int x, int y) const;
     // The backing store itself (null for edit boxes and dead windows).
@@ -190,6 +195,12 @@ private:
     std::vector<Question> noticed;
     std::vector<NativeWindow*> stack;  // top-level windows and popups, bottom first
     std::map<const NativeWindow*, int> presents;
+    struct Shown {
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    bool keeping_shown = false;
+    std::map<const NativeWindow*, Shown> shown;
     int default_placements = 0;
     Point pointer_at;
     bool button_down = false;

@@ -64,6 +64,7 @@ void HeadlessBackend::create_native(NativeWindow& window) {
 void HeadlessBackend::destroy_native(NativeWindow& window) {
     stack.erase(std::remove(stack.begin(), stack.end(), &window), stack.end());
     presents.erase(&window);
+    shown.erase(&window);
     if (grab == &window) grab = nullptr;
     for (auto it = timers.begin(); it != timers.end();)
         it = it->first.first == &window ? timers.erase(it) : std::next(it);
@@ -100,7 +101,31 @@ Point HeadlessBackend::client_origin(const NativeWindow& window) {
     return {window.position.x + frame_border, window.position.y + frame_caption};
 }
 
-void HeadlessBackend::present(NativeWindow& window, const Bounds&) { ++presents[&window]; }
+void HeadlessBackend::present(NativeWindow& window, const Bounds& area) {
+    ++presents[&window];
+    if (!keeping_shown || !window.backing) return;
+    const Image& backing = *window.backing;
+    Shown& picture = shown[&window];
+    if (picture.w != window.client.w || picture.h != window.client.h) {
+        // A screen shows a resized window anew: nothing of it is known until presented.
+        picture.w = window.client.w;
+        picture.h = window.client.h;
+        picture.pixels.assign(std::size_t(std::max(picture.w, 0)) * std::size_t(std::max(picture.h, 0)), 0);
+    }
+    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int right = std::min({area.right, picture.w, backing.width()});
+    const int bottom = std::min({area.bottom, picture.h, backing.height()});
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            picture.pixels[std::size_t(y) * std::size_t(picture.w) + std::size_t(x)] = backing.row(y)[x];
+}
+
+ColorRef HeadlessBackend::shown_pixel(WindowHandle window, int x, int y) const {
+    if (!alive(window)) return 0xFFFFFFFF;
+    const auto found = shown.find(window);
+    if (found == shown.end() || x < 0 || y < 0 || x >= found->second.w || y >= found->second.h) return 0xFFFFFFFF;
+    return pixel_colour(found->second.pixels[std::size_t(y) * std::size_t(found->second.w) + std::size_t(x)]);
+}
 
 void HeadlessBackend::set_native_focus(NativeWindow& window) {
     // Focusing a window of another top-level window activates that one: raise it.
