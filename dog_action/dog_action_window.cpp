@@ -279,12 +279,38 @@ void DogActionWindow::begin_reset() {
 }
 
 void DogActionWindow::refuse_initial_population() {
-    Winlet::EditField& edit = bottom_bar.initial_edit.edit;
-    pf::message_box_ok(handle(), population_refused, title);
-    // The reset stays pending: the edit keeps its text, selected, so that typing replaces it.
-    set_focus(&edit);
-    if (edit.native->window != nullptr)
-        pf::set_edit_selection(edit.native->window, 0, -1);
+    // The reset stays pending: once the notice is closed, the edit keeps its text, selected, so that
+    // typing replaces it. (In a web page the notice closes after this returns, perhaps after the
+    // window has gone.)
+    pf::message_box_ok(handle(), population_refused, title, [self = watch()] {
+        auto* window = static_cast<DogActionWindow*>(self.get());
+        if (!window) return;
+        Winlet::EditField& edit = window->bottom_bar.initial_edit.edit;
+        window->set_focus(&edit);
+        if (edit.native->window != nullptr)
+            pf::set_edit_selection(edit.native->window, 0, -1);
+    });
+}
+
+bool DogActionWindow::close_on_yes() {
+    // Anything but yes keeps the window open. The desktops answer before the question returns, and
+    // the close goes on as usual; a web page answers later, and then a yes destroys the window, as
+    // the close would have, if it is still there.
+    struct Answer {
+        bool returned = false;  // the question call has returned
+        bool yes = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    pf::message_box_yes_no(handle(), close_question, title, [answer, self = watch()](bool yes) {
+        if (!answer->returned) {
+            answer->yes = yes;
+            return;
+        }
+        if (Winlet::Window* window = self.get(); yes && window)
+            pf::destroy_window(window->handle());
+    });
+    answer->returned = true;
+    return answer->yes;
 }
 
 void DogActionWindow::confirm_reset() {
@@ -399,8 +425,7 @@ bool DogActionWindow::on_window_notify(Winlet::NotifyCode code, std::intptr_t in
         }
         return false;
     case Winlet::notify::close_requested:
-        // Anything but yes keeps the window open.
-        return !pf::message_box_yes_no(handle(), close_question, title);
+        return !close_on_yes();
     default:
         return false;
     }

@@ -87,6 +87,8 @@ private:
     void open_history();
     // Leaves the reset pending with the edit focused and its text selected, after a refused entry.
     void refuse_initial_population();
+    // Asks the close question; true when the window may close now.
+    bool close_on_yes();
 };
 
 }  // namespace Packlead::DogAction

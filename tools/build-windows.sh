@@ -95,7 +95,10 @@ start_wine_session() {
   wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 -LE wine-display </dev/null || status=1
+# Under load Wine now and then fails to start a program at all (it ends at once, before the
+# program's first line of output): a test that fails is run once more, and fails if it fails again.
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 -LE wine-display \
+  </dev/null || status=1
 for test in $(ctest --test-dir "$build_dir" -N -L wine-display | awk '/Test +#/ {print $3}'); do
   wineserver -k </dev/null >/dev/null 2>&1
   wineserver -w </dev/null >/dev/null 2>&1

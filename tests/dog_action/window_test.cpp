@@ -630,6 +630,44 @@ TEST_F(WindowTest, ClosingAsksAndOnlyYesEndsTheProgram) {
     EXPECT_EQ(message.wparam, 0u);
 }
 
+// A page cannot wait for the user: the question and the notice are answered after the call returns.
+TEST_F(WindowTest, AnswersThatComeLaterCloseOnYesOnlyAndSelectTheRefusedEntry) {
+    open();
+    backend->set_answer_later(true);
+    key('S');
+    key('R');
+    backend->type(L"\b\b");
+    backend->type(L"1000001");
+    click_ok();
+    ASSERT_EQ(backend->notices().size(), 1u);
+    EXPECT_EQ(backend->edit_state(edit_box()).selection_start, 7) << "selected before the notice closed";
+    ASSERT_TRUE(backend->answer_later(true));
+    const hl::EditState edit = backend->edit_state(edit_box());
+    EXPECT_TRUE(edit.focused);
+    EXPECT_EQ(edit.selection_start, 0);
+    EXPECT_EQ(edit.selection_end, 7);
+    click_cancel();
+
+    backend->request_close(w().handle());
+    backend->pump();
+    ASSERT_EQ(backend->questions().size(), 1u);
+    EXPECT_NE(w().handle(), nullptr) << "the window closed before the answer";
+    ASSERT_TRUE(backend->answer_later(false));
+    backend->pump();
+    EXPECT_NE(w().handle(), nullptr);
+
+    backend->request_close(w().handle());
+    backend->pump();
+    ASSERT_EQ(backend->questions().size(), 2u);
+    ASSERT_TRUE(backend->answer_later(true));
+    backend->pump();
+    EXPECT_EQ(w().handle(), nullptr);
+    pf::Message message;
+    EXPECT_FALSE(pf::get_message(message));
+    EXPECT_EQ(message.msg, pf::Msg::quit);
+    EXPECT_FALSE(backend->answer_later(true)) << "nothing is left open";
+}
+
 TEST_F(WindowTest, TheSameSeedGivesTheSameRunAsTheModelAlone) {
     open(39, 218);
     key('J');

@@ -122,7 +122,9 @@ bool GalleryWindow::on_command(Winlet::CommandEvent* event) {
 bool GalleryWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t extra) {
     if (code == Winlet::notify::close_requested) {
         say(L"close asked");
-        const bool yes = pf::message_box_yes_no(handle(), L"Close the Winlet Gallery?", L"Winlet Gallery");
+        // The gallery runs on GTK, which answers before the question returns.
+        bool yes = false;
+        pf::message_box_yes_no(handle(), L"Close the Winlet Gallery?", L"Winlet Gallery", [&yes](bool answer) { yes = answer; });
         say(yes ? L"close confirmed" : L"close kept");
         return !yes;
     }

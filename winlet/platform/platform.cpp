@@ -190,12 +190,16 @@ void set_cursor_shape(CursorShape shape) { backend().set_cursor_shape(shape); }
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop
 
-bool message_box_yes_no(WindowHandle owner, std::wstring_view text, std::wstring_view caption) {
-    return backend().message_box_yes_no(is_window(owner) ? owner : nullptr, text, caption);
+void message_box_yes_no(WindowHandle owner, std::wstring_view text, std::wstring_view caption,
+                        std::function<void(bool)> answer) {
+    if (!answer) answer = [](bool) {};
+    backend().message_box_yes_no(is_window(owner) ? owner : nullptr, text, caption, std::move(answer));
 }
 
-void message_box_ok(WindowHandle owner, std::wstring_view text, std::wstring_view caption) {
-    backend().message_box_ok(is_window(owner) ? owner : nullptr, text, caption);
+void message_box_ok(WindowHandle owner, std::wstring_view text, std::wstring_view caption,
+                    std::function<void()> closed) {
+    if (!closed) closed = [] {};
+    backend().message_box_ok(is_window(owner) ? owner : nullptr, text, caption, std::move(closed));
 }
 
 void post_quit_message(int exit_code) { backend().core().post_quit(exit_code); }

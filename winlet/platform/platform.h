@@ -20,6 +20,7 @@
 #include "winlet/platform/core/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,11 +128,16 @@ void set_cursor_shape(CursorShape shape);
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop
 
-// A modal yes/no question owned by a window. Returns true for yes.
-bool message_box_yes_no(WindowHandle owner, std::wstring_view text, std::wstring_view caption);
-// A modal notice with a single OK button, for something the user must acknowledge. Returns once it
-// has been closed.
-void message_box_ok(WindowHandle owner, std::wstring_view text, std::wstring_view caption);
+// A yes/no question owned by a window: answer(true) for yes, called once. The desktops ask modally and
+// answer before the call returns; a backend whose program may not wait (a web page) shows the question,
+// returns at once and answers later, from the message loop, while the program runs on. A caller that
+// goes on after the call must therefore not count on the answer having come.
+void message_box_yes_no(WindowHandle owner, std::wstring_view text, std::wstring_view caption,
+                        std::function<void(bool)> answer);
+// A notice with a single OK button, for something the user must acknowledge; closed() runs once it has
+// been closed (before the call returns on the desktops, later in a web page, as above).
+void message_box_ok(WindowHandle owner, std::wstring_view text, std::wstring_view caption,
+                    std::function<void()> closed = {});
 
 // Ends the message loop: get_message returns false with a Msg::quit message carrying the code.
 void post_quit_message(int exit_code);

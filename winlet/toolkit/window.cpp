@@ -77,6 +77,13 @@ void Window::delete_owned_windows() {
     owned_windows.clear();
 }
 
+tetherref<Window> Window::watch() const {
+    const std::vector<anchor_ptr<Window>>& holders = owner ? owner->owned_windows : DisplaySystem::instance().top_windows;
+    for (const anchor_ptr<Window>& holder : holders)
+        if (holder.get() == this) return tetherref<Window>(holder);
+    return {};
+}
+
 bool Window::open_main(std::wstring_view new_title) {
     DisplaySystem& display = DisplaySystem::instance();
     OsState& os = OsState::instance();

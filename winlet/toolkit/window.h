@@ -91,6 +91,11 @@ public:
     bool open_main(std::wstring_view title);
     bool open_owned(Window* owner, std::wstring_view title);
 
+    // A watching reference to this window, which reads null once the window has been deleted: for a
+    // callback that may run after the window has gone (the answer to a question, in a web page). Null
+    // for a window that neither the display system nor an owner holds.
+    tetherref<Window> watch() const;
+
     // Creates a T (a Window class) as an owned window of this one, opens it and hands back a watching
     // reference that reads null once the window has been closed. The second form sets the window's
     // rectangle before opening; without it the constructor sets it.

@@ -234,7 +234,7 @@ TEST_F(Windows, OkNoticesAreRecordedApartFromQuestions) {
     EXPECT_EQ(backend->notices()[1].owner, nullptr);
     EXPECT_EQ(backend->notices()[1].text, L"Nobody owns this one.");
     EXPECT_TRUE(backend->questions().empty());
-    message_box_yes_no(main, L"Really?", L"Packlead");
+    message_box_yes_no(main, L"Really?", L"Packlead", [](bool) {});
     EXPECT_EQ(backend->notices().size(), 2u);
     EXPECT_EQ(backend->questions().size(), 1u);
     EXPECT_EQ(backend->find_by_title(L"main"), main);

@@ -11,6 +11,7 @@
 // Only platform code includes this header.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,10 +130,14 @@ public:
     // Shows the pointer shape over every top-level window and popup, on the screen at once (the
     // program may not return to its message loop for a while).
     virtual void set_cursor_shape(CursorShape shape) = 0;
-    // A modal yes/no question; true for yes.
-    virtual bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) = 0;
-    // A modal notice with one OK button; returns once the user has closed it.
-    virtual void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) = 0;
+    // A yes/no question; answer(true) for yes, called exactly once. A backend that can wait asks
+    // modally and answers before it returns; one that cannot (a web page) returns at once and answers
+    // from its event loop.
+    virtual void message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                                    std::function<void(bool)> answer) = 0;
+    // A notice with one OK button; closed() once the user has closed it, as above.
+    virtual void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                                std::function<void()> closed) = 0;
     // Blocks until something may have happened (native events, timers): get_message calls it while
     // the posted-message queue is empty. A backend that can never get an event must abort.
     virtual void wait_events() = 0;

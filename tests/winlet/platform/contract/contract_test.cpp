@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -754,7 +756,11 @@ TEST_P(BackendContract, TheQuestionIsOwnedByItsWindowShowsItsTextAndAnswersYesOr
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         target->answer_question(window, caption, yes);
-        EXPECT_EQ(message_box_yes_no(window, text, caption), yes);
+        // A backend may answer after the call returns: the answer is awaited in the message loop.
+        auto answer = std::make_shared<std::optional<bool>>();
+        message_box_yes_no(window, text, caption, [answer](bool given) { *answer = given; });
+        ASSERT_TRUE(target->run_until([&] { return answer->has_value(); }, 5000)) << "no answer came";
+        EXPECT_EQ(**answer, yes);
         const QuestionSeen seen = target->question_seen();
         EXPECT_TRUE(seen.shown);
         EXPECT_TRUE(seen.owned_by_owner);

@@ -211,15 +211,18 @@ gint GtkDisplayBackend::run_message_dialog(NativeWindow* owner, GtkMessageType t
     return response;
 }
 
-bool GtkDisplayBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
-    return run_message_dialog(owner, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, GTK_RESPONSE_NONE, text, caption) ==
-           GTK_RESPONSE_YES;
+void GtkDisplayBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                                           std::function<void(bool)> answer) {
+    answer(run_message_dialog(owner, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, GTK_RESPONSE_NONE, text, caption) ==
+           GTK_RESPONSE_YES);
 }
 
 // OK is the dialog's default response, so Return closes it as well as a click on the button; the
 // close box and Escape close it too, and every way out ends the call.
-void GtkDisplayBackend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+void GtkDisplayBackend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                                       std::function<void()> closed) {
     run_message_dialog(owner, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, GTK_RESPONSE_OK, text, caption);
+    closed();
 }
 
 void GtkDisplayBackend::wait_events() { g_main_context_iteration(nullptr, TRUE); }

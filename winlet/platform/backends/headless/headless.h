@@ -11,6 +11,8 @@
 // one 24 px down and right, and get a 640 x 480 client area.
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -70,6 +72,12 @@ public:
     const std::vector<Question>& questions() const { return asked; }
     // Every OK-only notice shown, in order; each returns at once, as if acknowledged.
     const std::vector<Question>& notices() const { return noticed; }
+    // From now on questions and notices stay open after the call returns, as in a page whose program
+    // cannot wait, until answer_later answers them (false: back to answering at once).
+    void set_answer_later(bool later) { answering_later = later; }
+    // Answers the oldest question still open with yes or no, or closes the oldest notice still open
+    // when there is no question; false when nothing is open.
+    bool answer_later(bool yes);
     // Every pointer shape the program set, in order.
     std::vector<CursorShape> cursor_shapes;
 
@@ -150,8 +158,10 @@ public:
     std::uint32_t tick_count() override { return clock; }
     Size screen_size() override { return screen; }
     void set_cursor_shape(CursorShape shape) override { cursor_shapes.push_back(shape); }
-    bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
-    void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
+    void message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                            std::function<void(bool)> reply) override;
+    void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                        std::function<void()> closed) override;
     void wait_events() override;
     void edit_set_text(NativeWindow& edit, std::wstring_view text) override;
     std::wstring edit_text(const NativeWindow& edit) override;
@@ -173,6 +183,9 @@ private:
     std::map<std::pair<NativeWindow*, std::uintptr_t>, Timer> timers;
     Size screen{1920, 1080};
     bool answer = true;
+    bool answering_later = false;
+    std::deque<std::function<void(bool)>> open_questions;
+    std::deque<std::function<void()>> open_notices;
     std::vector<Question> asked;
     std::vector<Question> noticed;
     std::vector<NativeWindow*> stack;  // top-level windows and popups, bottom first

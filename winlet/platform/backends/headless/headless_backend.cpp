@@ -168,13 +168,38 @@ int HeadlessBackend::pump() {
     return count;
 }
 
-bool HeadlessBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+void HeadlessBackend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                                         std::function<void(bool)> reply) {
     asked.push_back({owner, std::wstring(text), std::wstring(caption)});
-    return answer;
+    if (answering_later)
+        open_questions.push_back(std::move(reply));
+    else
+        reply(answer);
 }
 
-void HeadlessBackend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) {
+void HeadlessBackend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                                     std::function<void()> closed) {
     noticed.push_back({owner, std::wstring(text), std::wstring(caption)});
+    if (answering_later)
+        open_notices.push_back(std::move(closed));
+    else
+        closed();
+}
+
+bool HeadlessBackend::answer_later(bool yes) {
+    if (!open_questions.empty()) {
+        std::function<void(bool)> reply = std::move(open_questions.front());
+        open_questions.pop_front();
+        reply(yes);
+        return true;
+    }
+    if (!open_notices.empty()) {
+        std::function<void()> closed = std::move(open_notices.front());
+        open_notices.pop_front();
+        closed();
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,8 +66,10 @@ public:
     std::uint32_t tick_count() override;
     Size screen_size() override;
     void set_cursor_shape(CursorShape shape) override;
-    bool message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
-    void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption) override;
+    void message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                            std::function<void(bool)> answer) override;
+    void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
+                        std::function<void()> closed) override;
     void wait_events() override;
 
     void edit_set_text(NativeWindow& edit, std::wstring_view text) override;

@@ -23,14 +23,17 @@ HWND owner_window(const NativeWindow* owner) {
 
 }  // namespace
 
-bool Win32Backend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption_text) {
+void Win32Backend::message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption_text,
+                                      std::function<void(bool)> answer) {
     const std::wstring t = copy_of(text), c = copy_of(caption_text);
-    return MessageBoxW(owner_window(owner), t.c_str(), c.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    answer(MessageBoxW(owner_window(owner), t.c_str(), c.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES);
 }
 
-void Win32Backend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption_text) {
+void Win32Backend::message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption_text,
+                                  std::function<void()> closed) {
     const std::wstring t = copy_of(text), c = copy_of(caption_text);
     MessageBoxW(owner_window(owner), t.c_str(), c.c_str(), MB_OK | MB_ICONERROR);
+    closed();
 }
 
 }  // namespace Winlet::platform::win32

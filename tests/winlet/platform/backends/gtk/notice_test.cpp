@@ -62,7 +62,10 @@ TEST(GtkWindow, TheOkNoticeShowsItsTextAndClosesByReturnOrByItsButton) {
             }
         };
         ASSERT_TRUE(set_timer(owner.handle(), notice_timer, 200));
-        message_box_ok(owner.handle(), text, caption);
+        bool closed = false;
+        message_box_ok(owner.handle(), text, caption, [&closed] { closed = true; });
+        // GTK waits: the notice is closed when the call returns.
+        EXPECT_TRUE(closed) << way;
         kill_timer(owner.handle(), notice_timer);
         owner.on_message = nullptr;
 
