@@ -12,6 +12,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +23,12 @@ using Packlead::NormalDistribution;
 using Packlead::Twister;
 using Packlead::UniformIntDistribution;
 
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+// The bits of a double (memcpy rather than std::bit_cast, which Emscripten's libc++ lacks).
+std::uint64_t bits(double value) {
+    std::uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
 
 // FNV-1a over the bytes of a 64-bit value.
 struct Digest {

@@ -21,38 +21,48 @@
 #include "winlet/platform/raster/spans/rounded_shapes.h"
 
 // The page's side of the text: one scratch canvas (an OffscreenCanvas where there is one), the
-// advances of the characters measured so far per font, and the coverage of a line drawn in it.
+// advances measured so far per font, and the coverage of a line drawn in it. Metrics are measured in
+// the font at 16 times its size and scaled down, so that they keep their fractions: the line's ascent
+// and descent are then rounded up, and each character's advance (with the kerning to the character
+// after it) rounded to whole pixels, as Pango does with hinted metrics.
 // clang-format off
-EM_JS(void, winlet_canvas_line_metrics, (const char* css, int* out), {
+EM_JS(void, winlet_canvas_line_metrics, (const char* css, const char* large_css, int* out), {
     const text = Module.winletText || (Module.winletText = (function() {
         const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(64, 32)
                                                               : document.createElement("canvas");
-        return { canvas: canvas, context: canvas.getContext("2d", { willReadFrequently: true }), advances: {} };
+        return { canvas: canvas, context: canvas.getContext("2d", { willReadFrequently: true }), fonts: {} };
     })());
     const context = text.context;
-    context.font = UTF8ToString(css);
+    context.font = UTF8ToString(large_css);
     const m = context.measureText("Hg");
-    HEAP32[out >> 2] = Math.ceil(m.fontBoundingBoxAscent);
-    HEAP32[(out >> 2) + 1] = Math.ceil(m.fontBoundingBoxDescent);
+    HEAP32[out >> 2] = Math.ceil(m.fontBoundingBoxAscent / 16 - 1e-6);
+    HEAP32[(out >> 2) + 1] = Math.ceil(m.fontBoundingBoxDescent / 16 - 1e-6);
+    text.fonts[UTF8ToString(css)] = { large: UTF8ToString(large_css), widths: new Map(), advances: new Map() };
+    Module.winletAdvance = Module.winletAdvance || function(font, ch, next) {
+        const key = ch + "\u0000" + next;
+        let advance = font.advances.get(key);
+        if (advance !== undefined) return advance;
+        const width = (s) => {
+            let w = font.widths.get(s);
+            if (w === undefined) {
+                text.context.font = font.large;
+                w = text.context.measureText(s).width;
+                font.widths.set(s, w);
+            }
+            return w;
+        };
+        advance = Math.round((width(ch + next) - width(next)) / 16);
+        font.advances.set(key, advance);
+        return advance;
+    };
 });
 
-EM_JS(int, winlet_canvas_line_advances, (const char* css, const char* line, int* out, int capacity), {
+EM_JS(int, winlet_canvas_line_width, (const char* css, const char* line), {
     const text = Module.winletText;
-    const font = UTF8ToString(css);
-    const context = text.context;
-    context.font = font;
-    const known = text.advances[font] || (text.advances[font] = new Map());
-    let x = 0, i = 0;
-    for (const ch of UTF8ToString(line)) {
-        let advance = known.get(ch);
-        if (advance === undefined) {
-            advance = Math.round(context.measureText(ch).width);
-            known.set(ch, advance);
-        }
-        if (i < capacity) HEAP32[(out >> 2) + i] = x;
-        x += advance;
-        ++i;
-    }
+    const font = text.fonts[UTF8ToString(css)];
+    const chars = [...UTF8ToString(line)];
+    let x = 0;
+    for (let i = 0; i < chars.length; ++i) x += Module.winletAdvance(font, chars[i], i + 1 < chars.length ? chars[i + 1] : "");
     return x;
 });
 
@@ -63,17 +73,16 @@ EM_JS(void, winlet_canvas_line_coverage, (const char* css, const char* line, int
     if (canvas.width < width) canvas.width = width;
     if (canvas.height < height) canvas.height = height;
     const context = text.context;
+    const font = text.fonts[UTF8ToString(css)];
     context.font = UTF8ToString(css);
     context.clearRect(0, 0, width, height);
     context.fillStyle = "#000";
     context.textBaseline = "alphabetic";
-    const known = text.advances[UTF8ToString(css)];
+    const chars = [...UTF8ToString(line)];
     let x = pad;
-    for (const ch of UTF8ToString(line)) {
-        context.fillText(ch, x, ascent);
-        let advance = known ? known.get(ch) : undefined;
-        if (advance === undefined) advance = Math.round(context.measureText(ch).width);
-        x += advance;
+    for (let i = 0; i < chars.length; ++i) {
+        context.fillText(chars[i], x, ascent);
+        x += Module.winletAdvance(font, chars[i], i + 1 < chars.length ? chars[i + 1] : "");
     }
     const pixels = context.getImageData(0, 0, width, height).data;
     for (let i = 0, n = width * height; i < n; ++i) HEAPU8[out + i] = pixels[4 * i + 3];
@@ -122,8 +131,10 @@ struct ShapedLine {
 
 struct CanvasFont : FontData {
     explicit CanvasFont(const FontSpec& spec) : css(css_font(spec)) {
+        FontSpec large = spec;
+        large.points *= 16;
         int metrics[2] = {0, 0};
-        winlet_canvas_line_metrics(css.c_str(), metrics);
+        winlet_canvas_line_metrics(css.c_str(), css_font(large).c_str(), metrics);
         ascent = metrics[0];
         line_height = metrics[0] + metrics[1];
     }
@@ -170,7 +181,7 @@ public:
         }
         ShapedLine entry;
         const char* utf8 = key.c_str() + font.css.size() + 1;
-        entry.width = winlet_canvas_line_advances(font.css.c_str(), utf8, nullptr, 0);
+        entry.width = winlet_canvas_line_width(font.css.c_str(), utf8);
         if (recent.size() >= capacity) {
             index.erase(recent.back().first);
             recent.pop_back();
