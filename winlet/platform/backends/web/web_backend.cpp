@@ -17,7 +17,6 @@
 #include "winlet/platform/raster/canvas/canvas_driver.h"
 
 // clang-format off
-EM_JS(void, winlet_page_init, (const char* desktop), { Module.winletPage.init(UTF8ToString(desktop)); });
 EM_JS(void, winlet_page_create, (int id, int kind, int parent, int resizable, const char* title), {
     Module.winletPage.create(id, kind, parent, resizable != 0, UTF8ToString(title));
 });
@@ -77,7 +76,7 @@ constexpr std::uint32_t ws_thick_frame = 0x00040000;
 }  // namespace
 
 WebBackend::WebBackend(const std::string& desktop_id) : desktop(desktop_id), start_ms(emscripten_get_now()) {
-    winlet_page_init(desktop.c_str());
+    connect_page();
 }
 
 WebBackend::~WebBackend() = default;
@@ -98,9 +97,8 @@ WebBackend& current() {
     return *web;
 }
 
-std::uint64_t WebBackend::now() {
-    const double elapsed = emscripten_get_now() - start_ms;
-    clock = std::max(clock, std::uint64_t(elapsed > 0 ? elapsed : 0));
+double WebBackend::now() {
+    clock = std::max(clock, emscripten_get_now() - start_ms);
     return clock;
 }
 
@@ -294,6 +292,12 @@ std::uint64_t WebBackend::copies(const NativeWindow& window) const {
     return web ? web->copies : 0;
 }
 
+void WebBackend::show_active() {
+    NativeWindow* focus = core().focus();
+    NativeWindow* top = top_of(focus);
+    winlet_page_focus(focus ? id_of(*focus) : 0, top ? id_of(*top) : 0);
+}
+
 void WebBackend::set_native_focus(NativeWindow& window) {
     NativeWindow* top = top_of(&window);
     if (top && top->kind == WindowKind::top_level) {
@@ -309,27 +313,27 @@ void WebBackend::set_native_focus(NativeWindow& window) {
 void WebBackend::start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) {
     Timer& timer = timers[{&window, id}];
     timer.interval = std::max(interval_ms, 1u);
-    timer.due = tick_count() + timer.interval;
+    timer.due = std::uint64_t(tick_count()) + timer.interval;
     timer.order = timer_order++;
 }
 
 void WebBackend::stop_timer(NativeWindow& window, std::uintptr_t id) { timers.erase({&window, id}); }
 
 std::uint32_t WebBackend::tick_count() {
-    // Inside a frame the clock is the due time of the tick being fired, so that each tick of a frame
-    // sees the time it stands for; elsewhere the page's time.
-    if (!in_frame) now();
-    return std::uint32_t(clock);
+    // While a tick fires, the time is the one it was due at plus what its callback has spent so
+    // far: the ticks of one frame each see the time they stand for, and a callback that takes long
+    // is seen to. Elsewhere it is the page's time.
+    if (firing) return std::uint32_t(fire_start_clock + (emscripten_get_now() - fire_start_real));
+    return std::uint32_t(now());
 }
 
 void WebBackend::frame(double now_ms) {
     ++frame_count;
-    const double elapsed = now_ms - start_ms;
-    const std::uint64_t target = std::max(clock, std::uint64_t(elapsed > 0 ? elapsed : 0));
+    const double target_ms = std::max(clock, now_ms - start_ms);
+    const std::uint64_t target = std::uint64_t(target_ms);
     for (auto& [key, timer] : timers)
         if (timer.due != UINT64_MAX && timer.due + catch_up_ms < target)
             timer.due = next_due(timer.due - timer.interval, timer.interval, target);
-    in_frame = true;
     const double started = emscripten_get_now();
     for (;;) {
         auto next = timers.end();
@@ -342,22 +346,25 @@ void WebBackend::frame(double now_ms) {
         if (emscripten_get_now() - started > frame_budget_ms) {
             // Too much to do in one frame: the ticks left are dropped, as after a stall.
             for (auto& [key, timer] : timers)
-                if (timer.due <= target) timer.due = next_due(timer.due, timer.interval, target);
+                if (timer.due <= target) timer.due += ((target - timer.due) / timer.interval + 1) * timer.interval;
             break;
         }
-        clock = std::max(clock, next->second.due);
         auto [window, id] = next->first;
         const std::uint64_t due = next->second.due;
         next->second.order = timer_order++;
         next->second.due = UINT64_MAX;
         ++tick_total;
+        fire_start_clock = std::max(clock, double(due));
+        fire_start_real = emscripten_get_now();
+        firing = true;
         core().fire_timer(window, id);
+        firing = false;
+        clock = fire_start_clock + (emscripten_get_now() - fire_start_real);
         auto again = timers.find({window, id});
         if (again != timers.end() && again->second.due == UINT64_MAX)
-            again->second.due = next_due(due, again->second.interval, clock);
+            again->second.due = next_due(due, again->second.interval, std::uint64_t(clock));
     }
-    clock = std::max(clock, target);
-    in_frame = false;
+    clock = std::max(clock, target_ms);
     Message message;
     while (core().next_paint(message)) core().dispatch(message);
     flush();

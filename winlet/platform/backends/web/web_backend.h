@@ -57,6 +57,10 @@ public:
     void pointer(int id, int kind, Point screen);
     void key(int msg, int code);
     void activate_from_page(int id);
+    // The user moved or resized a top-level window by its frame.
+    void moved_by_user(NativeWindow& window, Point frame_position, Size client);
+    // Marks the active window in the page and moves the page's focus to the core's.
+    void show_active();
     void answer(int question, bool yes);
 
     // --- Hooks (Backend) ---------------------------------------------------------------------
@@ -94,15 +98,21 @@ private:
         std::uint64_t order = 0;
     };
     NativeWindow* top_of(NativeWindow* window) const;
+    // Sets the page up on the desktop element and lets its events in (web_input.cpp).
+    void connect_page();
     void restack();
     void raise_in_stack(NativeWindow* window);
-    // The page's time in whole milliseconds since the backend was made, never going back.
-    std::uint64_t now();
+    // The page's time in milliseconds since the backend was made, never going back.
+    double now();
     void place(NativeWindow& window);
 
     std::string desktop;
     double start_ms = 0;
-    std::uint64_t clock = 0;
+    double clock = 0;
+    // While a tick fires: the time it fires at and the page's time when it began.
+    bool firing = false;
+    double fire_start_clock = 0;
+    double fire_start_real = 0;
     std::uint64_t timer_order = 0;
     std::map<std::pair<NativeWindow*, std::uintptr_t>, Timer> timers;
     std::vector<NativeWindow*> stack;  // top-level windows and popups, bottom first
@@ -112,7 +122,6 @@ private:
     NativeWindow* grab = nullptr;  // the window a press went to, until the release
     int next_question = 1;
     std::map<int, std::function<void(bool)>> questions;
-    bool in_frame = false;
     std::uint64_t frame_count = 0;
     std::uint64_t tick_total = 0;
     std::vector<std::uint8_t> rgba;  // a changed area, as the canvas takes it

@@ -11,6 +11,7 @@
 #include "winlet/platform/core/window_core.h"
 
 // clang-format off
+EM_JS(void, winlet_page_init, (const char* desktop), { Module.winletPage.init(UTF8ToString(desktop)); });
 EM_JS(void, winlet_page_run, (), { Module.winletPage.run(); });
 EM_JS(void, winlet_page_stop, (), { Module.winletPage.stop(); });
 EM_JS(void, winlet_page_ended, (const char* text), { Module.winletPage.ended(UTF8ToString(text)); });
@@ -41,6 +42,8 @@ WebBackend* web() { return dynamic_cast<WebBackend*>(current_backend()); }
 
 }  // namespace
 
+void WebBackend::connect_page() { winlet_page_init(desktop.c_str()); }
+
 void WebBackend::pointer(int id, int kind, Point screen) {
     NativeWindow* under = window_of(id);
     now();
@@ -59,7 +62,11 @@ void WebBackend::pointer(int id, int kind, Point screen) {
             restack();
             core().window_activated(top);
         }
-        if (core().alive(under)) core().mouse_event(under, Msg::lbutton_down, mk_lbutton, screen);
+        if (!core().alive(under)) break;
+        // An edit box handles the pointer itself (the page's element); a window holding the
+        // capture gets the press too, as on the desktop, and the edit box then takes the focus.
+        core().mouse_event(under, Msg::lbutton_down, mk_lbutton, screen);
+        if (under->kind == WindowKind::edit && core().alive(under) && under->enabled) core().edit_focused(under);
         break;
     }
     default: {  // released
@@ -69,6 +76,14 @@ void WebBackend::pointer(int id, int kind, Point screen) {
         break;
     }
     }
+    show_active();
+}
+
+void WebBackend::moved_by_user(NativeWindow& window, Point frame_position, Size client) {
+    core().configured(&window, frame_position, client);
+    if (!core().alive(&window)) return;
+    place(window);
+    present(window, {0, 0, window.client.w, window.client.h});
 }
 
 void WebBackend::key(int msg, int code) {
@@ -90,6 +105,7 @@ void WebBackend::activate_from_page(int id) {
     raise_in_stack(top);
     restack();
     core().window_activated(top);
+    show_active();
 }
 
 void run_page(std::function<void(int)> ended) {
@@ -145,7 +161,7 @@ EMSCRIPTEN_KEEPALIVE void winlet_web_close(int id) {
 EMSCRIPTEN_KEEPALIVE void winlet_web_configure(int id, int x, int y, int w, int h) {
     if (auto* backend = web())
         if (auto* window = backend->window_of(id))
-            backend->core().configured(window, Point{x, y}, Winlet::platform::Size{w < 1 ? 1 : w, h < 1 ? 1 : h});
+            backend->moved_by_user(*window, Point{x, y}, Winlet::platform::Size{w < 1 ? 1 : w, h < 1 ? 1 : h});
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_edit_tab(int id) {
@@ -155,7 +171,10 @@ EMSCRIPTEN_KEEPALIVE void winlet_web_edit_tab(int id) {
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_edit_focus(int id) {
     if (auto* backend = web())
-        if (auto* edit = backend->window_of(id); edit && edit->enabled) backend->core().edit_focused(edit);
+        if (auto* edit = backend->window_of(id); edit && edit->enabled) {
+            backend->core().edit_focused(edit);
+            backend->show_active();
+        }
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_answer(int question, int yes) {

@@ -5,7 +5,7 @@
 // The desktop is one element of the page that fills the view. A top-level window is a frame
 // element with a title bar (the icon, the title as text, a close box, a button labelled "Close")
 // above its client area, a canvas; a window with a sizing border has a grip in its bottom right
-// corner. Popups are a canvas alone that takes neither the pointer nor the keys. Edit boxes are
+// corner. Popups are a canvas alone, which never takes the keys. Edit boxes are
 // input and textarea elements over their window's canvas. The frame's sizes are the backend's
 // (frame_border, frame_caption in web_backend.h).
 Module.winletPage = (function() {
@@ -25,7 +25,7 @@ Module.winletPage = (function() {
   color: #000; font: 10pt "DejaVu Sans", sans-serif; line-height: 14px; }
 .winlet-client { position: absolute; left: 0; top: 0; overflow: hidden; }
 .winlet-client > canvas, .winlet-popup { position: absolute; left: 0; top: 0; display: block; }
-.winlet-popup { pointer-events: none; box-shadow: 1px 1px 3px rgba(0, 0, 0, 0.4); }
+.winlet-popup { box-shadow: 1px 1px 3px rgba(0, 0, 0, 0.4); }
 .winlet-grip { position: absolute; right: -${BORDER}px; bottom: -${BORDER}px; width: 12px; height: 12px; cursor: nwse-resize;
   background: linear-gradient(135deg, transparent 50%, #808080 50%, #808080 60%, transparent 60%, transparent 75%, #808080 75%); }
 .winlet-edit { position: absolute; box-sizing: border-box; margin: 0; padding: 1px 2px; border: 1px solid #7a7a7a;
@@ -46,7 +46,7 @@ Module.winletPage = (function() {
   const windows = new Map();  // id: { kind, frame, canvas, context, owner, resizable, edit }
   let looping = false, frameRequest = 0;
   let openQuestions = 0;
-  let busyUntilFrame = false;
+  let busyUntilFrame = false, busySince = 0;
 
   function screenPoint(event) {
     const r = desktop.getBoundingClientRect();
@@ -116,7 +116,11 @@ Module.winletPage = (function() {
     const x0 = frame.offsetLeft, y0 = frame.offsetTop - CAPTION;
     const w0 = record.canvas.width, h0 = record.canvas.height;
     const target = event.currentTarget;
-    target.setPointerCapture(event.pointerId);
+    try {
+      target.setPointerCapture(event.pointerId);
+    } catch (error) {
+      // A pointer the browser does not know (a synthetic event) cannot be captured.
+    }
     const move = (e) => {
       const dx = Math.round(e.clientX - startX), dy = Math.round(e.clientY - startY);
       if (resize) Module._winlet_web_configure(record.id, x0, y0, Math.max(w0 + dx, 80), Math.max(h0 + dy, 40));
@@ -137,7 +141,11 @@ Module.winletPage = (function() {
     canvas.addEventListener("pointerdown", (e) => {
       if (e.button !== 0) return;
       e.preventDefault();
-      canvas.setPointerCapture(e.pointerId);
+      try {
+        canvas.setPointerCapture(e.pointerId);
+      } catch (error) {
+        // A pointer the browser does not know (a synthetic event) cannot be captured.
+      }
       if (document.activeElement && document.activeElement.classList.contains("winlet-edit")) document.activeElement.blur();
       const [x, y] = screenPoint(e);
       Module._winlet_web_pointer(record.id, 1, x, y);
@@ -245,6 +253,7 @@ Module.winletPage = (function() {
         record.canvas.setAttribute("aria-hidden", "true");
         record.canvas.style.display = "none";
         record.frame = record.canvas;
+        canvasEvents(record);
       }
       windows.set(id, record);
       desktop.appendChild(record.frame);
@@ -253,6 +262,7 @@ Module.winletPage = (function() {
     createEdit(id, parent, multiline, readOnly, number, right, scroll, enabled, text) {
       const owner = windows.get(parent);
       const element = document.createElement(multiline ? "textarea" : "input");
+      let resyncDigits = () => {};
       element.className = "winlet-edit";
       element.id = "winlet-window-" + id;
       element.dataset.winletId = id;
@@ -270,17 +280,33 @@ Module.winletPage = (function() {
       if (right) element.style.textAlign = "right";
       element.value = text;
       if (number) {
-        // Digits only, as the desktops' number boxes take them.
-        element.addEventListener("beforeinput", (e) => {
-          if (e.data && /[^0-9]/.test(e.data)) e.preventDefault();
+        // Digits only, as the desktops' number boxes take them: anything else typed or pasted is
+        // taken out again at once, the caret where it was.
+        let last = element.value;
+        element.addEventListener("input", () => {
+          if (/^[0-9]*$/.test(element.value)) {
+            last = element.value;
+            return;
+          }
+          const caret = Math.max(0, (element.selectionStart || 0) - (element.value.length - last.length));
+          element.value = last;
+          element.setSelectionRange(caret, caret);
         });
+        resyncDigits = () => { last = element.value; };
       }
       element.addEventListener("focus", () => Module._winlet_web_edit_focus(id));
-      element.addEventListener("pointerdown", (e) => {
+      // The pointer over an edit box: the element handles it (the caret, the selection), and the
+      // toolkit hears of it too (a window holding the capture sees it; a press activates).
+      const report = (kind) => (e) => {
+        if (kind !== 0 && e.button !== 0) return;
         e.stopPropagation();
-        Module._winlet_web_activate(parent);
-      });
-      const record = { id, kind: 2, owner: parent, frame: element, edit: element };
+        const [x, y] = screenPoint(e);
+        Module._winlet_web_pointer(id, kind, x, y);
+      };
+      element.addEventListener("pointerdown", report(1));
+      element.addEventListener("pointermove", report(0));
+      element.addEventListener("pointerup", report(2));
+      const record = { id, kind: 2, owner: parent, frame: element, edit: element, resync: resyncDigits };
       windows.set(id, record);
       (owner && owner.client ? owner.client : desktop).appendChild(element);
     },
@@ -365,15 +391,17 @@ Module.winletPage = (function() {
     },
 
     cursor(busy) {
+      (Module.winletCursorLog = Module.winletCursorLog || []).push(busy ? "busy" : "arrow");
       if (busy) {
         desktop.classList.add("winlet-busy");
+        busySince = performance.now();
         busyUntilFrame = false;
       } else if (desktop.classList.contains("winlet-busy")) {
-        // The page shows a pointer shape only once the script returns: the busy one stays until
-        // the next frame, so that a long step is seen to have been one.
-        busyUntilFrame = true;
+        // The page shows a pointer shape only once the script returns: after a long step (a jump),
+        // the busy one stays until the next frame, so that the user sees that the page was busy.
+        if (performance.now() - busySince > 30) busyUntilFrame = true;
+        else desktop.classList.remove("winlet-busy");
       }
-      (Module.winletCursorLog = Module.winletCursorLog || []).push(busy ? "busy" : "arrow");
     },
 
     question(question, owner, text, caption, yesNo) {
@@ -431,11 +459,16 @@ Module.winletPage = (function() {
 
     editSetText(id, text) {
       const record = windows.get(id);
-      if (record && record.edit) record.edit.value = text;
+      if (record && record.edit) {
+        record.edit.value = text;
+        record.resync();
+      }
     },
     editText(id) {
       const record = windows.get(id);
-      return record && record.edit ? record.edit.value : "";
+      if (!record || !record.edit) return "";
+      // A textarea keeps its lines with "\n" alone; the toolkit's texts break them with "\r\n".
+      return record.edit.tagName === "TEXTAREA" ? record.edit.value.replace(/\r?\n/g, "\r\n") : record.edit.value;
     },
     editEnable(id, enabled) {
       const record = windows.get(id);
