@@ -97,6 +97,30 @@ if [[ ! -d "$build_dir/node_modules/puppeteer-core" ]]; then
 fi
 
 status=0
+# The Linux build's picture of the Dog Action window for the page's test to compare its pixels with
+# (tests/web/linux_reference.cpp, built against the Linux build's libraries).
+unset PACKLEAD_LINUX_REFERENCE
+if [[ -x "$linux_build/packlead-sim" && -f "$linux_build/winlet/platform/raster/cairo/libwinlet_raster_cairo.a" ]]; then
+  libraries=()
+  for library in app/packlead/libpacklead_app.a dog_action/libpacklead_dog_action.a \
+                 dog_action/libpacklead_dog_action_bars.a dog_action/libpacklead_dog_action_diagram.a \
+                 dog_action/libpacklead_dog_action_keys.a population_history/libpacklead_population_history.a \
+                 population_history/libpacklead_history_diagrams.a population_history/libpacklead_history_bits.a \
+                 winlet/libwinlet.a winlet/platform/libwinlet_platform.a \
+                 winlet/platform/raster/cairo/libwinlet_raster_cairo.a model/libpacklead_model.a; do
+    libraries+=("$linux_build/$library")
+  done
+  mkdir -p "$build_dir/linux-reference"
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O1 -I"$source_dir" "$source_dir/tests/web/linux_reference.cpp" -o "$build_dir/linux-reference/linux_reference" \
+    -Wl,--start-group "${libraries[@]}" -Wl,--end-group $(pkg-config --libs pangocairo cairo zlib) </dev/null
+  "$build_dir/linux-reference/linux_reference" 5 1240 900 JSS "$build_dir/linux-reference/action-view-jss.png" </dev/null
+  export PACKLEAD_LINUX_REFERENCE=$build_dir/linux-reference/action-view-jss.png
+else
+  echo "build-web.sh: NOTE: no Linux build in $linux_build, so the page's pixels are not compared with Linux's"
+fi
+export PACKLEAD_PAGE_SHOTS=$build_dir/shots
+mkdir -p "$PACKLEAD_PAGE_SHOTS"
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 </dev/null || status=1
 
 if [[ -x "$linux_build/packlead-sim" ]]; then

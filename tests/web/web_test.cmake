@@ -22,3 +22,12 @@ function(add_web_test target)
                                               TIMEOUT 300)
   endif()
 endfunction()
+
+# The page end to end (page_test.mjs): the site served by python3 -m http.server, the user's input
+# in headless Chromium. tools/build-web.sh gives it the Linux build's picture to compare with
+# (PACKLEAD_LINUX_REFERENCE) and a folder for its screenshots (PACKLEAD_PAGE_SHOTS).
+function(add_page_test)
+  add_test(NAME packlead-page COMMAND ${PACKLEAD_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${CMAKE_BINARY_DIR}/site)
+  set_tests_properties(packlead-page PROPERTIES LABELS chromium ENVIRONMENT "NODE_PATH=${packlead_web_modules}"
+                                                TIMEOUT 300)
+endfunction()

@@ -196,6 +196,11 @@ void WebBackend::set_visible(NativeWindow& window, bool visible) {
     }
     if (!visible && grab == &window) grab = nullptr;
     restack();
+    // As a desktop's window manager does, the page activates a top-level window when it appears.
+    if (visible && window.kind == WindowKind::top_level && !window.iconic) {
+        core().window_activated(&window);
+        show_active();
+    }
 }
 
 void WebBackend::set_iconic(NativeWindow& window, bool iconic) {

@@ -181,10 +181,15 @@ EMSCRIPTEN_KEEPALIVE void winlet_web_answer(int question, int yes) {
     if (auto* backend = web()) backend->answer(question, yes != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE int winlet_web_focus_is_edit() {
+// The timer ticks fired and the frames run so far, for measuring tools (tools/web-animation-rate).
+EMSCRIPTEN_KEEPALIVE double winlet_web_ticks() {
     auto* backend = web();
-    auto* focus = backend ? backend->core().focus() : nullptr;
-    return focus && focus->kind == Winlet::platform::WindowKind::edit ? backend->id_of(*focus) : 0;
+    return backend ? double(backend->ticks()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double winlet_web_frames() {
+    auto* backend = web();
+    return backend ? double(backend->frames()) : 0;
 }
 
 }  // extern "C"

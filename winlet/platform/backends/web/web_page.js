@@ -388,6 +388,8 @@ Module.winletPage = (function() {
       const record = windows.get(id);
       if (!record || !record.context) return;
       record.context.putImageData(new ImageData(rgba, w, h), x, y);
+      // When the first picture of a window reached the page (for measuring the start-up).
+      if (Module.winletFirstCopy === undefined) Module.winletFirstCopy = performance.now();
     },
 
     cursor(busy) {

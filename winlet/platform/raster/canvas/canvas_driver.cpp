@@ -237,10 +237,13 @@ public:
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<HeapStorage>(w, h); }
 
     // An ellipse is the rounded rectangle whose corners are the whole box, a rectangle one without
-    // corners.
-    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { spans::draw_rounded(dc, l, t, r, b, r - l, b - t); }
+    // corners. A 1-px outline is drawn as Cairo's stroke draws it, nearer to the Linux build's
+    // pixels than GDI's rule.
+    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override {
+        spans::draw_rounded(dc, l, t, r, b, r - l, b - t, spans::OnePixelPen::stroke);
+    }
     void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
-        spans::draw_rounded(dc, l, t, r, b, ew, eh);
+        spans::draw_rounded(dc, l, t, r, b, ew, eh, spans::OnePixelPen::stroke);
     }
     void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override { spans::draw_rounded(dc, l, t, r, b, 0, 0); }
     void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }

@@ -93,7 +93,8 @@ void add(std::vector<Rect>& rects, int y, int from, int to) {
 
 }  // namespace
 
-void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, int corner_w, int corner_h) {
+void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, int corner_w, int corner_h,
+                  OnePixelPen one_pixel) {
     const Image* image = dc.surface();
     if (!image) return;
     const DcState& s = dc.state;
@@ -122,7 +123,7 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
             const Span row = shape.row(y, lo, hi);
             add(fill, y, row.from, row.to);
         }
-    } else if (s.pen->width == 1) {
+    } else if (s.pen->width == 1 && one_pixel == OnePixelPen::outermost) {
         // The outline is the pixels of the shape with a side neighbour outside it; what is left of
         // a row once its ends and the columns missing from the rows above and below are taken off
         // is the inside.
@@ -151,6 +152,7 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
     } else {
         // A wide pen: the shape less the shape inset by the pen's width, with corners smaller by as
         // much (an ellipse inside an ellipse).
+        // (A 1-px pen drawn as a stroke is the same with a width of 1.)
         const int p = s.pen->width;
         const RoundedBox inner(left + p, top + p, right - p, bottom - p,
                                whole_ellipse ? right - left - 2 * p : std::max(corner_w - 2 * p, 0),
