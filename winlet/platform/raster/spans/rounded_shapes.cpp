@@ -185,13 +185,15 @@ struct Vertex {
     double x, y;
 };
 
+constexpr double pi = 3.14159265358979323846;
+
 double fixed(double v) { return std::nearbyint(v * 256) / 256; }
 
 int pen_vertices(double radius) {
     const double tolerance = 0.1;
     if (tolerance >= 4 * radius) return 1;
     if (tolerance >= radius) return 4;
-    int n = int(std::ceil(2 * M_PI / std::acos(1 - tolerance / radius)));
+    int n = int(std::ceil(2 * pi / std::acos(1 - tolerance / radius)));
     if (n % 2) ++n;
     return std::max(n, 4);
 }
@@ -227,7 +229,7 @@ void wide_line(DeviceContext& dc, Point from, Point to) {
     std::vector<Vertex> points;
     const int n = pen_vertices(half);
     for (int i = 0; i < n; ++i) {
-        const double theta = 2 * M_PI * i / n;
+        const double theta = 2 * pi * i / n;
         const double dx = half * std::cos(theta), dy = half * std::sin(theta);
         points.push_back({fixed(ax + dx), fixed(ay + dy)});
         points.push_back({fixed(bx + dx), fixed(by + dy)});
