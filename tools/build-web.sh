@@ -41,7 +41,9 @@ done
 # tests Chromium (driven by puppeteer-core from npm) and Python for the local web server. dpkg-dev
 # unpacks zlib's Debian sources.
 packages=(cmake make emscripten googletest fonts-dejavu-core dpkg-dev xz-utils bzip2 python3)
-[[ $run_tests == yes ]] && packages+=(chromium npm)
+[[ $run_tests == yes ]] && packages+=(chromium)
+# npm from Debian, unless one is there already (with a node of another origin).
+[[ $run_tests == yes ]] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -273,9 +273,10 @@ check(await until("", async () => (await t("pixel", historyTitle, ...sync)) === 
 check(await t("area", historyTitle, ...view) !== viewBefore, "the drag scrolls the view");
 await sleep(300);
 viewBefore = await t("area", historyTitle, ...view);
-await page.mouse.move(grab[0] + 300, grab[1]);
+// A fling toward older encounters, of which there are many: the view goes on after the release.
+await page.mouse.move(grab[0], grab[1]);
 await page.mouse.down();
-for (let i = 1; i <= 4; ++i) { await page.mouse.move(grab[0] + 300 - 60 * i, grab[1]); await sleep(10); }
+for (let i = 1; i <= 4; ++i) await page.mouse.move(grab[0] + 60 * i, grab[1]);
 await page.mouse.up();
 const atRelease = await t("area", historyTitle, ...view);
 const flung = await until("", async () => (await t("area", historyTitle, ...view)) !== atRelease, 1000);
