@@ -243,6 +243,16 @@ check(await until("", async () => (await t("windows")).some((w) => w.title.inclu
 check(await until("", async () => (await t("count", mainTitle, 0, diagram[1], 60, diagram[3], colours.halo)) > 0), "the followed dog gets its halo");
 await sleep(100);
 await shot("page-dog-info.png");
+// A click on the main window activates it; the window it owns natively (Dog info.) stays above it.
+await clickAt(mainTitle, 600, bottom - 30);
+const stacking = await page.evaluate((main) => { const z = (w) => Number(w.style.zIndex);
+  const all = [...document.querySelectorAll(".winlet-window")];
+  const owner = all.find((w) => w.querySelector(".winlet-title-text").textContent === main);
+  return { active: owner.classList.contains("winlet-active"),
+           owned: all.filter((w) => w !== owner && w.dataset.owner === owner.dataset.winletId).map((w) => z(w) > z(owner)) }; }, mainTitle);
+check(stacking.active && stacking.owned.length === 1 && stacking.owned[0],
+      "a click activates the main window, and Dog info., which it owns, stays above it");
+
 
 // --- H: the history view drags and flings -----------------------------------------------------------------
 await clickAt(mainTitle, 600, bottom - 30);
@@ -284,14 +294,15 @@ check(atRelease !== viewBefore && flung, "a fling goes on moving after the relea
 await page.keyboard.press("y");
 check(await until("", async () => (await t("pixel", historyTitle, ...sync)) === colours.pressed), "Y follows the live feed again");
 
-// --- Owned windows stay above their owner; a click raises and activates -------------------------------------
+// The windows stay open (Dog info. closes itself when its dog dies, as in a J).
 await clickAt(mainTitle, 600, bottom - 30);
-const stacking = await page.evaluate((main) => { const z = (w) => Number(w.style.zIndex);
-  const all = [...document.querySelectorAll(".winlet-window")];
-  const owner = all.find((w) => w.querySelector(".winlet-title-text").textContent === main);
-  return { active: owner.classList.contains("winlet-active"),
-           above: all.filter((w) => w !== owner && w.dataset.owner === owner.dataset.winletId).every((w) => z(w) > z(owner)) }; }, mainTitle);
-check(stacking.active && stacking.above, "a click activates the main window, and its owned windows stay above it");
+const shownTitles = (await t("windows")).filter((w) => w.shown).map((w) => w.title);
+check(shownTitles.includes(historyTitle) && shownTitles.some((w) => w.endsWith("Narrative")),
+      "the owned windows are still shown: " + shownTitles.join(", "));
+if (process.env.PAGE_TEST_VERBOSE) {
+  console.log(JSON.stringify(await page.evaluate(() => [...document.querySelectorAll(".winlet-window")].map((w) => [w.querySelector(".winlet-title-text").textContent, w.style.left, w.style.top, w.style.width, w.style.height, w.style.zIndex, w.style.display]))));
+  await shot("page-debug.png");
+}
 
 // --- The close box asks; No keeps the program, Yes ends it ----------------------------------------------------
 const closeBox = async () => page.evaluate((title) => window.t.frame(title).querySelector("button.winlet-close").click(), mainTitle);
