@@ -183,6 +183,31 @@ const stopped = await t("area", mainTitle, ...diagram);
 await sleep(1100);
 check(await t("area", mainTitle, ...diagram) === stopped, "stopped, the diagram stays still");
 
+// --- A hidden page runs no frames, and goes on without a burst when it shows again -------------------
+for (let i = 0; i < 12; ++i) await page.keyboard.press("ArrowRight");  // the fastest: 1 ms
+await page.keyboard.press("Space");
+await sleep(500);
+const counters = () => page.evaluate(() => ({ visible: document.visibilityState, frames: Module._winlet_web_frames(),
+                                              ticks: Module._winlet_web_ticks() }));
+const shownBefore = await counters();
+const other = await browser.newPage();
+await other.bringToFront();
+await sleep(2000);
+const hidden = await counters();
+await page.bringToFront();
+await other.close();
+const back = Date.now();
+await sleep(1000);
+const again = await counters();
+const seconds = (Date.now() - back) / 1000;
+console.log(`frames and ticks: running ${shownBefore.frames} / ${shownBefore.ticks}, after 2 s hidden ${hidden.frames} / ` +
+            `${hidden.ticks}, ${seconds.toFixed(2)} s after showing again ${again.frames} / ${again.ticks}`);
+check(hidden.visible === "hidden" && hidden.frames - shownBefore.frames <= 2, "a hidden page runs no animation frames");
+check(again.ticks - hidden.ticks > 500 && again.ticks - hidden.ticks <= 1000 * seconds + 150,
+      "shown again, the animation goes on at its rate, without the ticks the pause went past");
+await page.keyboard.press("Space");
+await sleep(100);
+
 // --- B and D latch their buttons ------------------------------------------------------------------
 const boss = face(8), births = face(9);
 await page.keyboard.press("b");
