@@ -147,6 +147,21 @@ check(icon.w === 32 && icon.h === 32 && icon.body > 0, `the title bar shows the 
 check(await page.evaluate((title) => window.t.frame(title).querySelector("button.winlet-close").getAttribute("aria-label") === "Close", mainTitle),
       "the close box is a button labelled Close");
 
+// The title bar moves the window; the window's own idea of where it is follows.
+const titleBar = await page.evaluate((title) => { const b = window.t.frame(title).querySelector(".winlet-title-text").getBoundingClientRect();
+                                                  return [b.left + 40, b.top + b.height / 2]; }, mainTitle);
+const beforeMove = await t("rect", mainTitle);
+await page.mouse.move(...titleBar);
+await page.mouse.down();
+await page.mouse.move(titleBar[0] + 30, titleBar[1] + 20, { steps: 4 });
+await page.mouse.up();
+const afterMove = await t("rect", mainTitle);
+check(afterMove.x === beforeMove.x + 30 && afterMove.y === beforeMove.y + 20, "the title bar moves the window by 30, 20");
+await page.mouse.move(titleBar[0] + 30, titleBar[1] + 20);
+await page.mouse.down();
+await page.mouse.move(...titleBar, { steps: 4 });
+await page.mouse.up();
+
 // --- J, S: the diagram and the statistics change; J shows the busy pointer -----------------------
 let before = await t("area", mainTitle, ...diagram);
 let statsBefore = await t("area", mainTitle, ...stats);
@@ -340,9 +355,11 @@ await page.evaluate(() => [...document.querySelectorAll(".winlet-question button
 await sleep(200);
 check((await t("windows")).some((w) => w.title === mainTitle) && !(await page.evaluate(() => !!document.querySelector(".winlet-question"))),
       "No keeps the window");
-before = await t("area", mainTitle, ...diagram);
-await page.keyboard.press("s");
-check(await until("", async () => (await t("area", mainTitle, ...diagram)) !== before), "the program goes on after No");
+// (K rather than S: by now the run may have died out, and a step would show nothing new.)
+await page.keyboard.press("k");
+check(await until("", async () => (await t("pixel", mainTitle, ...paneAt)) === colours.diagram), "the program goes on after No: K hides the panes");
+await page.keyboard.press("k");
+check(await until("", async () => (await t("pixel", mainTitle, ...paneAt)) === colours.pane), "and K shows them again");
 await closeBox();
 await until("", async () => page.evaluate(() => !!document.querySelector(".winlet-question")));
 await page.evaluate(() => [...document.querySelectorAll(".winlet-question button")].find((b) => b.textContent === "Yes").click());
