@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "command_line/system.h"
+#include "command_line/text.h"
 #include "command_line/version.h"
 
 namespace Packlead::CommandLine {
@@ -17,8 +19,6 @@ namespace {
 constexpr int first_long_only_value = 256;
 // The description column of the help: option names longer than this get their own line.
 constexpr std::size_t help_column = 24;
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 
@@ -110,8 +110,27 @@ Outcome Parser::parse(int argc, char* const* argv) const {
                 const Option& o = options_[static_cast<std::size_t>(known)];
                 return refuse("--" + o.name + (o.value_name.empty() ? ": takes no value" : ": missing value"));
             }
-            if (optopt != 0)
-                return refuse("unknown option " + quoted(std::string("-") + char(optopt)) + try_help());
+            if (optopt != 0) {
+                std::string letter(1, static_cast<char>(optopt));
+                // getopt_long reads letters byte by byte: the first byte of a letter outside ASCII
+                // stands for the whole letter, which the argument it came from still holds.
+                if (static_cast<unsigned char>(optopt) >= 0x80) {
+                    for (const int i : {optind, optind - 1}) {
+                        const std::string_view arg = i >= 1 && i < argc ? args[static_cast<std::size_t>(i)] : "";
+                        const std::size_t at = arg.size() > 1 && arg[0] == '-' && arg[1] != '-'
+                                                   ? arg.find(letter[0], 1)
+                                                   : std::string_view::npos;
+                        if (at == std::string_view::npos)
+                            continue;
+                        std::size_t end = at + 1;
+                        while (end < arg.size() && (static_cast<unsigned char>(arg[end]) & 0xC0) == 0x80)
+                            ++end;
+                        letter = arg.substr(at, end - at);
+                        break;
+                    }
+                }
+                return refuse("unknown option " + quoted("-" + letter) + try_help());
+            }
             // An unknown or ambiguous long option: getopt_long has gone past it.
             const std::string_view given = optind >= 1 && optind <= argc ? args[optind - 1] : "";
             const std::string_view name = given.substr(0, given.find('=')).substr(given.size() >= 2 ? 2 : 0);
@@ -206,22 +225,26 @@ int Parser::conclude(const Outcome& outcome, std::FILE* out, std::FILE* err) con
 }
 
 int Parser::refuse(const std::string& message, std::FILE* err) const {
-    std::fprintf(err, "%s: %s\n", program_.name.c_str(), message.c_str());
-    std::fflush(err);
+    put_text(err, program_.name + ": " + message + "\n");
     return exit_bad_arguments;
 }
 
 bool write_text(std::string_view program_name, const std::string& text, std::FILE* out, std::FILE* err) {
+    if (put_text(out, text))
+        return true;
+    put_text(err, std::string(program_name) + ": cannot write standard output: " + std::strerror(errno) + "\n");
+    return false;
+}
+
+bool put_bytes(std::FILE* stream, std::string_view text) {
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const int write_error = errno;
-    const bool flushed = std::fflush(out) == 0;
-    if (written && flushed && std::ferror(out) == 0)
+    const bool flushed = std::fflush(stream) == 0;
+    if (written && flushed && std::ferror(stream) == 0)
         return true;
     const int reason = written ? errno : write_error;
-    std::fprintf(err, "%.*s: cannot write standard output: %s\n", static_cast<int>(program_name.size()),
-                 program_name.data(), std::strerror(reason != 0 ? reason : EIO));
-    std::fflush(err);
+    errno = reason != 0 ? reason : EIO;
     return false;
 }
 

@@ -5,7 +5,8 @@
 // `-V`/`--version` are always there. A program describes its options in a table; the parser runs
 // getopt_long over it and gives every option's value to the option's handler. The messages for
 // unknown options and missing or bad values, the exit codes and the help and version texts are
-// the same for every program.
+// the same for every program. A message quotes an argument or a file name with quoted() (text.h),
+// which keeps it to one line of a terminal.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "command_line/text.h"
 
 namespace Packlead::CommandLine {
 

@@ -5,16 +5,18 @@
 // gives other ages, other pairs and other strengths with another library, so a seed would run a
 // different population on another platform. These two are written out here, so that every build
 // draws the same numbers. They are the algorithms of GCC's library (libstdc++), which the Linux and
-// MinGW builds used before: every run made with those builds runs the same way with these.
+// MinGW builds used before: every run made with those builds runs the same way with these, save
+// where the C library's log was not correctly rounded (see PolarNormalDistribution).
 //
-// Every step is integer arithmetic or one IEEE operation on doubles, which rounds the same on every
-// platform, save std::log in the normal distribution: C libraries' logs differ in the last bit for a
-// small share of arguments (about one in a thousand between glibc's and MinGW's, one in ten thousand
-// between glibc's and musl's), and a normal value drawn with such an argument can differ in its last
-// bit too (std::sqrt is exact everywhere). The model is built without contraction of products and
-// sums into fused multiply-adds (see model/CMakeLists.txt), which would round differently on machines
-// that have them.
+// Every step is integer arithmetic or IEEE operations on doubles, which round the same on every
+// platform: the normal distribution takes its logarithm from model/natural_log.h, not from the C
+// library, whose logs differ between platforms in the last bit for a small share of arguments, and
+// std::sqrt is exact everywhere. The model is built without contraction of products and sums into
+// fused multiply-adds (see model/CMakeLists.txt), which would round differently on machines that
+// have them.
 #pragma once
+
+#include "model/natural_log.h"
 
 #include <cmath>
 #include <cstdint>
@@ -87,12 +89,18 @@ double canonical_double(Engine& engine) {
 // keeps the second for the next draw, which takes no engine number; reset() forgets the kept value.
 // Both are scaled by the standard deviation and moved by the mean as they are returned, so a kept
 // value does not depend on the parameters.
-class NormalDistribution {
+//
+// Log is the natural logarithm it takes: the model's own (NormalDistribution below), which gives the
+// same bits everywhere. With the C library's log it is libstdc++'s normal distribution draw for
+// draw, which the tests check; the model's log is correctly rounded where glibc's, for about one
+// argument in 1200 of the polar method's, is not, and there the values can differ in the last bit.
+template <double (*Log)(double) noexcept>
+class PolarNormalDistribution {
 public:
     using result_type = double;
 
-    NormalDistribution() noexcept : NormalDistribution(0.0) {}
-    explicit NormalDistribution(double mean, double stddev = 1.0) noexcept : mean_(mean), stddev_(stddev) {}
+    PolarNormalDistribution() noexcept : PolarNormalDistribution(0.0) {}
+    explicit PolarNormalDistribution(double mean, double stddev = 1.0) noexcept : mean_(mean), stddev_(stddev) {}
 
     double mean() const noexcept { return mean_; }
     double stddev() const noexcept { return stddev_; }
@@ -113,7 +121,7 @@ public:
                 y = 2.0 * canonical_double(engine) - 1.0;
                 r2 = x * x + y * y;
             } while (r2 > 1.0 || r2 == 0.0);
-            const double factor = std::sqrt(-2.0 * std::log(r2) / r2);
+            const double factor = std::sqrt(-2.0 * Log(r2) / r2);
             saved_ = x * factor;
             saved_available_ = true;
             value = y * factor;
@@ -127,5 +135,8 @@ private:
     double saved_ = 0.0;  // the second value of the latest pair, unscaled
     bool saved_available_ = false;
 };
+
+// The model's normal distribution.
+using NormalDistribution = PolarNormalDistribution<natural_log>;
 
 }  // namespace Packlead

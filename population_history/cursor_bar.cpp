@@ -77,6 +77,11 @@ void CursorBar::paint(Winlet::Canvas& canvas, const Rect& area) {
         }
         if (cursor.w == 0)
             cursor.w = 1;
+        // A history so long that the share rounds to nothing (more than width squared encounters)
+        // still shows a one-pixel cursor on the bar: while following, that is its last column, not the
+        // column past it.
+        if (std::int64_t(cursor.x) + cursor.w > std::int64_t(x) + w)
+            cursor.x = x + w - cursor.w;
         handle = cursor;
         cursor.y += 1;
         cursor.h -= 2;

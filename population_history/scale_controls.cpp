@@ -59,7 +59,7 @@ void ScaleDisplay::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     // An empty or inverted area (a window too low for its fixed parts) has nothing to show; the
     // platform would turn an inverted rectangle round and paint over the neighbouring controls.
     if (area.w <= 0 || area.h <= 0) return;
-    // The lowest and highest labels reach past the area; they are cut at its edges.
+    // Nothing reaches past the area.
     const Winlet::ClipScope clipped(canvas, area);
 
     canvas.fill(area, pane_background);
@@ -72,9 +72,18 @@ void ScaleDisplay::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
     const std::int64_t step = label_step(range);
     // Only the multiples of the step get a label, so the loop visits just those. Each label box is
     // 30 px high and its centre lies one pixel below the guide line the diagrams draw for the value.
+    // A label whose text would be cut at the area's top or bottom (the 0 at the bottom always is)
+    // moves in, just far enough for all of its text to show.
+    const std::int32_t text_height = pf::text_extent(canvas.dc(), L"0").h;
     for (std::int64_t i = 0; static_cast<double>(i) < range; i += step) {
         const auto offset = static_cast<std::int32_t>(static_cast<double>(i) * per_unit);
-        canvas.draw_text(std::to_wstring(i), Winlet::Rect{area.x, area.y + area.h - 14 - offset, 25, 30}, pf::dt_right);
+        std::int32_t box_top = area.y + area.h - 14 - offset;
+        const std::int32_t text_top = box_top + (30 - text_height) / 2;
+        if (text_top + text_height > area.y + area.h)
+            box_top -= text_top + text_height - (area.y + area.h);
+        else if (text_top < area.y && text_height <= area.h)
+            box_top += area.y - text_top;
+        canvas.draw_text(std::to_wstring(i), Winlet::Rect{area.x, box_top, 25, 30}, pf::dt_right);
     }
 }
 

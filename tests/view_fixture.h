@@ -90,7 +90,8 @@ inline int ink_offset_halves(std::wstring_view text) {
                 last = x;
                 break;
             }
-    return first < 0 ? 0 : (first + last) - (drawn.w - 1);
+    const int m = Winlet::testing::DrawnText::margin;
+    return first < 0 ? 0 : (first - m) + (last - m) - (drawn.extent.w - 1);
 }
 
 }  // namespace view_test

@@ -97,8 +97,21 @@ start_wine_session() {
 }
 # Under load Wine now and then fails to start a program at all (it ends at once, before the
 # program's first line of output): a test that fails is run once more, and fails if it fails again.
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 -LE wine-display \
-  </dev/null || status=1
+# When that happens to a test program while CTest lists its tests, CTest stops before it runs any:
+# then the whole step runs once more (and what fails then, fails).
+run_parallel_tests() {
+  ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 -LE wine-display \
+    </dev/null 2>&1 | tee "$build_dir/parallel-tests.log"
+  return "${PIPESTATUS[0]}"
+}
+if ! run_parallel_tests; then
+  if grep -q 'Error running test executable' "$build_dir/parallel-tests.log"; then
+    echo "Wine did not start a test program while CTest listed the tests: once more"
+    run_parallel_tests || status=1
+  else
+    status=1
+  fi
+fi
 for test in $(ctest --test-dir "$build_dir" -N -L wine-display | awk '/Test +#/ {print $3}'); do
   wineserver -k </dev/null >/dev/null 2>&1
   wineserver -w </dev/null >/dev/null 2>&1

@@ -7,6 +7,7 @@
 // single_run.cpp and batch_run.cpp. Compiled into each of the two programs (see picture_program.cpp).
 
 #include "command_line/command_line.h"
+#include "command_line/system.h"
 #include "app/packlead-sim/batch.h"
 #include "app/packlead-sim/batch_run.h"
 #include "app/packlead-sim/errors.h"
@@ -17,17 +18,27 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace Sim = Packlead::Sim;
 namespace System = Packlead::Sim::System;
 namespace CommandLine = Packlead::CommandLine;
 
+namespace {
+
+// One line on standard error, after the program's name.
+void report(const std::string& message) { CommandLine::put_text(stderr, "packlead-sim: " + message + "\n"); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    CommandLine::prepare_standard_streams();
     System::prepare_standard_streams();
     System::install_stop_handlers();
+    CommandLine::Arguments arguments = CommandLine::program_arguments(argc, argv);
     Sim::Options options;
     const CommandLine::Parser parser = Sim::command_line(options);
-    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    const CommandLine::Outcome outcome = parser.parse(arguments.argc(), arguments.argv());
     if (outcome.action != CommandLine::Action::run)
         return parser.conclude(outcome);
     options.shards = outcome.operands;
@@ -43,21 +54,21 @@ int main(int argc, char** argv) {
             return Sim::batch_run(options, Sim::write_picture, Sim::write_survival_picture);
         return Sim::single_run(options, Sim::write_picture);
     } catch (const Sim::ArgumentError& error) {
-        std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());
+        report(error.message);
         return Sim::exit_bad_arguments;
     } catch (const Sim::OpenError& error) {
-        std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());
+        report(error.message);
         return Sim::exit_bad_arguments;
     } catch (const Sim::WriteError& error) {
-        std::fprintf(stderr, "packlead-sim: %s\n", error.message.c_str());
+        report(error.message);
         return Sim::exit_failure;
     } catch (const Sim::Stopped& stop) {
         // The files that were not complete are gone; the conventional code of a stop by a signal.
-        std::fprintf(stderr, "packlead-sim: stopped by %s before the end; no output file was completed\n",
-                     stop.signal == 2 ? "SIGINT" : stop.signal == 15 ? "SIGTERM" : "a signal");
+        report(std::string("stopped by ") + (stop.signal == 2 ? "SIGINT" : stop.signal == 15 ? "SIGTERM" : "a signal") +
+               " before the end; no output file was completed");
         return 128 + stop.signal;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "packlead-sim: out of memory: the population grew beyond what this machine can hold\n");
+        report("out of memory: the population grew beyond what this machine can hold");
         return Sim::exit_failure;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/packlead-sim/merge.h"
 
 #include "app/packlead-sim/errors.h"
+#include "app/packlead-sim/system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +34,7 @@ constexpr std::size_t block_size = std::size_t(1) << 22;
 
 [[noreturn]] void refuse(const std::string& message) { throw ArgumentError{"--merge: " + message}; }
 
-std::string in_quotes(const std::string& path) { return "'" + path + "'"; }
+std::string in_quotes(const std::string& path) { return CommandLine::quoted(path); }
 
 std::string shard_text(const Shard& shard) {
     return in_quotes(shard.path) + " (" + seeds_text(shard.first_seed, shard.last_seed) + ")";
@@ -114,7 +115,7 @@ bool parse_row(const char* p, const char* end, Row& row) {
 
 // A file opened for reading in binary, closed when done.
 struct ReadFile {
-    explicit ReadFile(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
+    explicit ReadFile(const std::string& path) : file(System::open_file(path, "rb")) {}
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
     ~ReadFile() {
@@ -252,8 +253,8 @@ MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std
     std::map<std::string, std::string> seen;
     for (const std::string& path : paths) {
         std::error_code error;
-        const fs::path canonical = fs::weakly_canonical(path, error);
-        const std::string key = error ? path : canonical.string();
+        const fs::path canonical = fs::weakly_canonical(path_of(path), error);
+        const std::string key = error ? path : name_of(canonical);
         const auto [at, fresh] = seen.emplace(key, path);
         if (!fresh)
             refuse(in_quotes(at->second) + " and " + in_quotes(path) + " are the same file");
@@ -265,7 +266,7 @@ MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std
     std::uint64_t bytes = 0;
     for (const std::string& path : paths) {
         std::error_code error;
-        const std::uintmax_t size = fs::file_size(path, error);
+        const std::uintmax_t size = fs::file_size(path_of(path), error);
         if (!error)
             bytes += size;
     }

@@ -24,8 +24,7 @@ constexpr std::uint64_t max_jobs = 1024;
 
 // --size WxH: the picture's width and height, split at "x" or at the multiplication sign.
 void parse_size(std::string_view text, Options& options) {
-    const std::string value(text);
-    const std::string not_a_size = "--size: '" + value + "' is not a size (WxH, as in 1000x300)";
+    const std::string not_a_size = "--size: " + CommandLine::quoted(text) + " is not a size (WxH, as in 1000x300)";
     std::size_t cut = text.find('x');
     std::size_t sign = 1;
     if (cut == std::string_view::npos) {
@@ -43,7 +42,7 @@ void parse_size(std::string_view text, Options& options) {
         std::uint64_t number = 0;
         const auto ec = std::from_chars(digits.data(), digits.data() + digits.size(), number).ec;
         if (ec != std::errc() || number < 1 || number > static_cast<std::uint64_t>(Sim::picture_max_side))
-            bad_argument("--size: " + value + " is out of range (1 to " + std::to_string(Sim::picture_max_side) +
+            bad_argument("--size: " + CommandLine::quoted(text) + " is out of range (1 to " + std::to_string(Sim::picture_max_side) +
                          " pixels each way)");
         pixels[i] = static_cast<std::int32_t>(number);
     }
@@ -65,7 +64,8 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
 // The options that only make sense together, or not at all together.
 void check_combination(const Options& options) {
     if (!options.shards.empty() && !options.merge)
-        bad_argument("unexpected argument '" + options.shards.front() + "' (shard files are for --merge)");
+        bad_argument("unexpected argument " + CommandLine::quoted(options.shards.front()) +
+                     " (shard files are for --merge)");
     if (options.merge) {
         if (options.shards.empty())
             bad_argument("--merge: needs the shards' runs CSV files");
@@ -93,8 +93,8 @@ void check_combination(const Options& options) {
         if (options.picture_path) {
             const std::size_t marks = occurrences(*options.picture_path, "%u");
             if (marks != 1)
-                bad_argument("--history-png: with --runs the file name needs exactly one %u for the seed, '" +
-                             *options.picture_path + "' has " + std::to_string(marks));
+                bad_argument("--history-png: with --runs the file name needs exactly one %u for the seed, " +
+                             CommandLine::quoted(*options.picture_path) + " has " + std::to_string(marks));
         }
     } else if (!options.merge) {
         if (options.jobs)

@@ -18,18 +18,18 @@ namespace Packlead::Sim {
 namespace fs = std::filesystem;
 
 std::string write_error(const std::string& option, const std::string& path, int error) {
-    return option + ": cannot write '" + path + "': " + std::strerror(error);
+    return option + ": cannot write " + CommandLine::quoted(path) + ": " + std::strerror(error);
 }
 
 PendingName pending_name(const std::string& path) {
     std::error_code error;
     std::string target = path;
-    if (fs::is_symlink(fs::symlink_status(path, error))) {
-        const fs::path resolved = fs::canonical(path, error);
+    if (fs::is_symlink(fs::symlink_status(path_of(path), error))) {
+        const fs::path resolved = fs::canonical(path_of(path), error);
         if (!error)
-            target = resolved.string();
+            target = name_of(resolved);
     }
-    const fs::file_status status = fs::status(target, error);
+    const fs::file_status status = fs::status(path_of(target), error);
     if (fs::exists(status) && !fs::is_regular_file(status))
         return {target, target};
     return {target, target + ".tmp-" + std::to_string(System::process_id())};
@@ -40,7 +40,7 @@ void complete(const std::string& option, const PendingName& name) {
         return;
     if (!System::replace_file(name.temporary, name.final_path)) {
         const int error = errno;
-        std::remove(name.temporary.c_str());
+        System::remove_file(name.temporary);
         throw WriteError{write_error(option, name.final_path, error)};
     }
 }
@@ -50,9 +50,9 @@ OutputFile::OutputFile(const std::string& option, const std::string& path) : opt
     final_ = name.final_path;
     if (name.temporary != name.final_path)
         temporary_ = name.temporary;
-    std::FILE* file = std::fopen(name.temporary.c_str(), "wb");
+    std::FILE* file = System::open_file(name.temporary, "wb");
     if (file == nullptr)
-        throw OpenError{option + ": cannot open '" + path + "' for writing: " + std::strerror(errno)};
+        throw OpenError{option + ": cannot open " + CommandLine::quoted(path) + " for writing: " + std::strerror(errno)};
     output_ = std::make_unique<Output>(file, path, true);
 }
 
@@ -60,7 +60,7 @@ OutputFile::~OutputFile() {
     if (!committed_) {
         output_.reset();
         if (!temporary_.empty())
-            std::remove(temporary_.c_str());
+            System::remove_file(temporary_);
     }
 }
 
@@ -87,7 +87,7 @@ void write_whole_file(const std::string& option, const std::string& path,
     if (!write(name.temporary)) {
         const int error = errno != 0 ? errno : EIO;
         if (own_name)
-            std::remove(name.temporary.c_str());
+            System::remove_file(name.temporary);
         throw WriteError{write_error(option, path, error)};
     }
     complete(option, name);
@@ -97,11 +97,11 @@ void check_writable(const std::string& option, const std::string& path) {
     const PendingName name = pending_name(path);
     if (name.temporary == name.final_path)
         return;
-    std::FILE* file = std::fopen(name.temporary.c_str(), "wb");
+    std::FILE* file = System::open_file(name.temporary, "wb");
     if (file == nullptr)
-        throw OpenError{option + ": cannot open '" + path + "' for writing: " + std::strerror(errno)};
+        throw OpenError{option + ": cannot open " + CommandLine::quoted(path) + " for writing: " + std::strerror(errno)};
     std::fclose(file);
-    std::remove(name.temporary.c_str());
+    System::remove_file(name.temporary);
 }
 
 }  // namespace Packlead::Sim

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,6 +135,16 @@ void write_whole_file(const std::string& option, const std::string& path,
 // Checks, before any work is done, that a file can be created in the folder of `path` (with its
 // temporary name, removed again at once); throws OpenError naming `option` when it cannot.
 void check_writable(const std::string& option, const std::string& path);
+
+// The path of a file name, which is UTF-8 on every system (std::filesystem reads a narrow string in
+// the ANSI code page on Windows), and the name of a path.
+inline std::filesystem::path path_of(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+inline std::string name_of(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
 
 // "--runs-csv: cannot write 'out.csv': No space left on device"
 std::string write_error(const std::string& option, const std::string& path, int error);

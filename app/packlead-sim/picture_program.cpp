@@ -30,7 +30,7 @@ bool write_survival_picture(std::span<const std::int32_t> encounters, const Batc
 int hand_over_to_picture_program(char** argv) {
     const System::SiblingRun run = System::run_sibling("packlead-sim-pictures", argv);
     if (!run.error.empty())
-        throw WriteError{"--history-png: cannot start '" + run.path + "', which draws the pictures: " + run.error};
+        throw WriteError{"--history-png: cannot start " + CommandLine::quoted(run.path) + ", which draws the pictures: " + run.error};
     return run.exit_code;
 }
 

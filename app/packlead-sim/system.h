@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,9 +14,9 @@
 
 namespace Packlead::Sim::System {
 
-// Puts the standard streams into the state the program's output expects: on Windows standard output
-// and standard error write their bytes unchanged (no "\r" before each "\n") and a console shows the
-// progress line's escape sequences; elsewhere nothing needs doing.
+// Puts the standard streams into the state the program's output expects, after
+// CommandLine::prepare_standard_streams (which makes them write their bytes unchanged on Windows): on
+// Windows a console shows the progress line's escape sequences; elsewhere nothing needs doing.
 void prepare_standard_streams();
 
 // Whether standard error is a terminal (the progress line is shown only there).
@@ -81,6 +82,12 @@ int stop_signal();
 // is stopped (by a stop request, or because another worker failed) removes it before it ends, so
 // that a stopped batch leaves no unfinished file behind. The name must stay valid while it is set.
 void set_unfinished_file(const char* path);
+
+// Files by their names, which are UTF-8 on every system: on Windows through the system's UTF-16
+// calls, since the C library's narrow ones read a name in the ANSI code page, which cannot say most
+// characters. As fopen and remove, with errno set when they fail.
+std::FILE* open_file(const std::string& path, const char* mode);
+bool remove_file(const std::string& path);
 
 // Renames the finished file `from` to `to`, replacing `to` when it exists; false with errno set when
 // the system refuses.

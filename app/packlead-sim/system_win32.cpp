@@ -4,16 +4,15 @@
 // an environment variable. The workers are held in a job object, which ends them with this process
 // however it ends and tells of each one's end at once. Stop requests come from the console (Ctrl+C,
 // Ctrl+Break, the console closing). The picture program is started as a process of its own and
-// waited for, since Windows has nothing that replaces the running program.
+// waited for, since Windows has nothing that replaces the running program. File names are UTF-8 in
+// the program, as its arguments are (command_line/), and UTF-16 for the system.
 #include "app/packlead-sim/system.h"
 
 #include "app/packlead-sim/batch.h"
 #include "app/packlead-sim/worker_watch.h"
+#include "command_line/text.h"
 
 #include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
+#include <string_view>
 #include <utility>
 
 namespace Packlead::Sim::System {
@@ -30,14 +30,14 @@ namespace {
 // The environment variable that tells a worker the value of its inherited mapping handle.
 constexpr wchar_t worker_variable[] = L"PACKLEAD_SIM_WORKER_BLOCK";
 
-std::string to_utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
+// wchar_t is a UTF-16 unit on Windows.
+std::string to_utf8(std::wstring_view text) {
+    return CommandLine::utf8_from_utf16(std::u16string(text.begin(), text.end()));
+}
+
+std::wstring to_wide(std::string_view text) {
+    const std::u16string wide = CommandLine::utf16_from_utf8(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 // The system's text for an error code, without its line end ("The system cannot find the file specified").
@@ -223,8 +223,6 @@ int errno_of(DWORD code) {
 }  // namespace
 
 void prepare_standard_streams() {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
     // The progress line rewrites itself with "\r" and an erase-line sequence, which a console shows
     // only once it is asked to.
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -295,10 +293,16 @@ int stop_signal() { return requested_stop.load(); }
 // writing stays under its temporary name, which never looks finished.
 void set_unfinished_file(const char*) {}
 
+std::FILE* open_file(const std::string& path, const char* mode) {
+    return _wfopen(to_wide(path).c_str(), to_wide(mode).c_str());
+}
+
+bool remove_file(const std::string& path) { return _wremove(to_wide(path).c_str()) == 0; }
+
 bool replace_file(const std::string& from, const std::string& to) {
     // MoveFileEx replaces the file in one step, where rename refuses an existing one; written through,
     // the new name is on the disk when the call returns.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     errno = errno_of(GetLastError());
     return false;

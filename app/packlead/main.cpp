@@ -5,6 +5,9 @@
 // `--seed N` (or `--seed=N`) seeds it with N instead, so that the same key presses repeat the same
 // run. The options are parsed as every Packlead program parses them (command_line/).
 //
+// The arguments are UTF-8 on every system, and standard output and standard error carry the bytes
+// they carry on Linux ("\n" line ends on Windows too); see command_line/system.h.
+//
 // In a web page (the browser build) the page's address gives the arguments (index.html?seed=N is
 // --seed N), and since a page cannot wait, main returns once the window is open: the page's
 // animation frames run the message loop (winlet/platform/backends/web/web.h), and when the last
@@ -15,9 +18,11 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "app/packlead/app_icon.h"
 #include "command_line/command_line.h"
+#include "command_line/system.h"
 #include "app/packlead/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
@@ -139,13 +144,15 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     pf::connect_standard_streams();
+    CommandLine::prepare_standard_streams();
+    CommandLine::Arguments arguments = CommandLine::program_arguments(argc, argv);
     Options options;
     const CommandLine::Parser parser = command_line(options);
-    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    const CommandLine::Outcome outcome = parser.parse(arguments.argc(), arguments.argv());
     if (outcome.action != CommandLine::Action::run)
         return parser.conclude(outcome);
     if (!pf::install_desktop_backend()) {
-        std::fprintf(stderr, "packlead: %s\n", pf::desktop_failure_message().c_str());
+        CommandLine::put_text(stderr, "packlead: " + pf::desktop_failure_message() + "\n");
         return exit_failure;
     }
     return run(options);

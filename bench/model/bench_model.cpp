@@ -1,11 +1,13 @@
 // Speed of the population model: steps per second, the 500000-encounter jump, whole runs to
 // extinction (against a shared_ptr/weak_ptr version of the same rules), the model's distributions
-// against the standard library's, and the cost of reading a watching reference.
+// against the standard library's, the model's logarithm against the C library's, and the cost of
+// reading a watching reference.
 #include "model/dog_model.h"
 #include "shared_model.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -124,6 +126,31 @@ void BM_NormalStrength(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_NormalStrength, Packlead::NormalDistribution);
 BENCHMARK_TEMPLATE(BM_NormalStrength, std::normal_distribution<double>);
+
+// The logarithm alone, over r^2 = x^2 + y^2 as the normal distribution draws them: the model's own
+// and the C library's.
+double c_library_log(double x) noexcept { return std::log(x); }
+
+template <double (*Log)(double) noexcept>
+void BM_LogOfRadiusSquared(benchmark::State& state) {
+    Packlead::Twister engine(1u);
+    std::vector<double> arguments;
+    while (arguments.size() < 4096) {
+        const double x = 2.0 * Packlead::canonical_double(engine) - 1.0;
+        const double y = 2.0 * Packlead::canonical_double(engine) - 1.0;
+        const double r2 = x * x + y * y;
+        if (r2 <= 1.0 && r2 != 0.0)
+            arguments.push_back(r2);
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Log(arguments[next]));
+        next = (next + 1) % arguments.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_LogOfRadiusSquared, Packlead::natural_log);
+BENCHMARK_TEMPLATE(BM_LogOfRadiusSquared, c_library_log);
 
 // Reading 1024 references to live objects, as the model reads bosses.
 struct Item {

@@ -236,3 +236,121 @@ TEST(CommandLine, AFailedWriteOfHelpOrVersionIsExitCode1) {
 }
 
 }  // namespace
+
+// What a message makes of an argument: in quotes, on one line, cut when long, with control characters
+// and bytes that are not UTF-8 escaped and every script as it is. The same through the parser's own
+// messages, whose exit code stays 2.
+TEST(CommandLine, MessagesQuoteArgumentsOnOneLineWithTheirControlsAndBadBytesEscaped) {
+    const std::string sevens(131000, '7');
+    std::string han;  // 70 characters of 3 bytes
+    for (int i = 0; i < 70; ++i)
+        han += "\u65e5";
+    std::string han_shown;
+    for (int i = 0; i < 40; ++i)
+        han_shown += "\u65e5";
+    han_shown += "...";
+    for (int i = 0; i < 20; ++i)
+        han_shown += "\u65e5";
+    const std::string sixty(60, 'a');
+    struct Case {
+        std::string argument;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "'plain'"},
+        {"", "''"},
+        {sixty, "'" + sixty + "'"},
+        {sixty + "b", "'" + std::string(40, 'a') + "..." + std::string(19, 'a') + "b'"},
+        {sevens, "'" + std::string(40, '7') + "..." + std::string(20, '7') + "'"},
+        {han, "'" + han_shown + "'"},
+        {"a\nb", "'a\\nb'"},
+        {"tab\there\r", "'tab\\there\\r'"},
+        {"\x1b[31mred\x1b[0m", "'\\x1b[31mred\\x1b[0m'"},
+        {"bell\x07 del\x7f", "'bell\\x07 del\\x7f'"},
+        {"\xff\xfe", "'\\xff\\xfe'"},
+        {"cut \xc3", "'cut \\xc3'"},
+        {"overlong \xc0\xaf", "'overlong \\xc0\\xaf'"},
+        {"surrogate \xed\xa0\x80", "'surrogate \\xed\\xa0\\x80'"},
+        {"beyond \xf4\x90\x80\x80", "'beyond \\xf4\\x90\\x80\\x80'"},
+        {"csi \xc2\x9b" "31m", "'csi \\u009b31m'"},
+        {"turned \xe2\x80\xae" "txt.exe", "'turned \\u202etxt.exe'"},
+        {"d\u00f6g-\u00fc-\u65e5\u672c", "'d\u00f6g-\u00fc-\u65e5\u672c'"},
+        {"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430",
+         "'\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430'"},
+        {"\U0001f415 \uff15 \u00a0", "'\U0001f415 \uff15 \u00a0'"},
+        {"C:\\Users\\J\u00fcrgen\\run.csv", "'C:\\Users\\J\u00fcrgen\\run.csv'"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.argument.substr(0, 30);
+        EXPECT_EQ(CL::quoted(c.argument), c.shown) << label;
+        Taken taken;
+        const CL::Parser parser = test_parser(taken);
+        Argv argv({"--seed", c.argument});
+        const CL::Outcome outcome = parser.parse(argv.argc(), argv.pointers.data());
+        ASSERT_EQ(outcome.action, CL::Action::refuse) << label;
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        EXPECT_EQ(parser.conclude(outcome, stdout, err), bad) << label;
+        const std::string reason =
+            c.argument.find_first_not_of("0123456789") == std::string::npos && !c.argument.empty()
+                ? " is out of range (0 to 4294967295)\n"
+                : " is not a number\n";
+        EXPECT_EQ(contents(err), "tester: --seed: " + c.shown + reason) << label;
+        std::fclose(err);
+    }
+
+    // The other messages that echo an argument: an unknown option (a letter outside ASCII whole), an
+    // ambiguous one, an operand too many.
+    const std::vector<Row> rows = {
+        {{"--bogus\n=1"}, CL::Action::refuse, "tester: unknown option '--bogus\\n=1'" + try_help},
+        {{"-\u00f6"}, CL::Action::refuse, "tester: unknown option '-\u00f6'" + try_help},
+        {{"-f\u65e5"}, CL::Action::refuse, "tester: unknown option '-\u65e5'" + try_help},
+        {{"--f\x1b"}, CL::Action::refuse, "tester: unknown option '--f\\x1b'" + try_help},
+        {{"\xff" + sevens}, CL::Action::refuse,
+         "tester: unexpected argument '\\xff" + std::string(39, '7') + "..." + std::string(20, '7') + "'" + try_help},
+    };
+    for (const Row& row : rows) {
+        Taken taken;
+        const CL::Parser parser = test_parser(taken);
+        Argv argv(row.args);
+        const CL::Outcome outcome = parser.parse(argv.argc(), argv.pointers.data());
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        EXPECT_EQ(parser.conclude(outcome, stdout, err), bad) << label_of(row.args);
+        EXPECT_EQ(contents(err), row.error) << label_of(row.args);
+        std::fclose(err);
+    }
+}
+
+// Windows gives the arguments in UTF-16: each becomes UTF-8, and back to the same UTF-16, a lone
+// surrogate (which a Windows file name may hold) too.
+TEST(CommandLine, ArgumentsInUtf16BecomeUtf8AndBackUnchanged) {
+    struct Case {
+        std::u16string wide;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {u"--seed", "--seed"},
+        {u"", ""},
+        {u"d\u00f6g-\u00fc-\u65e5\u672c.csv", "d\u00f6g-\u00fc-\u65e5\u672c.csv"},
+        {u"1000\u00d7300", "1000\u00d7300"},
+        {u"\uff15", "\uff15"},
+        {u"\u0395\u041a\U0001f415", "\u0395\u041a\U0001f415"},
+        {u"\xd83d", "\xed\xa0\xbd"},            // a high surrogate alone
+        {u"a\xdc15" "b", "a\xed\xb0\x95" "b"},   // a low surrogate alone
+        {u"\xdc15\xd83d", "\xed\xb0\x95\xed\xa0\xbd"},  // in the wrong order: two lone ones
+    };
+    std::vector<std::u16string> all;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CL::utf8_from_utf16(c.wide), c.utf8) << c.utf8;
+        EXPECT_EQ(CL::utf16_from_utf8(c.utf8), c.wide) << c.utf8;
+        all.push_back(c.wide);
+    }
+    CL::Arguments arguments = CL::Arguments::from_utf16(all);
+    ASSERT_EQ(arguments.argc(), static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(std::string(arguments.argv()[i]), cases[i].utf8);
+    EXPECT_EQ(arguments.argv()[cases.size()], nullptr);
+    // Bytes that are no UTF-8 at all (never in a Windows name) become U+FFFD each.
+    EXPECT_EQ(CL::utf16_from_utf8("a\xff\xc3"), u"a\ufffd\ufffd");
+}

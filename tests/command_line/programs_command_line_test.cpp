@@ -25,15 +25,9 @@
 
 namespace {
 
-// The text a program wrote; on Windows, where packlead and the tools write text with "\r\n" line ends,
-// with "\n" ones.
-std::string read_file(const std::string& path) {
-    std::string bytes = Packlead::Testing::file_bytes(path);
-#ifdef _WIN32
-    std::erase(bytes, '\r');
-#endif
-    return bytes;
-}
+// The bytes a program wrote. The tools write text with "\r\n" line ends on Windows, which the checks
+// below allow; packlead writes "\n" ones there as on Linux, which its test checks.
+std::string read_file(const std::string& path) { return Packlead::Testing::file_bytes(path); }
 
 struct ProgramRun {
     int exit_code = -1;
@@ -117,6 +111,36 @@ TEST_F(ProgramsCommandLine, PackleadAnswersHelpAndVersionAndRefusesBadArguments)
     };
     for (const auto& [args, named] : refused)
         expect_refused(run(packlead, args), named, label_of(packlead, args));
+}
+
+// packlead reads its arguments as typed, in any script, and writes its help, version and messages
+// with the bytes it writes on Linux: UTF-8, "\n" line ends, an argument quoted on one line.
+TEST_F(ProgramsCommandLine, PackleadTakesArgumentsInAnyScriptAndWritesLinuxLineEnds) {
+    const std::string packlead = PACKLEAD_PATH;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"--version"}}) {
+        const ProgramRun r = run(packlead, args);
+        EXPECT_EQ(r.exit_code, 0) << label_of(packlead, args);
+        EXPECT_EQ(r.out.find('\r'), std::string::npos) << label_of(packlead, args);
+        EXPECT_EQ(r.out.back(), '\n') << label_of(packlead, args);
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        // A fullwidth digit is no digit: not seed 5.
+        {{"--seed", "\uff15"}, "packlead: --seed: '\uff15' is not a number\n"},
+        {{"--seed=d\u00f6g-\u65e5\u672c-\U0001f415"}, "packlead: --seed: 'd\u00f6g-\u65e5\u672c-\U0001f415' is not a number\n"},
+        {{"--seed", "1\n2"}, "packlead: --seed: '1\\n2' is not a number\n"},
+        {{"--seed", std::string(5000, '8')},
+         "packlead: --seed: '" + std::string(40, '8') + "..." + std::string(20, '8') + "' is out of range (0 to 4294967295)\n"},
+        {{"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430"},
+         "packlead: unexpected argument '\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
+         "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430' (try 'packlead --help')\n"},
+        {{"-\u00fc"}, "packlead: unknown option '-\u00fc' (try 'packlead --help')\n"},
+    };
+    for (const auto& [args, message] : refused) {
+        const ProgramRun r = run(packlead, args);
+        EXPECT_EQ(r.exit_code, 2) << label_of(packlead, args);
+        EXPECT_EQ(r.out, "") << label_of(packlead, args);
+        EXPECT_EQ(r.err, message) << label_of(packlead, args);
+    }
 }
 
 TEST_F(ProgramsCommandLine, EveryToolAnswersHelpAndRefusesUnknownOptions) {

@@ -1,8 +1,10 @@
 // The model's distributions must draw exactly what GCC's library (libstdc++) draws from the same
-// engine state, so that runs made before they replaced the standard ones run the same way. Where the
-// tests are built with libstdc++ they compare draw for draw with its distributions, doubles bit for
-// bit, and check that both leave the engine at the same position; elsewhere (libc++, MSVC's library)
-// the standard distributions draw other numbers, and the values below, taken from libstdc++, stand in.
+// engine state, so that runs made before they replaced the standard ones run the same way; the normal
+// distribution does so with the C library's log in place of the model's own. Where the tests are
+// built with libstdc++ they compare draw for draw with its distributions, doubles bit for bit, and
+// check that both leave the engine at the same position; elsewhere (libc++, MSVC's library) the
+// standard distributions draw other numbers, and the values below, taken from libstdc++, stand in.
+// The model's normal distribution itself must draw the same bits on every platform.
 
 #include "model/distributions.h"
 #include "model/twister.h"
@@ -11,6 +13,7 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -20,6 +23,7 @@
 namespace {
 
 using Packlead::NormalDistribution;
+using Packlead::PolarNormalDistribution;
 using Packlead::Twister;
 using Packlead::UniformIntDistribution;
 
@@ -53,9 +57,7 @@ struct Words {
 
 // Values drawn with libstdc++'s distributions from std::mt19937, which the model's must draw on every
 // platform. The uniform integers and the canonical doubles are integer arithmetic and single IEEE
-// operations, the same everywhere. The normal values also go through the C library's log, which
-// differs from glibc's in the last bit for a small share of its arguments with other C libraries
-// (MinGW's, musl's), so they are checked against glibc's values only with glibc.
+// operations, the same everywhere; so is the model's normal distribution, whose log is its own.
 TEST(Distributions, DrawWhatGccsLibraryDrewOnEveryPlatform) {
     Twister engine(1u);
     UniformIntDistribution pick(0, 38);
@@ -76,15 +78,30 @@ TEST(Distributions, DrawWhatGccsLibraryDrewOnEveryPlatform) {
     }
     EXPECT_EQ(digest.value, 0xfb51332aa8e0e248ull);
 
-#if defined(__GLIBC__)
     Twister strengths_engine(1u);
     NormalDistribution strengths(50.0, 17.0);
     for (const double expected : {0x1.453c097b06cfdp+5, 0x1.a26b2ae275bf5p+4, 0x1.33a08d493bc12p+6, 0x1.01dc2b2c7e0fap+5})
         EXPECT_EQ(bits(strengths(strengths_engine)), bits(expected));
-#endif
+
+    // 200000 strengths and 100000 litter sizes from one engine, as the correctly rounded log gives
+    // them (the digest was also worked out with a multiple-precision log); 17 of these values differ
+    // in the last bit when drawn with glibc's log.
+    Twister normal_engine(7u);
+    NormalDistribution litters(3.2, 1.7);
+    Digest normal_digest;
+    for (int i = 0; i < 100000; ++i) {
+        normal_digest.add(bits(strengths(normal_engine)));
+        normal_digest.add(bits(strengths(normal_engine)));
+        normal_digest.add(bits(litters(normal_engine)));
+    }
+    EXPECT_EQ(normal_digest.value, 0x897fb23c3e1b19a5ull);
 }
 
 #if defined(__GLIBCXX__)
+
+// The C library's log, as libstdc++'s normal distribution takes it.
+double c_library_log(double x) noexcept { return std::log(x); }
+using LibraryLogNormal = PolarNormalDistribution<c_library_log>;
 
 // The next engine numbers agree: both distributions took the same count of numbers.
 void expect_same_position(Twister& engine, std::mt19937& reference, const std::string& where) {
@@ -150,7 +167,7 @@ void expect_same_normal(double mean, double stddev, int draws, std::uint32_t see
     const std::string where = "normal(" + std::to_string(mean) + ", " + std::to_string(stddev) + ")";
     Twister engine(seed);
     std::mt19937 reference(seed);
-    NormalDistribution mine(mean, stddev);
+    LibraryLogNormal mine(mean, stddev);
     std::normal_distribution<double> theirs(mean, stddev);
     for (int i = 0; i < draws; ++i)
         ASSERT_EQ(bits(mine(engine)), bits(theirs(reference))) << where << ", draw " << i;
@@ -187,7 +204,7 @@ TEST(Distributions, NormalDrawsWhatLibstdcxxDraws) {
 TEST(Distributions, NormalKeepsTheSecondValueOfAPairUntilReset) {
     Twister engine(2718u);
     std::mt19937 reference(2718u);
-    NormalDistribution mine(50.0, 17.0);
+    LibraryLogNormal mine(50.0, 17.0);
     std::normal_distribution<double> theirs(50.0, 17.0);
     UniformIntDistribution mine_ages(0, 100);
     std::uniform_int_distribution<int> their_ages(0, 100);
@@ -196,7 +213,7 @@ TEST(Distributions, NormalKeepsTheSecondValueOfAPairUntilReset) {
         switch (round % 4) {
         case 0: {
             // The copy hands out the kept value without drawing; so does the original.
-            NormalDistribution copy = mine;
+            LibraryLogNormal copy = mine;
             std::normal_distribution<double> their_copy = theirs;
             ASSERT_EQ(bits(copy(engine)), bits(their_copy(reference))) << "round " << round;
             break;

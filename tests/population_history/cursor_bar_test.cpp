@@ -48,7 +48,8 @@ TEST_F(CursorBarTest, CursorAndHandleMarkThePartTheScrollingViewShows) {
         {"a quarter of the history, at 600 of 1000", 1000, false, 600, {80, 1, 40, 23}, {79, 0, 42, 25}, false},
         // The cursor rounds down to nothing and is drawn one pixel wide in a 40-pixel handle.
         {"a very long history, at its middle", 10000000, false, 5000000, {100, 1, 1, 23}, {80, 0, 40, 25}, false},
-        {"a very long history, following", 10000000, true, 0, {200, 1, 1, 23}, {180, 0, 40, 25}, true},
+        // Its one pixel stays on the bar's last column; the handle is centred on it.
+        {"a very long history, following", 10000000, true, 0, {199, 1, 1, 23}, {179, 0, 40, 25}, true},
     };
     for (const Row& row : rows) {
         HistoryLog log = log_of(row.count);
@@ -66,6 +67,27 @@ TEST_F(CursorBarTest, CursorAndHandleMarkThePartTheScrollingViewShows) {
         }
         EXPECT_EQ(wrong_pixels(bar, row.cursor, row.handle), 0) << row.name;
         EXPECT_EQ(bar.text, L"") << row.name;
+    }
+}
+
+// Around width squared encounters the cursor's share rounds down to nothing: whatever the width and
+// the length, the cursor stays on the bar, at its right end while following.
+TEST_F(CursorBarTest, TheCursorStaysOnTheBarPastWidthSquaredEncounters) {
+    for (const std::int32_t width : {41, 200, 910}) {
+        const std::int64_t square = std::int64_t(width) * width;
+        for (const std::int64_t count : {square - 1, square, square + 1, square + width, 2 * square, 2000 * square}) {
+            if (count > 2000000000) continue;
+            SCOPED_TRACE("width " + std::to_string(width) + ", " + std::to_string(count) + " encounters");
+            HistoryLog log = log_of(std::int32_t(count));
+            DiagramHost& host = open(log, width, 40);
+            CursorBar& bar = host.cursor_bar;
+            host.scrolling_view.follow_live = true;
+            repaint(host, bar);
+            const std::int32_t share = std::int32_t(double(width) * width / double(count));
+            EXPECT_EQ(bar.cursor.w, share == 0 ? 1 : share);
+            EXPECT_EQ(bar.cursor.x + bar.cursor.w, width) << "the cursor ends at the bar's right end";
+            EXPECT_EQ(at(bar, width - 1, 12), white);
+        }
     }
 }
 

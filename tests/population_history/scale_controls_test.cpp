@@ -49,6 +49,16 @@ struct Label {
     int box_top;  // 20 + 200 - 14 - trunc(value * 200 / range)
 };
 
+// A label whose text (text_h high, centred in its 30-px box) would be cut at the area's top or bottom
+// edge moves in, just far enough for all of it to show.
+int shown_box_top(int box_top, int text_h) {
+    const int text_top = box_top + (30 - text_h) / 2;
+    const int bottom = display_area.y + display_area.h;
+    if (text_top + text_h > bottom) return box_top - (text_top + text_h - bottom);
+    if (text_top < display_area.y) return box_top + (display_area.y - text_top);
+    return box_top;
+}
+
 struct LabelCase {
     const char* name;
     double range;
@@ -95,8 +105,10 @@ TEST_F(ScaleTest, LabelsFollowTheStepOfTheRangeAndSitAtTheirValues) {
             canvas.fill(reference, pane_background);
             Winlet::PenScope pen(canvas);
             pen.set(label_colour, 1);
+            const int text_h = pf::text_extent(dc, L"0").h;
             for (const Label& label : c.labels)
-                canvas.draw_text(std::to_wstring(label.value), Rect{reference.x, label.box_top, 25, 30}, pf::dt_right);
+                canvas.draw_text(std::to_wstring(label.value), Rect{reference.x, shown_box_top(label.box_top, text_h), 25, 30},
+                                 pf::dt_right);
         });
 
         EXPECT_EQ(text_colour_after, pf::rgb(1, 2, 3)) << "the text colour was not restored";

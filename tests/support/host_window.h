@@ -106,19 +106,24 @@ inline platform::Size text_extent_of(std::wstring_view text) {
     return extent;
 }
 
-// A text drawn on its own in the toolkit font, in ink on ground, at the top left of a bitmap of its
-// extent (at least 1 x 1): its pixels row by row.
+// A text drawn on its own in the toolkit font, in ink on ground, with its extent's top left corner at
+// (margin, margin) of a bitmap that leaves margin pixels around the extent, so that ink the glyphs
+// put past the extent shows too: its pixels row by row.
 struct DrawnText {
-    int w = 1;
+    static constexpr int margin = 6;
+    int w = 1;  // the bitmap's size
     int h = 1;
+    platform::Size extent;
     std::vector<platform::ColorRef> pixels;
 };
 inline DrawnText draw_alone(std::wstring_view text, platform::ColorRef ground, platform::ColorRef ink) {
     namespace pf = platform;
     const pf::Size extent = text_extent_of(text);
     DrawnText drawn;
-    drawn.w = std::max(extent.w, 1);
-    drawn.h = std::max(extent.h, 1);
+    const int m = DrawnText::margin;
+    drawn.extent = extent;
+    drawn.w = extent.w + 2 * m;
+    drawn.h = extent.h + 2 * m;
     const pf::DcHandle screen = pf::get_dc(nullptr);
     const pf::DcHandle dc = pf::create_compatible_dc(screen);
     const pf::BitmapHandle bitmap = pf::create_compatible_bitmap(screen, drawn.w, drawn.h);
@@ -129,7 +134,7 @@ inline DrawnText draw_alone(std::wstring_view text, platform::ColorRef ground, p
         for (int x = 0; x < drawn.w; ++x) pf::set_pixel(dc, x, y, ground);
     pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
     pf::set_text_color(dc, ink);
-    pf::draw_text(dc, text, {0, 0, drawn.w, drawn.h}, pf::dt_left);
+    pf::draw_text(dc, text, {m, m, m + extent.w, m + extent.h}, pf::dt_left, {0, 0, drawn.w, drawn.h});
     for (int y = 0; y < drawn.h; ++y)
         for (int x = 0; x < drawn.w; ++x) drawn.pixels.push_back(pf::get_pixel(dc, x, y));
     pf::select_object(dc, initial_font);
@@ -194,7 +199,7 @@ inline ::testing::AssertionResult shows_text(platform::WindowHandle window, cons
                         return ::testing::AssertionFailure() << name << " shows with more beside it, at " << x << ","
                                                              << y;
                 }
-            const pf::Point found{ox - left, oy - top};
+            const pf::Point found{ox - left + DrawnText::margin, oy - top + DrawnText::margin};
             if (origin && (found.x != origin->x || found.y != origin->y))
                 return ::testing::AssertionFailure() << name << " shows at " << found.x << "," << found.y
                                                      << " instead of " << origin->x << "," << origin->y;

@@ -50,7 +50,13 @@ void Canvas::draw_text(std::wstring_view text, const Rect& r, std::uint32_t form
     if (width <= 0) return;
     const std::int32_t left = r.x + (r.w - width) / 2;
     const std::int32_t top = r.y + (r.h - extent.h) / 2;
-    pf::draw_text(target, text, {left, top, left + width, top + extent.h}, format);
+    // A text cut to the width is clipped there; a text that fits may show the ink that glyphs put
+    // past the box the text measures, anywhere in the area (bold and italic faces overhang). Taller
+    // than the area, it is not cut to the area's height.
+    const pf::Bounds placed{left, top, left + width, top + extent.h};
+    const pf::Bounds clip{width < extent.w ? left : r.x, std::min(top, r.y),
+                          width < extent.w ? left + width : r.x + r.w, std::max(top + extent.h, r.y + r.h)};
+    pf::draw_text(target, text, placed, format, clip);
 }
 
 // ---------------------------------------------------------------------------------------------

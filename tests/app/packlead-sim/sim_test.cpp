@@ -4,6 +4,7 @@
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -438,6 +439,127 @@ TEST_F(SimTest, AFailedWriteOfTheHelpOrTheVersionIsExitCode1) {
         EXPECT_EQ(read_file(path("stderr")).rfind("packlead-sim: cannot write standard output: ", 0), 0u) << option;
     }
 #endif
+}
+
+namespace fs = std::filesystem;
+
+// A path from a UTF-8 name, which std::filesystem would read in the ANSI code page on Windows.
+fs::path u8_path(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
+
+std::string u8_bytes(const std::string& name) {
+    std::ifstream in(u8_path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The names in a folder, in UTF-8 and sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(u8_path(folder))) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Folders and files named in other scripts than Latin, with diacritics and outside the BMP: every file
+// the simulator writes or reads there (the trace, the history, a batch's rows, a merge's shards and its
+// joined rows, a picture), written under its temporary name and renamed, holds the same bytes as
+// under an ASCII name, and nothing else is left beside it.
+TEST_F(SimTest, FilesNamedInAnyScriptAreWrittenAndReadByThoseNames) {
+    const std::vector<std::string> folders = {"J\u00fcrgen", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac",
+                                              "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430",
+                                              "\u65e5\u672c\u8a9e", "\U0001f415 dogs"};
+    const std::string trace_name = "d\u00f6g-\u00fc-\u65e5\u672c.csv";
+    const std::string history_name = "\u0438\u0441\u0442\u043e\u0440\u0438\u044f.csv";
+    const SimRun plain = run({"--seed", "42", "--population", "8", "--trace", path("trace.csv"), "--history", path("history.csv")});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    const std::string trace = read_file(path("trace.csv"));
+    ASSERT_GT(trace.size(), 100u);
+    for (const std::string& folder : folders) {
+        ASSERT_TRUE(fs::create_directory(u8_path(path(folder)))) << folder;
+        const std::string inside = path(folder) + "/";
+        const SimRun r = run({"--seed", "42", "--population", "8", "--trace", inside + trace_name, "--history",
+                              inside + history_name});
+        EXPECT_EQ(r.exit_code, 0) << folder << ": " << r.err;
+        EXPECT_EQ(r.err, "") << folder;
+        EXPECT_EQ(r.out, plain.out) << folder;
+        EXPECT_EQ(u8_bytes(inside + trace_name), trace) << folder;
+        EXPECT_EQ(u8_bytes(inside + history_name), read_file(path("history.csv"))) << folder;
+        EXPECT_EQ(names_in(path(folder)), (std::vector<std::string>{trace_name, history_name})) << folder;
+    }
+
+    // A batch in two shards with such names, and their merge, against one batch under ASCII names.
+    const std::string shards = path(folders[3]) + "/";
+    const std::vector<std::string> shard_names = {shards + "\u03b1-0.csv", shards + "\U0001f415-1.csv"};
+    const SimRun whole = run({"--seed", "20", "--runs", "6", "--jobs", "2", "--runs-csv", path("whole.csv")});
+    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+    for (int k = 0; k < 2; ++k) {
+        const SimRun shard = run({"--seed", std::to_string(20 + 3 * k), "--runs", "3", "--jobs", "2", "--runs-csv",
+                                  shard_names[static_cast<std::size_t>(k)]});
+        ASSERT_EQ(shard.exit_code, 0) << shard.err;
+    }
+    const std::string joined = path(folders[4]) + "/\u00e9t\u00e9 \u0436 \u6f22.csv";
+    const SimRun merged = run({"--merge", "--runs-csv", joined, shard_names[1], shard_names[0]});
+    EXPECT_EQ(merged.exit_code, 0) << merged.err;
+    EXPECT_EQ(merged.out, whole.out);
+    EXPECT_EQ(u8_bytes(joined), read_file(path("whole.csv")));
+
+    // A picture, drawn by packlead-sim-pictures from the same arguments, with the size's "x" as the
+    // multiplication sign.
+    if (PACKLEAD_SIM_HAS_PICTURES) {
+        const std::string picture = path(folders[2]) + "/\u043a\u0430\u0440\u0442\u0438\u043d\u043a\u0430 \U0001f5bc.png";
+        const SimRun drawn = run({"--seed", "5", "--encounters", "3000", "--history-png", picture, "--size", "200\u00d760"});
+        EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
+        EXPECT_EQ(u8_bytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(names_in(path(folders[2])).size(), 3u);
+    }
+}
+
+// A message shows an argument as given, in one place's way on every system: on one line, with
+// control characters escaped, cut when long; letters of any script as they are. The exit code stays.
+TEST_F(SimTest, MessagesShowArgumentsEscapedAndCut) {
+    const std::string nines(20000, '9');
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // after "packlead-sim: "
+        int exit_code = 2;
+    };
+    std::vector<Case> cases = {
+        {{"--seed", "\uff15"}, "--seed: '\uff15' is not a number"},
+        {{"--seed", "a\nb"}, "--seed: 'a\\nb' is not a number"},
+        {{"--seed", "\x1b[2J"}, "--seed: '\\x1b[2J' is not a number"},
+        {{"--population", nines}, "--population: '" + std::string(40, '9') + "..." + std::string(20, '9') +
+                                      "' is out of range (0 to 2147483647)"},
+        {{"--history-png", "p.png", "--size", "1000\u00d7\t300"}, "--size: '1000\u00d7\\t300' is not a size (WxH, as in 1000x300)"},
+        {{"--history-png", "p.png", "--size", "0\u00d7300"}, "--size: '0\u00d7300' is out of range (1 to 8192 pixels each way)"},
+        {{"stray\r\nline"}, "unexpected argument 'stray\\r\\nline' (shard files are for --merge)"},
+        {{"--seed", "1", "--runs", "2", "--history-png", "\u65e5\u672c-%u-%u.png"},
+         "--history-png: with --runs the file name needs exactly one %u for the seed, '\u65e5\u672c-%u-%u.png' has 2"},
+        {{"--trace", "nowhere-J\u00fcrgen/\u65e5\u672c.csv"},
+         "--trace: cannot open 'nowhere-J\u00fcrgen/\u65e5\u672c.csv' for writing: No such file or directory"},
+        {{"--merge", "nowhere/\u0448\u0430\u0440\u0434-\U0001f600.csv"},
+         "--merge: cannot open 'nowhere/\u0448\u0430\u0440\u0434-\U0001f600.csv': No such file or directory"},
+        {{"--merge", "nowhere/" + std::string(70, 'x') + "/shard-17.csv"},
+         "--merge: cannot open 'nowhere/" + std::string(32, 'x') + "..." + std::string(7, 'x') +
+             "/shard-17.csv': No such file or directory"},
+        {{"--bogus-\u00f6\x1b"}, "unknown option '--bogus-\u00f6\\x1b' (try 'packlead-sim --help')"},
+    };
+#ifndef _WIN32
+    // Bytes that are not UTF-8, which only a POSIX system passes to a program.
+    cases.push_back({{"--seed", "\xff\xfe"}, "--seed: '\\xff\\xfe' is not a number"});
+    cases.push_back({{"--trace", "nowhere/\xe9t\xe9.csv"},
+                     "--trace: cannot open 'nowhere/\\xe9t\\xe9.csv' for writing: No such file or directory"});
+#endif
+    for (const Case& c : cases) {
+        const SimRun r = run(c.args);
+        const std::string label = c.args.back().substr(0, 30);
+        EXPECT_EQ(r.exit_code, c.exit_code) << label;
+        EXPECT_EQ(r.out, "") << label;
+        EXPECT_EQ(r.err, "packlead-sim: " + c.message + "\n") << label;
+    }
 }
 
 }  // namespace

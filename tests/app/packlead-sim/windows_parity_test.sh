@@ -6,10 +6,8 @@
 # tools/build-windows.sh --test runs it with build/packlead-sim (or the Linux build folder given with
 # --linux-build DIR) and build-windows/packlead-sim.exe.
 #
-# The seeds are runs whose bytes were seen equal; MinGW's log differs from glibc's by one ulp on about
-# one input in a thousand, so about one normal draw in ten thousand (a dog's strength) does, and a
-# seed where such a difference changes an outcome would part. None of the seeds here does (nor any of
-# the seeds 0 to 1999 run to extinction); a seed that parts belongs in a note here, not in the table.
+# The model draws with distributions and a logarithm of its own, so every seed gives the same bits on
+# both systems; a seed that parts is a fault.
 set -euo pipefail
 
 if [[ $# -ne 4 ]]; then
@@ -24,11 +22,17 @@ for f in "$linux_sim" "$windows_sim" "$wine_run"; do
   [[ -f "$f" ]] || { echo "windows_parity_test: $f is missing" >&2; exit 2; }
 done
 
+# The arguments are UTF-8, as a user's terminal gives them; Wine reads them in the locale's character set.
+export LC_ALL=C.UTF-8
+
 # shellcheck source-path=SCRIPTDIR source=../../support/shell_test.sh
 source "$(dirname "$0")/../../support/shell_test.sh"
 make_work packlead-parity
 
-# One case per line: the arguments, split at spaces. Files are named relative to the run's folder.
+# One case per line: the arguments, split at spaces; " ; " separates runs made one after the other in
+# the same folder (their outputs follow each other). Files are named relative to the run's folder,
+# which starts with a folder for each of the names below.
+folders=(Jürgen Ελληνικά Кириллица 日本語 🐕)
 cases=()
 # Single runs to extinction, from seeds across the whole range.
 for seed in 0 1 2 3 5 7 11 42 77 99 1000 31337 123456 2147483647 4294967295; do
@@ -63,37 +67,70 @@ cases+=(
   "--runs 3"
   "--seed 1 --runs 0"
   "--seed 4294967295 --runs 2"
+  # Names in other scripts than Latin, with diacritics and outside the BMP, for every file written or
+  # read; a fullwidth digit is no digit, and the multiplication sign is the size's "x".
+  "--seed 42 --population 8 --trace Jürgen/dög-ü-日本.csv --history Ελληνικά/ιστορία.csv"
+  "--seed 7 --encounters 2000 --trace 🐕/🐕🐾.csv --history -"
+  "--seed 5000 --runs 30 --jobs 4 --runs-csv Кириллица/прогоны.csv"
+  "--seed 20 --runs 3 --runs-csv 日本語/α-0.csv ; --seed 23 --runs 3 --runs-csv 🐕/犬-1.csv ; --merge --runs-csv Jürgen/été.csv 🐕/犬-1.csv 日本語/α-0.csv"
+  "--merge 日本語/なし.csv"
+  "--seed ５"
+  "--seed 3 --history-png 🐕/x.png --size 1000×0"
+  "--size 1000×300"
+  "--trace nowhere-Jürgen/日本.csv"
+  # Arguments that messages escape or cut.
+  "--seed $(printf 'red\033[31m')"
+  "--population $(printf '9%.0s' {1..20000})"
+  "--bogus-ö"
 )
+
+# Lines for the log: at most 300 characters each, with their control characters made visible (ESC as
+# ^[), their letters as they are.
+visible() {
+  while IFS= read -r text; do printf '%s\n' "${text:0:300}"; done | sed 's/\x1b/^[/g; s/[[:cntrl:]]/?/g'
+}
 
 failures=0
 index=0
 for line in "${cases[@]}"; do
   index=$((index + 1))
-  read -r -a args <<<"$line"
   dir="$work/$index"
-  mkdir -p "$dir/linux" "$dir/windows"
-  status=0
-  (cd "$dir/linux" && "$linux_sim" "${args[@]}" >stdout 2>stderr </dev/null) || status=$?
-  echo "$status" >"$dir/linux/exit-code"
-  status=0
-  (cd "$dir/windows" && sh "$wine_run" "$prefix" "$windows_sim" "${args[@]}" >stdout 2>stderr </dev/null) || status=$?
-  echo "$status" >"$dir/windows/exit-code"
+  for side in linux windows; do
+    mkdir -p "$dir/$side"
+    (cd "$dir/$side" && mkdir "${folders[@]}")
+  done
+  # The runs of the case, in order.
+  rest=$line
+  while [[ -n "$rest" ]]; do
+    run=${rest%% ; *}
+    [[ "$run" == "$rest" ]] && rest= || rest=${rest#* ; }
+    read -r -a args <<<"$run"
+    status=0
+    (cd "$dir/linux" && "$linux_sim" "${args[@]}" >>stdout 2>>stderr </dev/null) || status=$?
+    echo "$status" >>"$dir/linux/exit-code"
+    status=0
+    (cd "$dir/windows" && sh "$wine_run" "$prefix" "$windows_sim" "${args[@]}" >>stdout 2>>stderr </dev/null) || status=$?
+    echo "$status" >>"$dir/windows/exit-code"
+  done
 
-  # Every file of either run, byte for byte.
-  files=$(cd "$dir" && { ls linux; ls windows; } | sort -u)
+  # Every file of either run, in every folder, byte for byte.
+  mapfile -t files < <(cd "$dir" && { (cd linux && find . -type f -printf '%P\n'); (cd windows && find . -type f -printf '%P\n'); } | sort -u)
   parted=()
-  for f in $files; do
+  for f in "${files[@]}"; do
     cmp -s "$dir/linux/$f" "$dir/windows/$f" || parted+=("$f")
   done
+  # The case as the log shows it: short, and with its control characters made visible.
+  shown=$(printf '%s\n' "${line:0:150}" | visible)
+  [[ ${#line} -gt 150 ]] && shown+="..."
   if [[ ${#parted[@]} -eq 0 ]]; then
-    echo "same:   $line ($(cat "$dir/linux/stdout" "$dir"/linux/*.csv 2>/dev/null | wc -c) bytes)"
+    echo "same:   $shown ($(find "$dir/linux" -type f \( -name stdout -o -name '*.csv' \) -exec cat {} + | wc -c) bytes)"
   else
     failures=$((failures + 1))
-    echo "PARTED: $line: ${parted[*]}"
+    echo "PARTED: $shown: ${parted[*]}"
     for f in "${parted[@]}"; do
       if [[ -f "$dir/linux/$f" && -f "$dir/windows/$f" ]]; then
         cmp "$dir/linux/$f" "$dir/windows/$f" | sed 's/^/        /' || true
-        diff "$dir/linux/$f" "$dir/windows/$f" | head -n 6 | sed 's/^/        /' || true
+        diff "$dir/linux/$f" "$dir/windows/$f" | head -n 6 | visible | sed 's/^/        /' || true
       else
         echo "        $f is written by one of them only"
       fi

@@ -116,18 +116,57 @@ TEST_F(CanvasTest, DrawTextCentresAndCutsToAreaWidthLessFour) {
 
         Surface reference(64, 40);
         const int start = left - cut;
-        pf::draw_text(reference.dc, c.text, {start, top, start + 200, top + extent.h}, pf::dt_left);
+        pf::draw_text(reference.dc, c.text, {start, top, start + 200, top + extent.h}, pf::dt_left, {0, 0, 64, 40});
 
+        // A cut text shows only its middle, area.w - 4 wide; a text that fits shows all its ink in
+        // the area, past its measured box too where the glyphs reach there.
+        const bool fits = width == extent.w;
+        const int clip_left = fits ? c.area.x : left, clip_right = fits ? c.area.x + c.area.w : left + width;
+        const int clip_top = std::min(top, c.area.y), clip_bottom = std::max(top + extent.h, c.area.y + c.area.h);
         int ink = 0;
         for (int y = 0; y < drawn.h; ++y)
             for (int x = 0; x < drawn.w; ++x) {
-                const bool in_box = left <= x && x < left + width && top <= y && y < top + extent.h;
+                const bool in_box = clip_left <= x && x < clip_right && clip_top <= y && y < clip_bottom;
                 const Rgb expected = in_box ? reference.pixel(x, y) : white;
                 if (in_box && expected != white) ++ink;
                 ASSERT_EQ(drawn.pixel(x, y), expected) << x << "," << y;
             }
         EXPECT_GT(ink, 10);
     }
+}
+
+// Bold and italic glyphs put ink past the box their text measures. A text that fits its area shows
+// all of that ink: it is clipped at the area, not at its measured box.
+TEST_F(CanvasTest, DrawTextShowsInkThatReachesPastTheMeasuredBox) {
+    Surface drawn(120, 40), alone(120, 40);
+    pf::FontSpec spec = pf::caption_font();
+    spec.bold = spec.italic = true;
+    const pf::FontHandle slanted = pf::create_font(spec);
+    pf::select_object(drawn.dc, slanted);
+    pf::select_object(alone.dc, slanted);
+    int overhanging = 0;
+    for (const std::wstring_view text : {L"f", L"Ave: 27.95672", L"Wyf"}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        drawn.clear(white);
+        alone.clear(white);
+        const pf::Size extent = pf::text_extent(drawn.dc, text);
+        const Rect area{10, 5, extent.w + 4 + 20, extent.h + 10};
+        drawn.canvas.draw_text(text, area, pf::dt_center);
+        const int left = area.x + (area.w - extent.w) / 2, top = area.y + (area.h - extent.h) / 2;
+        pf::draw_text(alone.dc, text, {left, top, left + extent.w, top + extent.h}, pf::dt_left, {0, 0, 120, 40});
+        for (int y = 0; y < drawn.h; ++y)
+            for (int x = 0; x < drawn.w; ++x) {
+                const bool in_area = area.x <= x && x < area.x + area.w && area.y <= y && y < area.y + area.h;
+                const bool in_box = left <= x && x < left + extent.w && top <= y && y < top + extent.h;
+                if (!in_box && alone.pixel(x, y) != white) ++overhanging;
+                ASSERT_EQ(drawn.pixel(x, y), in_area ? alone.pixel(x, y) : white) << x << "," << y;
+            }
+    }
+    pf::select_object(drawn.dc, _internal::toolkit_font());
+    pf::select_object(alone.dc, _internal::toolkit_font());
+    pf::delete_object(slanted);
+    // The font must overhang for this to show anything.
+    EXPECT_GT(overhanging, 0) << "no glyph of the slanted font reaches past its box";
 }
 
 // An area of 4 pixels or less leaves no width for the text: nothing is drawn.

@@ -75,6 +75,10 @@ Size text_extent(DcHandle dc, std::wstring_view text);
 // white). dt_center / dt_right align each line horizontally; dt_vcenter centres a single line
 // vertically; 0 draws from the top left. Returns the height of the text drawn.
 int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format);
+// The same text placed in rect, but clipped to clip instead: the ink of a glyph may reach a little past
+// the box its text measures (bold and italic faces do), and a caller that places the text in a larger
+// cell lets all of it show there.
+int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip);
 
 // The whole state of a DC (clip, pen, brush, font, text colour, background mode, current position)
 // on a stack. save_dc returns the new depth (> 0); restore_dc(n) goes back to the state saved as n

@@ -3,6 +3,8 @@
 
 #include "winlet/platform/core/png_file.h"
 
+#include "winlet/platform/core/text_codec.h"
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -16,6 +18,18 @@ namespace Winlet::platform {
 namespace {
 
 constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A file by its UTF-8 name. On Windows the C library's narrow fopen reads the name in the ANSI code
+// page, which cannot say most characters; the wide one takes the name in UTF-16.
+std::FILE* open_file(const std::string& path, const wchar_t* wide_mode, const char* mode) {
+#ifdef _WIN32
+    (void)mode;
+    return _wfopen(from_utf8(path).c_str(), wide_mode);
+#else
+    (void)wide_mode;
+    return std::fopen(path.c_str(), mode);
+#endif
+}
 
 void put_u32(std::vector<unsigned char>& out, std::uint32_t v) {
     out.insert(out.end(), {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
@@ -96,7 +110,7 @@ bool write_png(const Image& image, int w, int h, bool alpha, const std::string& 
 
     // fopen, fwrite and fclose leave the system's reason in errno; a failed write keeps its own
     // reason over whatever the closing after it says.
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = open_file(path, L"wb", "wb");
     if (!out) return false;
     errno = 0;
     if (std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
@@ -109,7 +123,7 @@ bool write_png(const Image& image, int w, int h, bool alpha, const std::string& 
 }
 
 std::optional<PngPicture> read_png(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(open_file(path, L"rb", "rb"));
     if (!in) return std::nullopt;
     std::vector<unsigned char> file;
     unsigned char buffer[65536];

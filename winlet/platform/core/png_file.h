@@ -1,6 +1,6 @@
 #pragma once
 // PNG files of images, written and read with zlib: 8 bits a channel, RGB for opaque images and RGBA
-// for images with alpha (premultiplied in the image, straight in the file).
+// for images with alpha (premultiplied in the image, straight in the file). File names are UTF-8.
 
 #include <cstdint>
 #include <optional>

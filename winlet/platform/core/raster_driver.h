@@ -54,9 +54,10 @@ public:
 
     // Text in a font (see platform.h: "\r\n" breaks lines). The extent of all of the text.
     virtual Size text_extent(FontObject& font, std::wstring_view text) = 0;
-    // Draws text as platform.h's draw_text describes, with the DC's font, text colour and background
-    // mode, clipped to rect and to the DC's clip; returns the height of the text.
-    virtual int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) = 0;
+    // Draws text as drawing.h's draw_text describes, placed in rect, with the DC's font, text colour and
+    // background mode, clipped to clip and to the DC's clip; returns the height of the text.
+    virtual int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format,
+                          Bounds clip) = 0;
 
     // The caption font where no desktop gives one (the headless backend's).
     virtual FontSpec fallback_caption_font() = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "winlet/platform/core/dc.h"
+#include "winlet/platform/core/drawing.h"
 
 namespace Winlet::platform {
 
@@ -125,10 +126,15 @@ Size text_extent(DcHandle dc, std::wstring_view text) {
 }
 
 int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
+    return draw_text(dc, text, rect, format, rect);
+}
+
+int draw_text(DcHandle dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) {
     if (!is_dc(dc)) return 0;
     to_device(*dc, rect.left, rect.top, rect.right, rect.bottom);
+    to_device(*dc, clip.left, clip.top, clip.right, clip.bottom);
     std::wstring storage;
-    return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format);
+    return raster_driver().draw_text(*dc, without_tabs(text, storage), rect, format, clip);
 }
 
 namespace {

@@ -16,43 +16,8 @@
 #include "winlet/platform/core/window_core.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
-#include "winlet/platform/raster/gdi/gdi_driver.h"
 
 namespace Winlet::platform::win32 {
-
-namespace {
-
-// The caption font of the desktop's non-client metrics as a description.
-FontSpec system_caption_font() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
-        return raster_driver().fallback_caption_font();
-    const LOGFONTW& font = metrics.lfCaptionFont;
-    FontSpec spec;
-    spec.family = gdi::narrow(font.lfFaceName);
-    if (spec.family.empty()) return raster_driver().fallback_caption_font();
-    spec.bold = font.lfWeight >= FW_SEMIBOLD;
-    spec.italic = font.lfItalic != 0;
-    double pixels = -font.lfHeight;
-    if (font.lfHeight > 0) {
-        // A positive height is the cell's, leading included: the em height is what remains.
-        HDC screen = GetDC(nullptr);
-        HFONT realised = CreateFontIndirectW(&font);
-        HGDIOBJ previous = SelectObject(screen, realised);
-        TEXTMETRICW tm{};
-        GetTextMetricsW(screen, &tm);
-        SelectObject(screen, previous);
-        DeleteObject(realised);
-        ReleaseDC(nullptr, screen);
-        pixels = tm.tmHeight - tm.tmInternalLeading;
-    }
-    // 96 pixels make an inch of 72 points.
-    spec.points = pixels > 0 ? pixels * 72.0 / 96.0 : 8.25;
-    return spec;
-}
-
-}  // namespace
 
 void fail(const char* what) {
     std::fprintf(stderr, "Winlet Win32 backend: %s (error %lu)\n", what, static_cast<unsigned long>(GetLastError()));
@@ -107,7 +72,6 @@ bool Win32Backend::open(std::string& failure) {
         failure = "cannot start the timer thread (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    caption = system_caption_font();
     current = this;
     return true;
 }

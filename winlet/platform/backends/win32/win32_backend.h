@@ -19,8 +19,9 @@
 //   be looked at again once the call is over;
 // - timers from a thread of their own (win32_timers.h), so that 1 ms timers tick every millisecond;
 // - the yes/no and OK message boxes (MessageBoxW, owned by the window), icons (CreateIconIndirect
-//   from the icon's image with alpha and a mask, as ICON_SMALL and ICON_BIG), the caption font
-//   (SPI_GETNONCLIENTMETRICS), the screen size, the tick count;
+//   from the icon's image with alpha and a mask, as ICON_SMALL and ICON_BIG), the screen size, the
+//   tick count (the caption font, SPI_GETNONCLIENTMETRICS, is the GDI driver's, so that headless
+//   drawing uses it too);
 // - waiting: GetMessageW and DispatchMessageW of one native message; a message that GetMessageW
 //   hands to a window procedure itself (a sent one) ends the wait too.
 
@@ -78,7 +79,6 @@ public:
     void edit_set_selection(NativeWindow& edit, int start, int end) override;
     void edit_set_font(NativeWindow& edit) override;
 
-    FontSpec caption_font() override { return caption; }
 
     // Whether the timers have the high-resolution waitable timer (for reports).
     bool high_resolution_timers() const { return timers && timers->high_resolution(); }
@@ -131,7 +131,6 @@ private:
     ATOM top_level_class = 0, popup_class = 0, message_class = 0;
     HWND messages = nullptr;  // the message-only window that receives the timers' ticks
     std::unique_ptr<TimerThread> timers;
-    FontSpec caption;
     int native_calls = 0;
     bool waiting = false;      // wait_events is waiting for a message
     bool wake_posted = false;  // a wm_wake is on its way for this wait

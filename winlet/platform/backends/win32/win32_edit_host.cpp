@@ -73,7 +73,7 @@ void Win32Backend::edit_set_selection(NativeWindow& edit, int start, int end) {
 void Win32Backend::edit_set_font(NativeWindow& edit) {
     WindowData* data = data_of(edit);
     if (!data) return;
-    const FontSpec spec = Objects::instance().fonts.contains(edit.font) ? edit.font->spec : caption;
+    const FontSpec spec = Objects::instance().fonts.contains(edit.font) ? edit.font->spec : caption_font();
     HFONT font = gdi::create_hfont(spec);
     SendMessageW(data->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (data->font) DeleteObject(data->font);

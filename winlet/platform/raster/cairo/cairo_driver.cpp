@@ -63,8 +63,8 @@ public:
     }
     void wide_line(DeviceContext& dc, Point from, Point to) override { cairo_driver::wide_line(dc, from, to); }
     Size text_extent(FontObject& font, std::wstring_view text) override { return cairo_driver::text_extent(font, text); }
-    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) override {
-        return cairo_driver::draw_text(dc, text, rect, format);
+    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override {
+        return cairo_driver::draw_text(dc, text, rect, format, clip);
     }
     FontSpec fallback_caption_font() override { return {"DejaVu Sans", 10, false, false}; }
 };

@@ -43,6 +43,6 @@ void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int
 void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom);
 void wide_line(DeviceContext& dc, Point from, Point to);
 Size text_extent(FontObject& font, std::wstring_view text);
-int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format);
+int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip);
 
 }  // namespace Winlet::platform::cairo_driver

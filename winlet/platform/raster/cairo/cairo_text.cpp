@@ -138,7 +138,7 @@ Size text_extent(FontObject& font, std::wstring_view text) {
     return {logical.width, logical.height};
 }
 
-int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
+int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) {
     const ShapedText& shaped = TextEngine::instance().shaped(dc_font(dc), text);
     const PangoRectangle& whole = shaped.logical;
     cairo_t* cr = context(dc);
@@ -150,7 +150,7 @@ int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint3
     if (format & dt_vcenter) top = rect.top + (rect.height() - whole.height) / 2;
 
     cairo_save(cr);
-    cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+    cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
     cairo_clip(cr);
     for (const ShapedLine& shaped_line : shaped.lines) {
         const PangoRectangle& logical = shaped_line.logical;

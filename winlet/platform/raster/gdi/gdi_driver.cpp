@@ -31,6 +31,39 @@ namespace gdi {
 
 namespace {
 
+// The caption font of Windows' classic look and of Wine with Tahoma installed, where the desktop
+// names none.
+const FontSpec classic_caption_font{"Tahoma", 8.25, true, false};
+
+// The caption font of the desktop's non-client metrics as a description.
+FontSpec desktop_caption_font() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return classic_caption_font;
+    const LOGFONTW& font = metrics.lfCaptionFont;
+    FontSpec spec;
+    spec.family = narrow(font.lfFaceName);
+    if (spec.family.empty()) return classic_caption_font;
+    spec.bold = font.lfWeight >= FW_SEMIBOLD;
+    spec.italic = font.lfItalic != 0;
+    double pixels = -font.lfHeight;
+    if (font.lfHeight > 0) {
+        // A positive height is the cell's, leading included: the em height is what remains.
+        HDC screen = GetDC(nullptr);
+        HFONT realised = CreateFontIndirectW(&font);
+        HGDIOBJ previous = SelectObject(screen, realised);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(screen, &tm);
+        SelectObject(screen, previous);
+        DeleteObject(realised);
+        ReleaseDC(nullptr, screen);
+        pixels = tm.tmHeight - tm.tmInternalLeading;
+    }
+    // 96 pixels make an inch of 72 points.
+    spec.points = pixels > 0 ? pixels * 72.0 / 96.0 : 8.25;
+    return spec;
+}
+
 class GdiDriver;
 GdiDriver& driver();
 
@@ -167,10 +200,14 @@ public:
     }
 
     Size text_extent(FontObject& font, std::wstring_view text) override;
-    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) override;
+    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override;
 
-    // The caption font of Windows' classic look and of Wine with Tahoma installed.
-    FontSpec fallback_caption_font() override { return {"Tahoma", 8.25, true, false}; }
+    // The desktop's caption font, read once: a window and a picture drawn without one (the headless
+    // backend's) use the same font.
+    FontSpec fallback_caption_font() override {
+        static const FontSpec desktop = desktop_caption_font();
+        return desktop;
+    }
 
     // An image's DIB section is about to be deleted: it must not stay selected.
     void forget_bitmap(HBITMAP bitmap) {
@@ -324,7 +361,7 @@ Size GdiDriver::text_extent(FontObject& font_object, std::wstring_view text) {
     return size;
 }
 
-int GdiDriver::draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) {
+int GdiDriver::draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) {
     FontObject& font_object = dc_font(dc);
     const Size whole = text_extent(font_object, text);
     HDC hdc = begin(dc);
@@ -344,9 +381,9 @@ int GdiDriver::draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect,
         flags |= DT_RIGHT;
     SetTextColor(memory, dc.state.text_colour);
     SetBkMode(memory, dc.state.background_mode == BackgroundMode::opaque ? OPAQUE : TRANSPARENT);
-    // The text is cut to its rectangle as well as to the DC's clip; the clip is selected afresh for
-    // the next call.
-    IntersectClipRect(memory, rect.left, rect.top, rect.right, rect.bottom);
+    // The text is cut to its clip rectangle as well as to the DC's clip; the clip is selected afresh
+    // for the next call.
+    IntersectClipRect(memory, clip.left, clip.top, clip.right, clip.bottom);
     selected_clip = {};
     const std::wstring copy(text);
     RECT box{rect.left, top, rect.right, top + whole.h};
