@@ -36,6 +36,10 @@ int stop_signal() { return 0; }
 
 void set_unfinished_file(const char*) {}
 
+std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
 bool replace_file(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }

@@ -258,7 +258,8 @@ public:
         return {width, lines * font.line_height};
     }
 
-    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format) override {
+    // Placed in rect, drawn within clip (glyphs may reach past the box their text measures).
+    int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override {
         CanvasFont& font = canvas_font(dc_font(dc));
         const std::vector<std::wstring_view> lines = lines_of(text);
         const int height = int(lines.size()) * font.line_height;
@@ -266,7 +267,7 @@ public:
         if (!image || rect.right <= rect.left || rect.bottom <= rect.top) return height;
         int top = rect.top;
         if (format & dt_vcenter) top = rect.top + (rect.height() - height) / 2;
-        const Rect within{rect.left, rect.top, rect.width(), rect.height()};
+        const Rect within{clip.left, clip.top, clip.width(), clip.height()};
         const std::vector<Rect>& drawable = dc.drawable_rects();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             ShapedLine& line = LineCache::instance().line(font, lines[i]);
