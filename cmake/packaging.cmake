@@ -1,8 +1,8 @@
 # The Debian package of the Linux build: `cpack -G DEB` in the build folder makes
 # packlead_<version>_amd64.deb out of what `cmake --install` installs, under /usr, with the programs
 # stripped, the licence in Debian's machine-readable copyright format and a Debian changelog. The
-# Windows build has its own installer (app/windows/).
-if(WIN32)
+# Windows build has its own installer (app/windows/); the browser build is a site (build-web/site).
+if(WIN32 OR EMSCRIPTEN)
   return()
 endif()
 

@@ -65,10 +65,23 @@ NarrativeWin::NarrativeWin() {
     text_view.invalidate(true);
 }
 
-void NarrativeWin::show_run_seed(std::uint32_t seed) {
+namespace {
+
+std::wstring start_with_seed(std::uint32_t seed) {
     const std::wstring number = std::to_wstring(seed);
-    text_view.text = narrative_text() + L"\r\n\r\nThis run: seed " + number + L". Start \"packlead --seed " + number +
-                     L"\" to see it again.";
+    return L"Start \"packlead --seed " + number + L"\" to see it again.";
+}
+
+std::wstring (*repeat_instruction)(std::uint32_t) = start_with_seed;
+
+}  // namespace
+
+void set_repeat_instruction(std::wstring (*instruction)(std::uint32_t seed)) {
+    repeat_instruction = instruction ? instruction : start_with_seed;
+}
+
+void NarrativeWin::show_run_seed(std::uint32_t seed) {
+    text_view.text = narrative_text() + L"\r\n\r\nThis run: seed " + std::to_wstring(seed) + L". " + repeat_instruction(seed);
     // The edit box takes the text when it is made at the first paint; one that is already there is
     // given it now.
     if (const pf::WindowHandle box = text_view.handle()) pf::set_window_text(box, text_view.text);

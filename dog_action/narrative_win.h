@@ -13,6 +13,10 @@ namespace Packlead::DogAction {
 // The narrative, with its CR LF line breaks.
 const std::wstring& narrative_text();
 
+// How the seed paragraph tells the user to repeat a run of seed N: by default "Start "packlead
+// --seed N" to see it again."; a program started another way (a web page) sets its own.
+void set_repeat_instruction(std::wstring (*instruction)(std::uint32_t seed));
+
 class NarrativeWin final : public Winlet::Window {
 public:
     NarrativeWin();

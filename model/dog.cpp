@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "model/fixed_decimal.h"
+
 namespace Packlead {
 
 namespace {
@@ -39,13 +41,11 @@ const wchar_t* Dog::rank_title() const noexcept {
 std::wstring Dog::status_text() const {
     std::wstring text = rank_title();
 
-    // Six decimals as printf "%f" writes them, cut to five characters. to_chars gives the same
-    // digits as printf in the C locale and ignores whatever locale the process has set.
-    char fixed[400];
-    auto result = std::to_chars(fixed, fixed + sizeof fixed, strength, std::chars_format::fixed, 6);
-    std::size_t length = result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - fixed) : 0;
+    // Six decimals as printf "%f" writes them in the C locale, cut to five characters, whatever
+    // locale the process has set and whatever C library the system has.
+    const std::string fixed = fixed_decimal(strength, 6);
     text += L"\r\nstrength:\t";
-    text.append(fixed, fixed + (length < 5 ? length : 5));
+    text.append(fixed.begin(), fixed.begin() + static_cast<std::ptrdiff_t>(fixed.size() < 5 ? fixed.size() : 5));
 
     text += L"\r\nage:\t";
     append_decimal(text, age);

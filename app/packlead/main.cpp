@@ -7,6 +7,11 @@
 //
 // The arguments are UTF-8 on every system, and standard output and standard error carry the bytes
 // they carry on Linux ("\n" line ends on Windows too); see command_line/system.h.
+//
+// In a web page (the browser build) the page's address gives the arguments (index.html?seed=N is
+// --seed N), and since a page cannot wait, main returns once the window is open: the page's
+// animation frames run the message loop (winlet/platform/backends/web/web.h), and when the last
+// window has gone the page says that the program has ended.
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +29,10 @@
 #include "winlet/toolkit/display_system.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
+#if defined(__EMSCRIPTEN__)
+#include "dog_action/narrative_win.h"
+#include "winlet/platform/backends/web/web.h"
+#endif
 
 namespace {
 
@@ -74,6 +83,36 @@ private:
     alignas(Packlead::DogModel) unsigned char bytes[sizeof(Packlead::DogModel)];
 };
 
+#if defined(__EMSCRIPTEN__)
+// The seed paragraph of the narrative names the page's address that repeats the run.
+std::wstring open_with_seed(std::uint32_t seed) {
+    const std::string page = Winlet::platform::web::page_address();
+    const std::wstring address(page.begin(), page.end());
+    return L"Open \"" + address + L"?seed=" + std::to_wstring(seed) + L"\" to see it again.";
+}
+
+// The page's run: the icon and the model stay for the page's whole life, after main has returned.
+int run(const Options& options) {
+    static Packlead::AppIcon icon;
+    Packlead::prepare_toolkit(icon);
+    Packlead::DogAction::set_repeat_instruction(open_with_seed);
+    static ModelStorage storage(options.seed);
+    Packlead::DogModel& model = *storage.model;
+    {
+        tetherref<Packlead::DogAction::DogActionWindow> window =
+            Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", &model);
+        if (!window || window->handle() == nullptr) {
+            std::fprintf(stderr, "packlead: cannot create the main window\n");
+            return exit_failure;
+        }
+    }
+    Winlet::platform::web::run_page([&model](int) {
+        model.listener = nullptr;
+        Winlet::platform::web::show_ended("Packlead has ended.\nReload the page to start a new run.");
+    });
+    return 0;
+}
+#else
 int run(const Options& options) {
     // The name, the icon and the default scheme come before the first window.
     Packlead::AppIcon icon;
@@ -99,6 +138,7 @@ int run(const Options& options) {
     model.listener = nullptr;
     return static_cast<int>(message.wparam);
 }
+#endif
 
 }  // namespace
 

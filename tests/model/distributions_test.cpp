@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,7 +27,12 @@ using Packlead::PolarNormalDistribution;
 using Packlead::Twister;
 using Packlead::UniformIntDistribution;
 
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+// The bits of a double (memcpy rather than std::bit_cast, which Emscripten's libc++ lacks).
+std::uint64_t bits(double value) {
+    std::uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
 
 // FNV-1a over the bytes of a 64-bit value.
 struct Digest {

@@ -11,13 +11,25 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 using Packlead::natural_log;
 
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+// A double's bits and back, by copying (std::bit_cast is missing from Emscripten's libc++).
+std::uint64_t bits(double value) {
+    std::uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+double from_bits(std::uint64_t word) {
+    double value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
 
 // Arguments with their correctly rounded logarithms, worked out to 300 bits with a multiple-precision
 // library: the arguments next to 1, whose logarithms lie closest to a midpoint between two doubles
@@ -156,7 +168,7 @@ TEST(NaturalLog, IsCorrectlyRoundedOverTheNormalDistributionsArguments) {
         const std::uint64_t high = engine();
         const std::uint64_t fraction = (high << 20 ^ engine()) & 0xfffffffffffffu;
         const std::uint64_t exponent = 1022u - static_cast<std::uint64_t>(i % 64);
-        reference.expect_correctly_rounded(std::bit_cast<double>(exponent << 52 | fraction));
+        reference.expect_correctly_rounded(from_bits(exponent << 52 | fraction));
     }
     for (int k = 1; k <= 2000; ++k) {
         reference.expect_correctly_rounded(1.0 - k * 0x1p-53);

@@ -101,7 +101,8 @@ TEST_F(TetherTest, AssigningAReferenceToTheSameBlockKeepsTheCountRight) {
     tetherref<Item> b(owner);
     a = b;
     EXPECT_EQ(owner.control_block()->watchers, 2);
-    a = a;
+    tetherref<Item>& same = a;  // through a reference, so that the compiler takes it as meant
+    a = same;
     EXPECT_EQ(owner.control_block()->watchers, 2);
     EXPECT_EQ(a.get()->value, 5);
 }

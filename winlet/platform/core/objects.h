@@ -70,7 +70,8 @@ public:
     int owned_count() const {
         int n = 0;
         for (const auto& [key, value] : items) {
-            if constexpr (requires { value->stock; })
+            // The check names the type, not the binding (clang 14, Emscripten's, refuses the latter).
+            if constexpr (requires(const T& object) { object.stock; })
                 n += value->stock ? 0 : 1;
             else
                 ++n;

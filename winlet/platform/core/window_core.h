@@ -76,6 +76,10 @@ public:
     void dispatch(const Message& message);
     // Takes the next waiting paint message (the quit message stays); false if none is waiting.
     bool next_paint(Message& message);
+    // Whether the quit message is waiting, and its exit code: for a backend whose event loop is its
+    // own rather than get_message's (a web page, which cannot wait).
+    bool quit_waiting() const { return quit_posted; }
+    int quit_exit_code() const { return quit_code; }
 
     // Event entry points: the backend calls these when something happens natively; each sends the
     // messages it implies.

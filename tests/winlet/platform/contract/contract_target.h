@@ -7,6 +7,7 @@
 //   headless  tests/winlet/platform/contract/headless_target.cpp   (test-winlet-platform, every build)
 //   GTK       tests/winlet/platform/backends/gtk/gtk_target.cpp     (test-winlet-gtk, on Xvfb)
 //   Win32     tests/winlet/platform/backends/win32/win32_target.cpp (test-winlet-win32, under Wine)
+//   web       tests/winlet/platform/backends/web/web_target.cpp     (test-winlet-web, in headless Chromium)
 //
 // To add a backend: write a class derived from ContractTarget beside the backend's own tests, compile
 // contract_test.cpp into that test program, and add

@@ -2,7 +2,7 @@
 // selects its image and clip into, the pens of the wide lines, and the text.
 //
 // Checklist (see gdi_driver.h): make_storage, ellipse, round_rect and wide_rectangle (handed to
-// rounded_shapes.cpp), wide_line, text_extent, draw_text, fallback_caption_font, and the helpers
+// winlet/platform/raster/spans/rounded_shapes.cpp), wide_line, text_extent, draw_text, fallback_caption_font, and the helpers
 // the Win32 backend shares.
 //
 // The platform layer is used from one thread, so one memory DC serves every device context: a call
@@ -11,6 +11,7 @@
 // GdiFlush so that the pixels are in memory before the shared code reads or writes them.
 
 #include "winlet/platform/raster/gdi/gdi_driver.h"
+#include "winlet/platform/raster/spans/rounded_shapes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -173,19 +174,19 @@ public:
 
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<DibStorage>(w, h); }
 
-    // The shapes are drawn as spans (rounded_shapes.cpp): an ellipse is the rounded rectangle whose
+    // The shapes are drawn as spans (raster/spans/rounded_shapes.cpp): an ellipse is the rounded rectangle whose
     // corners are the whole box, a rectangle one without corners.
     void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        draw_rounded(dc, left, top, right, bottom, right - left, bottom - top);
+        spans::draw_rounded(dc, left, top, right, bottom, right - left, bottom - top);
     }
 
     void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int ellipse_w,
                     int ellipse_h) override {
-        draw_rounded(dc, left, top, right, bottom, ellipse_w, ellipse_h);
+        spans::draw_rounded(dc, left, top, right, bottom, ellipse_w, ellipse_h);
     }
 
     void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        draw_rounded(dc, left, top, right, bottom, 0, 0);
+        spans::draw_rounded(dc, left, top, right, bottom, 0, 0);
     }
 
     void wide_line(DeviceContext& dc, Point from, Point to) override {

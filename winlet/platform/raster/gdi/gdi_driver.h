@@ -6,7 +6,7 @@
 // Checklist of what it implements (see raster_driver.h):
 // - image memory: one DIB section per image (CreateDIBSection, BI_RGB, 32 bpp, top-down);
 // - ellipse, round_rect and wide_rectangle as spans of pixels written through the DC's clip
-//   (rounded_shapes.cpp: Wine's GDI does not keep GDI's own rules for these shapes);
+//   (raster/spans/rounded_shapes.cpp: Wine's GDI does not keep GDI's own rules for these shapes);
 // - wide_line with GDI (a geometric pen with round ends and joins), and the text, on a memory DC
 //   with the image selected and the DC's clip selected as a GDI region (kept per DC and image until
 //   the clip changes);
@@ -32,10 +32,6 @@ namespace Winlet::platform::gdi {
 
 // The DIB section behind an image made by this driver.
 HBITMAP bitmap_of(Image& image);
-
-// An ellipse (corners as large as the box), rounded rectangle or rectangle (no corners) with the
-// DC's pen and brush, by the rules of dc.h; the box is in order.
-void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, int corner_w, int corner_h);
 
 // A new GDI font for a description (the caller deletes it with DeleteObject). Sizes in points at 96
 // dots per inch: the height is -round(points * 96 / 72) pixels, the em height without leading.

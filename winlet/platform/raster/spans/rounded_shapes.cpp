@@ -2,7 +2,7 @@
 // the DC's clip by the shared fill_rects.
 //
 // GDI's own Ellipse and RoundRect are the model of the rules in dc.h, but Wine's GDI does not keep
-// them: measured on every box up to 60 x 60, about half of its ellipses with a 1-px pen miss the top
+// them (and the canvas of a browser has no aliased drawing at all): measured on every box up to 60 x 60, about half of its ellipses with a 1-px pen miss the top
 // and bottom rows of their box (4 x 15, say) and some narrow ones spill far out of it (3 x 13), its
 // null-pen fills reach right and bottom instead of stopping one pixel short, and PS_INSIDEFRAME
 // outlines of boxes smaller than the pen spill outside. So these shapes are drawn here, the same on
@@ -20,9 +20,9 @@
 #include <limits>
 #include <vector>
 
-#include "winlet/platform/raster/gdi/gdi_driver.h"
+#include "winlet/platform/raster/spans/rounded_shapes.h"
 
-namespace Winlet::platform::gdi {
+namespace Winlet::platform::spans {
 
 namespace {
 
@@ -93,7 +93,8 @@ void add(std::vector<Rect>& rects, int y, int from, int to) {
 
 }  // namespace
 
-void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, int corner_w, int corner_h) {
+void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, int corner_w, int corner_h,
+                  OnePixelPen one_pixel) {
     const Image* image = dc.surface();
     if (!image) return;
     const DcState& s = dc.state;
@@ -122,7 +123,7 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
             const Span row = shape.row(y, lo, hi);
             add(fill, y, row.from, row.to);
         }
-    } else if (s.pen->width == 1) {
+    } else if (s.pen->width == 1 && one_pixel == OnePixelPen::outermost) {
         // The outline is the pixels of the shape with a side neighbour outside it; what is left of
         // a row once its ends and the columns missing from the rows above and below are taken off
         // is the inside.
@@ -151,6 +152,7 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
     } else {
         // A wide pen: the shape less the shape inset by the pen's width, with corners smaller by as
         // much (an ellipse inside an ellipse).
+        // (A 1-px pen drawn as a stroke is the same with a width of 1.)
         const int p = s.pen->width;
         const RoundedBox inner(left + p, top + p, right - p, bottom - p,
                                whole_ellipse ? right - left - 2 * p : std::max(corner_w - 2 * p, 0),
@@ -172,4 +174,102 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
     if (pen) fill_rects(dc, ring.data(), ring.size(), s.pen->colour);
 }
 
-}  // namespace Winlet::platform::gdi
+
+namespace {
+
+// The outline of a line with round ends as Cairo strokes it: the segment's sides at half the pen's
+// width, and at each end the vertices of Cairo's pen, a polygon of an even number of vertices on the
+// circle (as many as keep it within 0.1 px of the circle, at least 4; the first at angle 0), all in
+// Cairo's 24.8 fixed point. The stroke is the convex hull of these points.
+struct Vertex {
+    double x, y;
+};
+
+constexpr double pi = 3.14159265358979323846;
+
+double fixed(double v) { return std::nearbyint(v * 256) / 256; }
+
+int pen_vertices(double radius) {
+    const double tolerance = 0.1;
+    if (tolerance >= 4 * radius) return 1;
+    if (tolerance >= radius) return 4;
+    int n = int(std::ceil(2 * pi / std::acos(1 - tolerance / radius)));
+    if (n % 2) ++n;
+    return std::max(n, 4);
+}
+
+std::vector<Vertex> hull(std::vector<Vertex> points) {
+    std::sort(points.begin(), points.end(), [](const Vertex& a, const Vertex& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    auto cross = [](const Vertex& o, const Vertex& a, const Vertex& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Vertex> out(2 * points.size());
+    std::size_t k = 0;
+    for (const Vertex& p : points) {
+        while (k >= 2 && cross(out[k - 2], out[k - 1], p) <= 0) --k;
+        out[k++] = p;
+    }
+    for (std::size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(out[k - 2], out[k - 1], points[i]) <= 0) --k;
+        out[k++] = points[i];
+    }
+    out.resize(k > 1 ? k - 1 : k);
+    return out;
+}
+
+}  // namespace
+
+void wide_line(DeviceContext& dc, Point from, Point to) {
+    const Image* image = dc.surface();
+    if (!image || !has_pen(dc.state)) return;
+    const double half = dc.state.pen->width / 2.0;
+    const double ax = from.x + 0.5, ay = from.y + 0.5, bx = to.x + 0.5, by = to.y + 0.5;
+    std::vector<Vertex> points;
+    const int n = pen_vertices(half);
+    for (int i = 0; i < n; ++i) {
+        const double theta = 2 * pi * i / n;
+        const double dx = half * std::cos(theta), dy = half * std::sin(theta);
+        points.push_back({fixed(ax + dx), fixed(ay + dy)});
+        points.push_back({fixed(bx + dx), fixed(by + dy)});
+    }
+    const double length = std::hypot(bx - ax, by - ay);
+    if (length > 0) {
+        const double nx = -(by - ay) / length * half, ny = (bx - ax) / length * half;
+        for (double sign : {-1.0, 1.0}) {
+            points.push_back({fixed(ax + sign * nx), fixed(ay + sign * ny)});
+            points.push_back({fixed(bx + sign * nx), fixed(by + sign * ny)});
+        }
+    }
+    const std::vector<Vertex> outline = hull(points);
+    if (outline.size() < 3) return;
+    double top = outline[0].y, bottom = top;
+    for (const Vertex& v : outline) top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    const int first = std::max(int(std::floor(top)) - 1, 0);
+    const int last = std::min(int(std::ceil(bottom)) + 1, image->height());
+    static std::vector<Rect> rows;
+    rows.clear();
+    for (int y = first; y < last; ++y) {
+        // Pixel centres are the samples; an edge counts from its top to just above its bottom, and
+        // a centre on a left edge is inside, on a right edge outside.
+        const double cy = y + 0.5;
+        double left = 1e300, right = -1e300;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const Vertex& p = outline[i];
+            const Vertex& q = outline[(i + 1) % outline.size()];
+            const double y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+            if (!(y0 <= cy && cy < y1)) continue;
+            const double x = p.x + (cy - p.y) * (q.x - p.x) / (q.y - p.y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (left > right) continue;
+        const double from_x = std::max(std::ceil(left - 0.5), -1.0);
+        const double to_x = std::min(std::ceil(right - 0.5), double(image->width()) + 1);
+        if (to_x > from_x) rows.push_back({int(from_x), y, int(to_x - from_x), 1});
+    }
+    fill_rects(dc, rows.data(), rows.size(), dc.state.pen->colour);
+}
+
+}  // namespace Winlet::platform::spans
