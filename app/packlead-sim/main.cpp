@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         Sim::check_combination(options);
 #ifndef PACKLEAD_SIM_PICTURES
         if (options.picture_path || options.runs_picture_path)
-            return Sim::hand_over_to_picture_program(argv);
+            return Sim::hand_over_to_picture_program(argv, options.picture_path ? "--history-png" : "--runs-png");
 #endif
         if (options.merge)
             return Sim::merge_run(options, Sim::write_survival_picture);

@@ -27,10 +27,11 @@ bool write_survival_picture(std::span<const std::int32_t> encounters, const Batc
     return Sim::write_survival_png(encounters, statistics, first_seed, width, height, path);
 }
 #else
-int hand_over_to_picture_program(char** argv) {
+int hand_over_to_picture_program(char** argv, std::string_view option) {
     const System::SiblingRun run = System::run_sibling("packlead-sim-pictures", argv);
     if (!run.error.empty())
-        throw WriteError{"--history-png: cannot start " + CommandLine::quoted(run.path) + ", which draws the pictures: " + run.error};
+        throw WriteError{std::string(option) + ": cannot start " + CommandLine::quoted(run.path) +
+                         ", which draws the pictures: " + run.error};
     return run.exit_code;
 }
 

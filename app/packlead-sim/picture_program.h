@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace Packlead::Sim {
 
@@ -30,7 +31,7 @@ bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std:
 #ifndef PACKLEAD_SIM_PICTURES
 // Returns the picture program's exit code where it runs as a process of its own (Windows); where it
 // replaces this process (POSIX systems), returns only by throwing, when it cannot be started.
-int hand_over_to_picture_program(char** argv);
+int hand_over_to_picture_program(char** argv, std::string_view option);
 #endif
 
 }  // namespace Packlead::Sim

@@ -103,7 +103,10 @@ for line in "${refused[@]}"; do
   status=0
   (cd "$dir" && "$node" "$web_sim" "${args[@]}" >stdout 2>stderr </dev/null) || status=$?
   written=$(cd "$dir" && ls | grep -v -x -e stdout -e stderr || true)
-  if [[ $status -eq 1 && ! -s "$dir/stdout" && -z "$written" ]] && grep -q "native packlead-sim" "$dir/stderr"; then
+  # A picture's refusal names the option that asked for it.
+  asked=$(grep -o -e '--history-png' -e '--runs-png' <<<"$line" | head -n 1 || true)
+  if [[ $status -eq 1 && ! -s "$dir/stdout" && -z "$written" ]] && grep -q "native packlead-sim" "$dir/stderr" &&
+    { [[ -z $asked ]] || grep -q -- "$asked:" "$dir/stderr"; }; then
     echo "refused: $line ($(head -n 1 "$dir/stderr"))"
   else
     failures=$((failures + 1))
