@@ -26,8 +26,7 @@ std::uint64_t Value::number(std::uint64_t min, std::uint64_t max, std::string_vi
     const std::string name(option);
     std::string_view digits = text;
     const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
+    if (negative) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
         throw BadArgument{name + ": " + quoted(text) + " is not a number"};
     std::uint64_t value = 0;
@@ -42,8 +41,7 @@ std::uint64_t Value::number(std::uint64_t min, std::uint64_t max, std::string_vi
 }
 
 std::string Value::file() const {
-    if (text.empty())
-        throw BadArgument{std::string(option) + ": missing file name"};
+    if (text.empty()) throw BadArgument{std::string(option) + ": missing file name"};
     return std::string(text);
 }
 
@@ -65,20 +63,18 @@ Outcome Parser::parse(int argc, char* const* argv) const {
     std::vector<option> table;
     for (std::size_t i = 0; i < options_.size(); ++i) {
         const Option& o = options_[i];
-        const int value = o.short_name != 0 ? static_cast<unsigned char>(o.short_name)
-                                            : first_long_only_value + static_cast<int>(i);
+        const int value =
+            o.short_name != 0 ? static_cast<unsigned char>(o.short_name) : first_long_only_value + static_cast<int>(i);
         if (o.short_name != 0) {
             short_options += o.short_name;
-            if (!o.value_name.empty())
-                short_options += ':';
+            if (!o.value_name.empty()) short_options += ':';
         }
         table.push_back({o.name.c_str(), o.value_name.empty() ? no_argument : required_argument, nullptr, value});
     }
     table.push_back({nullptr, 0, nullptr, 0});
     const auto index_of = [&](int value) -> std::ptrdiff_t {
         for (std::size_t i = 0; i < table.size() - 1; ++i)
-            if (table[i].val == value)
-                return static_cast<std::ptrdiff_t>(i);
+            if (table[i].val == value) return static_cast<std::ptrdiff_t>(i);
         return -1;
     };
 
@@ -100,8 +96,7 @@ Outcome Parser::parse(int argc, char* const* argv) const {
     optind = 0;
     for (;;) {
         const int c = getopt_long(argc, args.data(), short_options.c_str(), table.data(), nullptr);
-        if (c == -1)
-            break;
+        if (c == -1) break;
         if (c == '?' || c == ':') {
             // glibc and MinGW-w64 report these cases with different codes and leave optopt as the
             // option's value where they know the option, 0 for an unknown or ambiguous long option.
@@ -120,8 +115,7 @@ Outcome Parser::parse(int argc, char* const* argv) const {
                         const std::size_t at = arg.size() > 1 && arg[0] == '-' && arg[1] != '-'
                                                    ? arg.find(letter[0], 1)
                                                    : std::string_view::npos;
-                        if (at == std::string_view::npos)
-                            continue;
+                        if (at == std::string_view::npos) continue;
                         std::size_t end = at + 1;
                         while (end < arg.size() && (static_cast<unsigned char>(arg[end]) & 0xC0) == 0x80)
                             ++end;
@@ -177,15 +171,13 @@ Outcome Parser::parse(int argc, char* const* argv) const {
 
 std::string Parser::help_text() const {
     std::string text = "Usage: " + program_.name + " [OPTION]...";
-    if (!program_.operands.empty())
-        text += " " + program_.operands;
+    if (!program_.operands.empty()) text += " " + program_.operands;
     text += "\n" + program_.summary + "\n";
     for (const Option& o : options_) {
         // As GNU programs list them: the long names in one column, a short letter before its own.
         std::string names = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
         names += "--" + o.name;
-        if (!o.value_name.empty())
-            names += " " + o.value_name;
+        if (!o.value_name.empty()) names += " " + o.value_name;
         const std::string indent(help_column, ' ');
         if (names.size() + 2 > help_column)
             text += names + "\n" + indent;
@@ -193,13 +185,11 @@ std::string Parser::help_text() const {
             text += names + std::string(help_column - names.size(), ' ');
         for (const char ch : o.help) {
             text += ch;
-            if (ch == '\n')
-                text += indent;
+            if (ch == '\n') text += indent;
         }
         text += '\n';
     }
-    if (!program_.notes.empty())
-        text += "\n" + program_.notes;
+    if (!program_.notes.empty()) text += "\n" + program_.notes;
     return text;
 }
 
@@ -212,14 +202,14 @@ std::string Parser::version_text() const {
 
 int Parser::conclude(const Outcome& outcome, std::FILE* out, std::FILE* err) const {
     switch (outcome.action) {
-    case Action::help:
-        return write_text(program_.name, help_text(), out, err) ? exit_success : exit_failure;
-    case Action::version:
-        return write_text(program_.name, version_text(), out, err) ? exit_success : exit_failure;
-    case Action::refuse:
-        return refuse(outcome.error, err);
-    case Action::run:
-        break;
+        case Action::help:
+            return write_text(program_.name, help_text(), out, err) ? exit_success : exit_failure;
+        case Action::version:
+            return write_text(program_.name, version_text(), out, err) ? exit_success : exit_failure;
+        case Action::refuse:
+            return refuse(outcome.error, err);
+        case Action::run:
+            break;
     }
     return exit_success;
 }
@@ -230,8 +220,7 @@ int Parser::refuse(const std::string& message, std::FILE* err) const {
 }
 
 bool write_text(std::string_view program_name, const std::string& text, std::FILE* out, std::FILE* err) {
-    if (put_text(out, text))
-        return true;
+    if (put_text(out, text)) return true;
     put_text(err, std::string(program_name) + ": cannot write standard output: " + std::strerror(errno) + "\n");
     return false;
 }
@@ -241,8 +230,7 @@ bool put_bytes(std::FILE* stream, std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const int write_error = errno;
     const bool flushed = std::fflush(stream) == 0;
-    if (written && flushed && std::ferror(stream) == 0)
-        return true;
+    if (written && flushed && std::ferror(stream) == 0) return true;
     const int reason = written ? errno : write_error;
     errno = reason != 0 ? reason : EIO;
     return false;

@@ -55,10 +55,10 @@ struct Option {
 
 // What the program is called and what its help says around the options.
 struct Program {
-    std::string name;            // "packlead-sim"
-    std::string summary;         // the lines after the usage line
-    std::string notes;           // the lines after the options; may be empty
-    std::string operands;        // the operands in the usage line ("FOLDER"), or empty
+    std::string name;      // "packlead-sim"
+    std::string summary;   // the lines after the usage line
+    std::string notes;     // the lines after the options; may be empty
+    std::string operands;  // the operands in the usage line ("FOLDER"), or empty
     std::size_t min_operands = 0;
     std::size_t max_operands = 0;
 };

@@ -19,8 +19,7 @@ namespace Packlead::CommandLine {
 Arguments program_arguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
-        return Arguments(std::vector<std::string>(argv, argv + argc));
+    if (wide == nullptr) return Arguments(std::vector<std::string>(argv, argv + argc));
     std::vector<std::u16string> strings;
     for (int i = 0; i < count; ++i)
         strings.emplace_back(wide[i], wide[i] + std::wcslen(wide[i]));
@@ -47,7 +46,8 @@ bool put_text(std::FILE* stream, std::string_view text) {
             if (ask > 1 && at + ask < wide.size() && wide[at + ask - 1] >= 0xD800 && wide[at + ask - 1] <= 0xDBFF)
                 --ask;  // a surrogate pair stays whole
             DWORD written = 0;
-            if (!WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(wide.data() + at), static_cast<DWORD>(ask), &written, nullptr) ||
+            if (!WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(wide.data() + at), static_cast<DWORD>(ask),
+                               &written, nullptr) ||
                 written == 0) {
                 errno = EIO;
                 return false;

@@ -34,12 +34,10 @@ std::size_t sequence_at(std::string_view text, char32_t& code) {
     } else {
         return 0;
     }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
     code = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        if (!continuation(byte(i)))
-            return 0;
+        if (!continuation(byte(i))) return 0;
         code = (code << 6) | (byte(i) & 0x3F);
     }
     return length;

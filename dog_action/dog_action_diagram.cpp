@@ -61,8 +61,7 @@ class Brushes {
 public:
     explicit Brushes(pf::DcHandle dc) : dc(dc) {}
     ~Brushes() {
-        if (selected)
-            pf::select_object(dc, previous);
+        if (selected) pf::select_object(dc, previous);
         for (const auto& [value, brush] : made)
             pf::delete_object(brush);
     }
@@ -71,16 +70,14 @@ public:
 
     void select(Rgb colour) {
         const pf::ColorRef value = colour.value();
-        if (selected && current == value)
-            return;
+        if (selected && current == value) return;
         auto found = std::find_if(made.begin(), made.end(), [&](const auto& entry) { return entry.first == value; });
         if (found == made.end()) {
             made.emplace_back(value, pf::create_solid_brush(value));
             found = std::prev(made.end());
         }
         const pf::BrushHandle before = pf::select_object(dc, found->second);
-        if (!selected)
-            previous = before;
+        if (!selected) previous = before;
         selected = true;
         current = value;
     }
@@ -105,16 +102,11 @@ void disc_around(pf::DcHandle dc, Brushes& brushes, Rgb colour, std::int32_t sx,
 // first that applies wins. None when the dog has no part in any of these.
 std::optional<Rgb> ring_colour(const Dog* dog) {
     const EncounterState& encounter = current_encounter;
-    if (dog->newborn)
-        return newborn_ring;
-    if (encounter.victor.get() == dog)
-        return victor_ring;
-    if (encounter.defeated.get() == dog)
-        return defeated_ring;
-    if (encounter.proposer.get() == dog || encounter.replier.get() == dog)
-        return speaker_ring;
-    if (dog->died_of_age)
-        return died_of_age_ring;
+    if (dog->newborn) return newborn_ring;
+    if (encounter.victor.get() == dog) return victor_ring;
+    if (encounter.defeated.get() == dog) return defeated_ring;
+    if (encounter.proposer.get() == dog || encounter.replier.get() == dog) return speaker_ring;
+    if (dog->died_of_age) return died_of_age_ring;
     return std::nullopt;
 }
 
@@ -128,10 +120,8 @@ Rgb square_colour(const Dog* dog, bool upper) {
         }
         return newbie_packlead;
     }
-    if (dog->trooper_strokes > 18)
-        return super_trooper;
-    if (dog->trooper_strokes > 8)
-        return seasoned_trooper;
+    if (dog->trooper_strokes > 18) return super_trooper;
+    if (dog->trooper_strokes > 8) return seasoned_trooper;
     return plain_trooper;
 }
 
@@ -142,13 +132,9 @@ void line(pf::DcHandle dc, const Dog* from, const Dog* to) {
 
 }  // namespace
 
-DogActionDiagram::DogActionDiagram(DogModel* model) : model(model), timer(this) {
-    enable_buffer();
-}
+DogActionDiagram::DogActionDiagram(DogModel* model) : model(model), timer(this) { enable_buffer(); }
 
-DogActionDiagram::~DogActionDiagram() {
-    info_window.reset();
-}
+DogActionDiagram::~DogActionDiagram() { info_window.reset(); }
 
 void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area, std::int32_t sq) {
     const pf::DcHandle dc = canvas.dc();
@@ -156,8 +142,10 @@ void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area, s
     // Clearing what was drawn pays where it is less than the area: a pixel of a line costs about as
     // much as a few dozen of a fill (many dogs draw hundreds of long boss lines and no squares).
     std::int64_t cost = 0;
-    for (const Winlet::Rect& box : drawn.boxes) cost += std::int64_t(box.w) * box.h;
-    for (const Winlet::Rect& box : drawn.squares) cost += std::int64_t(box.w) * box.h;
+    for (const Winlet::Rect& box : drawn.boxes)
+        cost += std::int64_t(box.w) * box.h;
+    for (const Winlet::Rect& box : drawn.squares)
+        cost += std::int64_t(box.w) * box.h;
     for (const DrawnLine& l : drawn.lines)
         cost += 32 * std::int64_t(std::max(std::abs(l.to.x - l.from.x), std::abs(l.to.y - l.from.y)) + 1) * l.width;
     if (canvas.full || !drawn.valid || area.differs(drawn.area) || !(at == drawn.at) ||
@@ -167,7 +155,9 @@ void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area, s
         // Every pixel that is not background lies in one of the boxes, squares or lines, which are
         // drawn again over themselves in the background's colour: the same pixels. Squares and
         // 1-px lines that this paint draws again are left as they are.
-        const auto line_key = [](const DrawnLine& l) { return std::tuple(l.from.x, l.from.y, l.to.x, l.to.y, l.width); };
+        const auto line_key = [](const DrawnLine& l) {
+            return std::tuple(l.from.x, l.from.y, l.to.x, l.to.y, l.width);
+        };
         const auto square_key = [](const Winlet::Rect& r) { return std::tuple(r.x, r.y, r.w, r.h); };
         std::vector<DrawnLine> lines_again;
         std::vector<Winlet::Rect> squares_again;
@@ -176,11 +166,12 @@ void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area, s
             const Dog* dog = dogs[i].get();
             if (const Dog* boss = dog->boss.get())
                 lines_again.push_back({{dog->diagram_x, dog->diagram_y}, {boss->diagram_x, boss->diagram_y}, 1});
-            if (sq > 0)
-                squares_again.push_back({placements[i].x, placements[i].y, sq, sq});
+            if (sq > 0) squares_again.push_back({placements[i].x, placements[i].y, sq, sq});
         }
         const auto by_line = [&](const DrawnLine& p, const DrawnLine& q) { return line_key(p) < line_key(q); };
-        const auto by_square = [&](const Winlet::Rect& p, const Winlet::Rect& q) { return square_key(p) < square_key(q); };
+        const auto by_square = [&](const Winlet::Rect& p, const Winlet::Rect& q) {
+            return square_key(p) < square_key(q);
+        };
         std::sort(lines_again.begin(), lines_again.end(), by_line);
         std::sort(squares_again.begin(), squares_again.end(), by_square);
 
@@ -192,8 +183,7 @@ void DogActionDiagram::clear(Winlet::Canvas& canvas, const Winlet::Rect& area, s
         Winlet::PenScope pen(canvas);
         std::int32_t pen_width = 0;
         for (const DrawnLine& l : drawn.lines) {
-            if (l.width == 1 && std::binary_search(lines_again.begin(), lines_again.end(), l, by_line))
-                continue;
+            if (l.width == 1 && std::binary_search(lines_again.begin(), lines_again.end(), l, by_line)) continue;
             if (l.width != pen_width) {
                 pen.set(background, l.width);
                 pen_width = l.width;
@@ -279,10 +269,8 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
                 const Winlet::Rect square{sx, y, sq, sq};
                 const bool proposer = current_encounter.proposer.get() == dog;
                 const bool replier = current_encounter.replier.get() == dog;
-                if (proposer)
-                    canvas.draw_text(L"P", square, pf::dt_center);
-                if (replier)
-                    canvas.draw_text(L"R", square, pf::dt_center);
+                if (proposer) canvas.draw_text(L"P", square, pf::dt_center);
+                if (replier) canvas.draw_text(L"R", square, pf::dt_center);
                 if (proposer || replier) {
                     // The letter is as high as a line of text, centred on the square, whatever its size.
                     const std::int32_t line_h = pf::text_extent(dc, L"P").h;
@@ -302,7 +290,8 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
                 Winlet::PenScope thick(canvas);
                 thick.set(black, 2);
                 line(dc, followed, boss);
-                drawn.lines.push_back({{followed->diagram_x, followed->diagram_y}, {boss->diagram_x, boss->diagram_y}, 2});
+                drawn.lines.push_back(
+                    {{followed->diagram_x, followed->diagram_y}, {boss->diagram_x, boss->diagram_y}, 2});
             }
     }
 
@@ -314,11 +303,9 @@ void DogActionDiagram::paint(Winlet::Canvas& canvas, const Winlet::Rect& area) {
 }
 
 void DogActionDiagram::on_mouse(Winlet::MouseAction action, std::int32_t x, std::int32_t y) {
-    if (action != Winlet::MouseAction::press)
-        return;
+    if (action != Winlet::MouseAction::press) return;
     const std::vector<anchor_ptr<Dog>>& dogs = model->dogs;
-    if (dogs.empty())
-        return;
+    if (dogs.empty()) return;
     const std::int32_t size = slot_size(rect.w, dogs.size());
     const std::int32_t half = size / 2;
 
@@ -332,22 +319,19 @@ void DogActionDiagram::on_mouse(Winlet::MouseAction action, std::int32_t x, std:
             break;
         }
     }
-    if (hit == dogs.size())
-        return;
+    if (hit == dogs.size()) return;
     Winlet::Window* top_window = root();
-    if (top_window == nullptr)
-        return;
+    if (top_window == nullptr) return;
 
     const std::wstring status = dogs[hit]->status_text();
 
     // A dog information window is never reused: the old one goes first (its closing also stops the
     // following of the old dog).
-    if (DogInfoWin* old = info_window.get())
-        pf::destroy_window(old->handle());
+    if (DogInfoWin* old = info_window.get()) pf::destroy_window(old->handle());
 
     // 140 x 140 px, centred on the middle of the diagram and shifted up and left by half a slot.
-    const pf::Point corner = pf::client_to_screen(
-        top_window->handle(), pf::Point{rect.w / 2 - half - 70, rect.h / 2 - half - 70});
+    const pf::Point corner =
+        pf::client_to_screen(top_window->handle(), pf::Point{rect.w / 2 - half - 70, rect.h / 2 - half - 70});
     const Winlet::Rect placement{corner.x + rect.x, corner.y + rect.y, 140, 140};
     info_window = top_window->open_owned_window<DogInfoWin>(placement, L"Dog info.");
     if (DogInfoWin* info = info_window.get()) {
@@ -365,11 +349,9 @@ void DogActionDiagram::on_mouse(Winlet::MouseAction action, std::int32_t x, std:
 }
 
 bool DogActionDiagram::on_timer(Winlet::TimerEvent* event) {
-    if (event == nullptr || event->timer != &timer)
-        return false;
+    if (event == nullptr || event->timer != &timer) return false;
     // Below 12 ms a tick runs several encounters instead of waiting for shorter intervals.
-    if (delay_ms < 12)
-        skip_count = 12 - delay_ms;
+    if (delay_ms < 12) skip_count = 12 - delay_ms;
     advance();
     return false;
 }
@@ -382,15 +364,12 @@ Outcome DogActionDiagram::advance() {
             --skip_count;
             continue;
         }
-        if (skip_count > 0)
-            --skip_count;
-        if (r == Outcome::too_few_dogs)
-            return r;
+        if (skip_count > 0) --skip_count;
+        if (r == Outcome::too_few_dogs) return r;
         const bool hidden = (boss_changes_only && r == Outcome::no_change) ||
                             (births_deaths_only && (r == Outcome::no_change || r == Outcome::boss_change)) ||
                             skip_count > 0;
-        if (!hidden)
-            return r;
+        if (!hidden) return r;
     }
 }
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "model/dog.h"
-#include "winlet/toolkit/busy_cursor.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/memory.h"
+#include "winlet/toolkit/busy_cursor.h"
 
 namespace Packlead::DogAction {
 
@@ -40,12 +40,10 @@ void latch(Button& button, bool on) {
 void enable_edit(Winlet::EditField& edit, bool enable) {
     edit.set_enabled(enable);
     const pf::WindowHandle box = edit.native->window;
-    if (box == nullptr)
-        return;
+    if (box == nullptr) return;
     pf::enable_window(box, enable);
     if (!enable && pf::get_focus() == box) {
-        if (Winlet::Window* window = edit.root())
-            pf::set_focus(window->handle());
+        if (Winlet::Window* window = edit.root()) pf::set_focus(window->handle());
     }
 }
 
@@ -57,15 +55,12 @@ Rect cell(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
 
 // The initial population typed into the edit: digits only, at most largest_population.
 std::optional<std::int32_t> parse_population(std::wstring_view text) {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     std::int64_t value = 0;
     for (wchar_t ch : text) {
-        if (ch < L'0' || ch > L'9')
-            return std::nullopt;
+        if (ch < L'0' || ch > L'9') return std::nullopt;
         value = value * 10 + (ch - L'0');
-        if (value > largest_population)
-            return std::nullopt;
+        if (value > largest_population) return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
 }
@@ -74,16 +69,15 @@ std::wstring decimal(std::int32_t value) { return std::to_wstring(value); }
 
 // A text that did not change is not repainted: most encounters change only the mean and the count.
 void show(Winlet::StaticText& control, std::wstring_view text) {
-    if (control.text != text)
-        control.set_text(text);
+    if (control.text != text) control.set_text(text);
 }
 
 }  // namespace
 
-const Winlet::ColourScheme DogActionWindow::window_scheme{
-    {0, 0, 0}, {180, 180, 180}, {255, 255, 255}, {220, 230, 255}, {220, 240, 255}, {220, 220, 255}};
-const Winlet::ColourScheme DogActionWindow::narrative_scheme{
-    {0, 0, 0}, {180, 180, 180}, {255, 255, 255}, {240, 240, 205}, {240, 255, 205}, {220, 220, 255}};
+const Winlet::ColourScheme DogActionWindow::window_scheme{{0, 0, 0},       {180, 180, 180}, {255, 255, 255},
+                                                          {220, 230, 255}, {220, 240, 255}, {220, 220, 255}};
+const Winlet::ColourScheme DogActionWindow::narrative_scheme{{0, 0, 0},       {180, 180, 180}, {255, 255, 255},
+                                                             {240, 240, 205}, {240, 255, 205}, {220, 220, 255}};
 
 DogActionWindow::DogActionWindow(DogModel* dog_model) : model(dog_model), diagram(dog_model) {
     model->listener = this;
@@ -125,8 +119,7 @@ void DogActionWindow::choose_default_size() {
     const std::int32_t cell_width = pf::text_extent(screen_dc, Winlet::samples::cell).w;
     pf::select_object(screen_dc, previous_font);
     pf::release_dc(nullptr, screen_dc);
-    const std::int32_t cells = static_cast<std::int32_t>(
-        std::max(top_bar.items.size(), bottom_bar.items.size()));
+    const std::int32_t cells = static_cast<std::int32_t>(std::max(top_bar.items.size(), bottom_bar.items.size()));
     const std::int32_t screen_width = pf::screen_width();
     const std::int32_t screen_height = pf::screen_height();
     rect.w = std::min(std::max(screen_width * 3 / 4, cells * cell_width + 8), screen_width - 16);
@@ -157,8 +150,7 @@ void DogActionWindow::paint(Winlet::Canvas& canvas, const Rect& area) {
         bottomInfoPane.rect = cell(x, y + h - 3 * bar, w - info_pane_width, 2 * bar);
         bottomInfoPane.paint(canvas, bottomInfoPane.rect);
         // 12 px in from the right pane's left edge, in the row of the bottom pane.
-        narrative_button.paint_child(canvas, cell(x + w - 148, y + h - 3 * bar + (2 * bar / 4) + 2, 96, bar - 4),
-                                     this);
+        narrative_button.paint_child(canvas, cell(x + w - 148, y + h - 3 * bar + (2 * bar / 4) + 2, 96, bar - 4), this);
         diagram.paint_child(canvas, cell(x, y + 3 * bar, w - info_pane_width, h - 6 * bar), this);
     } else {
         // The button takes no room and cannot be hit.
@@ -244,8 +236,7 @@ void DogActionWindow::change_speed(bool slower) {
         delay *= 2;
     else if (!slower && delay > 2)
         delay /= 2;
-    if (diagram.timer.running)
-        diagram.timer.start(static_cast<std::uint32_t>(delay));
+    if (diagram.timer.running) diagram.timer.start(static_cast<std::uint32_t>(delay));
     top_bar.delay_text.set_text(decimal(delay) + L" ms");
 }
 
@@ -260,8 +251,7 @@ void DogActionWindow::toggle_births_deaths() {
         latch(top.births_deaths_button, false);
         diagram.births_deaths_only = false;
         top.boss_changes_button.set_enabled(true);
-        if (!diagram.boss_changes_only)
-            latch(top.boss_changes_button, false);
+        if (!diagram.boss_changes_only) latch(top.boss_changes_button, false);
     }
 }
 
@@ -274,8 +264,7 @@ void DogActionWindow::begin_reset() {
     bottom.reset_button.set_enabled(false);
     // Typing replaces the number, whichever control had the focus (the R key leaves it elsewhere).
     set_focus(&bottom.initial_edit.edit);
-    if (pf::WindowHandle edit = bottom.initial_edit.edit.native->window)
-        pf::set_edit_selection(edit, 0, 8);
+    if (pf::WindowHandle edit = bottom.initial_edit.edit.native->window) pf::set_edit_selection(edit, 0, 8);
 }
 
 void DogActionWindow::refuse_initial_population() {
@@ -287,8 +276,7 @@ void DogActionWindow::refuse_initial_population() {
         if (!window) return;
         Winlet::EditField& edit = window->bottom_bar.initial_edit.edit;
         window->set_focus(&edit);
-        if (edit.native->window != nullptr)
-            pf::set_edit_selection(edit.native->window, 0, -1);
+        if (edit.native->window != nullptr) pf::set_edit_selection(edit.native->window, 0, -1);
     });
 }
 
@@ -306,8 +294,7 @@ bool DogActionWindow::close_on_yes() {
             answer->yes = yes;
             return;
         }
-        if (Winlet::Window* window = self.get(); yes && window)
-            pf::destroy_window(window->handle());
+        if (Winlet::Window* window = self.get(); yes && window) pf::destroy_window(window->handle());
     });
     answer->returned = true;
     return answer->yes;
@@ -342,8 +329,7 @@ void DogActionWindow::confirm_reset() {
     // so a reset from a million dogs to a few would go on holding the million's memory.
     pf::return_freed_memory();
     // The old dogs are gone: a dog information window must not go on showing one of them.
-    if (model->followed_dog.get() == nullptr)
-        relay_followed_status(std::wstring());
+    if (model->followed_dog.get() == nullptr) relay_followed_status(std::wstring());
     edit.set_text(decimal(model->initial_population));
     update_status_texts();
     diagram.invalidate(true);
@@ -367,8 +353,7 @@ void DogActionWindow::toggle_keys() {
     // The layout changes at the next paint.
     invalidate(true);
     diagram.invalidate(true);
-    if (show_keys)
-        narrative_button.invalidate(true);
+    if (show_keys) narrative_button.invalidate(true);
 }
 
 void DogActionWindow::open_narrative() {
@@ -390,7 +375,8 @@ void DogActionWindow::open_narrative() {
     const std::int32_t frame_width = width - client.width();
     const std::int32_t frame_height = frame.height() - client.height();
     narrative_window = open_owned_window<NarrativeWin>(
-        Rect{left, frame.top, std::max(half - frame_width, 1), std::max(frame.height() - frame_height, 1)}, L"Narrative");
+        Rect{left, frame.top, std::max(half - frame_width, 1), std::max(frame.height() - frame_height, 1)},
+        L"Narrative");
     if (NarrativeWin* opened = narrative_window.get(); opened != nullptr && model != nullptr)
         opened->show_run_seed(model->seed);
 }
@@ -403,8 +389,7 @@ void DogActionWindow::open_history() {
     }
     // No rectangle: the system chooses where the window goes and how large it is.
     history_window = open_owned_window<PopulationHistory::PopulationHistoryWindow>(L"History view", &model->history);
-    if (PopulationHistory::PopulationHistoryWindow* opened = history_window.get())
-        opened->live_update(true);
+    if (PopulationHistory::PopulationHistoryWindow* opened = history_window.get()) opened->live_update(true);
 }
 
 bool DogActionWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t) {
@@ -418,16 +403,16 @@ bool DogActionWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std
 
 bool DogActionWindow::on_window_notify(Winlet::NotifyCode code, std::intptr_t info) {
     switch (code) {
-    case Winlet::notify::owned_closed:
-        if (info != 0 && reinterpret_cast<Winlet::Window*>(info) == diagram.info_window.get()) {
-            model->followed_dog.reset();
-            diagram.invalidate(true);
-        }
-        return false;
-    case Winlet::notify::close_requested:
-        return !close_on_yes();
-    default:
-        return false;
+        case Winlet::notify::owned_closed:
+            if (info != 0 && reinterpret_cast<Winlet::Window*>(info) == diagram.info_window.get()) {
+                model->followed_dog.reset();
+                diagram.invalidate(true);
+            }
+            return false;
+        case Winlet::notify::close_requested:
+            return !close_on_yes();
+        default:
+            return false;
     }
 }
 
@@ -435,13 +420,11 @@ void DogActionWindow::on_encounter(Outcome outcome) {
     // The last step of a jump or of a fast tick (the count still reads 1) is always shown. Hidden
     // encounters, the most frequent case by far, cost only this test; the steps of a jump before
     // its last cost the first one alone.
-    if (diagram.skip_count > 1 && outcome != Outcome::too_few_dogs)
-        return;
+    if (diagram.skip_count > 1 && outcome != Outcome::too_few_dogs) return;
     const std::int32_t code = static_cast<std::int32_t>(outcome);
     const bool filtered = (diagram.boss_changes_only && outcome == Outcome::no_change) ||
                           (diagram.births_deaths_only && code < 2) || diagram.skip_count > 0;
-    if (outcome != Outcome::too_few_dogs && filtered && diagram.skip_count != 1)
-        return;
+    if (outcome != Outcome::too_few_dogs && filtered && diagram.skip_count != 1) return;
     show_encounter(outcome, filtered && diagram.skip_count != 1);
 }
 
@@ -461,8 +444,7 @@ void DogActionWindow::show_encounter(Outcome outcome, bool hidden) {
         update_status_texts();
         repaint_now();
     }
-    if (hidden)
-        return;
+    if (hidden) return;
 
     history_refresh(false);
     diagram.invalidate(true);
@@ -489,8 +471,7 @@ void DogActionWindow::update_status_texts() {
 void DogActionWindow::relay_followed_status(const std::wstring& text) {
     // The model calls this after every applied outcome while no dog is followed: that case costs a
     // test and nothing else.
-    if (diagram.info_window.control_block() == nullptr)
-        return;
+    if (diagram.info_window.control_block() == nullptr) return;
     show_followed_status(text);
 }
 
@@ -515,14 +496,12 @@ void DogActionWindow::show_followed_status(const std::wstring& text) {
 }
 
 void DogActionWindow::history_refresh(bool force) {
-    if (PopulationHistory::PopulationHistoryWindow* window = history_window.get())
-        window->live_update(force);
+    if (PopulationHistory::PopulationHistoryWindow* window = history_window.get()) window->live_update(force);
 }
 
 void DogActionWindow::history_restart() {
     PopulationHistory::PopulationHistoryWindow* window = history_window.get();
-    if (window != nullptr && window->handle() != nullptr)
-        window->restart();
+    if (window != nullptr && window->handle() != nullptr) window->restart();
 }
 
 }  // namespace Packlead::DogAction

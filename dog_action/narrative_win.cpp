@@ -81,7 +81,8 @@ void set_repeat_instruction(std::wstring (*instruction)(std::uint32_t seed)) {
 }
 
 void NarrativeWin::show_run_seed(std::uint32_t seed) {
-    text_view.text = narrative_text() + L"\r\n\r\nThis run: seed " + std::to_wstring(seed) + L". " + repeat_instruction(seed);
+    text_view.text =
+        narrative_text() + L"\r\n\r\nThis run: seed " + std::to_wstring(seed) + L". " + repeat_instruction(seed);
     // The edit box takes the text when it is made at the first paint; one that is already there is
     // given it now.
     if (const pf::WindowHandle box = text_view.handle()) pf::set_window_text(box, text_view.text);

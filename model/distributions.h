@@ -26,7 +26,8 @@ namespace Packlead {
 
 // An engine whose numbers are the whole range of 32-bit words, as the distributions expect.
 template <class Engine>
-concept WordEngine = Engine::min() == 0 && Engine::max() == 0xffffffffu;
+concept WordEngine = Engine::min()
+== 0 && Engine::max() == 0xffffffffu;
 
 // Integers a..b, each equally likely. One draw usually takes one engine number: the number times the
 // count of values, as a 64-bit product, gives the result in its high word; a product whose low word
@@ -51,8 +52,7 @@ public:
     int operator()(Engine& engine) {
         const std::uint32_t low_end = static_cast<std::uint32_t>(a_);
         const std::uint32_t span = static_cast<std::uint32_t>(b_) - low_end;  // the count of values less one
-        if (span == 0xffffffffu)
-            return static_cast<int>(low_end + static_cast<std::uint32_t>(engine()));
+        if (span == 0xffffffffu) return static_cast<int>(low_end + static_cast<std::uint32_t>(engine()));
         const std::uint32_t count = span + 1;
         std::uint64_t product = std::uint64_t{static_cast<std::uint32_t>(engine())} * count;
         std::uint32_t low = static_cast<std::uint32_t>(product);

@@ -9,8 +9,8 @@ namespace Packlead {
 namespace {
 
 const wchar_t* const phrase_texts[] = {
-    L"Hi. ", L"Hi friend. ", L"Hi boss. ", L"Hi partner. ", L"Accept. ",
-    L"Stroke. ", L"*Me! ", L"*My boss! ", L"FIGHT!",
+    L"Hi. ",     L"Hi friend. ", L"Hi boss. ",  L"Hi partner. ", L"Accept. ",
+    L"Stroke. ", L"*Me! ",       L"*My boss! ", L"FIGHT!",
 };
 
 void append_decimal(std::wstring& text, long long value) {
@@ -23,18 +23,13 @@ void append_decimal(std::wstring& text, long long value) {
 
 const wchar_t* Dog::rank_title() const noexcept {
     if (living_boss() != nullptr) {
-        if (trooper_strokes > 18)
-            return L"Super Trooper";
-        if (trooper_strokes > 8)
-            return L"Seasoned Trooper";
+        if (trooper_strokes > 18) return L"Super Trooper";
+        if (trooper_strokes > 8) return L"Seasoned Trooper";
         return L"Trooper";
     }
-    if (packlead_strokes > 4)
-        return L"Fertile Packlead";
-    if (packlead_strokes > 0)
-        return L"Packlead";
-    if (trooper_strokes > 0)
-        return L"Orphaned Trooper";
+    if (packlead_strokes > 4) return L"Fertile Packlead";
+    if (packlead_strokes > 0) return L"Packlead";
+    if (trooper_strokes > 0) return L"Orphaned Trooper";
     return L"Just a dog";
 }
 
@@ -60,13 +55,10 @@ std::wstring Dog::status_text() const {
 
 const wchar_t* Dog::phrase_text(Phrase phrase) noexcept {
     const auto code = static_cast<std::int32_t>(phrase);
-    if (code < 0 || code > 8)
-        return L"";
+    if (code < 0 || code > 8) return L"";
     return phrase_texts[code];
 }
 
-void Dog::append_phrase(std::wstring& text, Phrase phrase) {
-    text += phrase_text(phrase);
-}
+void Dog::append_phrase(std::wstring& text, Phrase phrase) { text += phrase_text(phrase); }
 
 }  // namespace Packlead

@@ -103,18 +103,13 @@ inline Phrase Dog::propose(const anchor_ptr<Dog>& other) const noexcept {
     Dog* my_boss = living_boss();
     Dog* their_boss = y.living_boss();
 
-    if (my_boss != nullptr && their_boss == my_boss)
-        return Phrase::hi_friend;
-    if (their_boss == this)
-        return Phrase::hi_partner;
-    if (my_boss == &y)
-        return Phrase::hi_boss;
-    if (!(strength > y.strength))
-        return Phrase::hi;
+    if (my_boss != nullptr && their_boss == my_boss) return Phrase::hi_friend;
+    if (their_boss == this) return Phrase::hi_partner;
+    if (my_boss == &y) return Phrase::hi_boss;
+    if (!(strength > y.strength)) return Phrase::hi;
 
     if (my_boss == nullptr) {
-        if (their_boss == nullptr || strength > their_boss->strength)
-            return Phrase::me;
+        if (their_boss == nullptr || strength > their_boss->strength) return Phrase::me;
         return Phrase::hi;
     }
     const double rival = their_boss == nullptr ? y.strength : their_boss->strength;
@@ -124,36 +119,30 @@ inline Phrase Dog::propose(const anchor_ptr<Dog>& other) const noexcept {
 inline Phrase Dog::reply(const anchor_ptr<Dog>& proposer, Phrase proposal) const noexcept {
     const Dog& x = *proposer;
     switch (proposal) {
-    case Phrase::hi:
-        return Phrase::hi;
-    case Phrase::hi_friend:
-    case Phrase::hi_boss:
-        return Phrase::stroke;
-    case Phrase::hi_partner:
-        if (trooper_strokes > 18 && strength > 0.85 * x.strength)
-            return Phrase::fight;
-        return Phrase::stroke;
-    case Phrase::me:
-        if (packlead_strokes > 4 && strength > 0.75 * x.strength)
-            return Phrase::fight;
-        if (trooper_strokes > 8 && living_boss() != nullptr && strength > 0.85 * x.strength)
-            return Phrase::fight;
-        if (trooper_strokes > 18 && living_boss() != nullptr)
-            return strength > 0.80 * x.strength ? Phrase::fight : Phrase::accept;
-        return Phrase::accept;
-    case Phrase::my_boss: {
-        // The proposer only says "my boss" while it has one; without it there is nobody to accept.
-        const Dog* b = x.living_boss();
-        if (b == nullptr)
+        case Phrase::hi:
             return Phrase::hi;
-        if (packlead_strokes > 4 && strength > 0.75 * b->strength)
-            return Phrase::fight;
-        if (trooper_strokes <= 8)
+        case Phrase::hi_friend:
+        case Phrase::hi_boss:
+            return Phrase::stroke;
+        case Phrase::hi_partner:
+            if (trooper_strokes > 18 && strength > 0.85 * x.strength) return Phrase::fight;
+            return Phrase::stroke;
+        case Phrase::me:
+            if (packlead_strokes > 4 && strength > 0.75 * x.strength) return Phrase::fight;
+            if (trooper_strokes > 8 && living_boss() != nullptr && strength > 0.85 * x.strength) return Phrase::fight;
+            if (trooper_strokes > 18 && living_boss() != nullptr)
+                return strength > 0.80 * x.strength ? Phrase::fight : Phrase::accept;
             return Phrase::accept;
-        return strength > 0.85 * b->strength ? Phrase::fight : Phrase::accept;
-    }
-    default:
-        return Phrase::hi;
+        case Phrase::my_boss: {
+            // The proposer only says "my boss" while it has one; without it there is nobody to accept.
+            const Dog* b = x.living_boss();
+            if (b == nullptr) return Phrase::hi;
+            if (packlead_strokes > 4 && strength > 0.75 * b->strength) return Phrase::fight;
+            if (trooper_strokes <= 8) return Phrase::accept;
+            return strength > 0.85 * b->strength ? Phrase::fight : Phrase::accept;
+        }
+        default:
+            return Phrase::hi;
     }
 }
 

@@ -70,11 +70,9 @@ void HistoryLog::clear() noexcept {
 // reaches record 0 answers 0 without looking at it; -1 means record 0 was examined and begins after s.
 std::int32_t HistoryLog::find(std::int32_t s) const noexcept {
     const auto n = static_cast<std::int32_t>(records.size());
-    if (n == 0)
-        return -1;
+    if (n == 0) return -1;
     std::int32_t i = 0;
-    if (s != 0)
-        i = lookup_hint >= 0 && lookup_hint < n ? lookup_hint : n - 1;
+    if (s != 0) i = lookup_hint >= 0 && lookup_hint < n ? lookup_hint : n - 1;
     for (;;) {
         const HistoryRecord& record = records[static_cast<std::size_t>(i)];
         if (static_cast<std::int64_t>(record.first_step) + record.span < s)
@@ -83,8 +81,7 @@ std::int32_t HistoryLog::find(std::int32_t s) const noexcept {
             return i;
         else
             --i;
-        if (i <= 0 || i >= n)
-            return i < n ? i : n - 1;
+        if (i <= 0 || i >= n) return i < n ? i : n - 1;
     }
 }
 
@@ -143,8 +140,7 @@ PACKLEAD_HOT_PATH Outcome DogModel::step() {
         return Outcome::too_few_dogs;
     }
 
-    if (outcome_pending)
-        apply_outcome(state.last_outcome, state.first_index, state.second_index);
+    if (outcome_pending) apply_outcome(state.last_outcome, state.first_index, state.second_index);
     outcome_pending = false;
 
     const auto n = static_cast<int>(dogs.size());
@@ -156,10 +152,8 @@ PACKLEAD_HOT_PATH Outcome DogModel::step() {
         state.defeated.reset();
         a = pick(engine);
         b = pick(engine);
-        if (a != b)
-            break;
-        if (n < 2 || n > 1000)
-            return Outcome::no_change;
+        if (a != b) break;
+        if (n < 2 || n > 1000) return Outcome::no_change;
     }
 
     const anchor_ptr<Dog>& dog_a = dogs[static_cast<std::size_t>(a)];
@@ -178,8 +172,7 @@ PACKLEAD_HOT_PATH Outcome DogModel::step() {
         state.victor.watch(dog_a);
     }
 
-    if (listener != nullptr)
-        listener->on_notify(encounter_done, 0, static_cast<std::int32_t>(result), 0);
+    if (listener != nullptr) listener->on_notify(encounter_done, 0, static_cast<std::int32_t>(result), 0);
 
     state.first_index = a;
     state.second_index = b;
@@ -190,10 +183,8 @@ PACKLEAD_HOT_PATH Outcome DogModel::step() {
 
     if (listener != nullptr) {
         // Status texts are built only when the followed dog took part.
-        if (followed_dog.get() == dog_a.get())
-            listener->relay_followed_status(dog_a->status_text());
-        if (followed_dog.get() == dog_b.get())
-            listener->relay_followed_status(dog_b->status_text());
+        if (followed_dog.get() == dog_a.get()) listener->relay_followed_status(dog_a->status_text());
+        if (followed_dog.get() == dog_b.get()) listener->relay_followed_status(dog_b->status_text());
     }
     return result;
 }
@@ -203,10 +194,8 @@ Outcome DogModel::run_encounter(const anchor_ptr<Dog>& a, const anchor_ptr<Dog>&
     state.proposer.reset();
     state.replier.reset();
 
-    if (age_dies(*a))
-        return Outcome::first_died_of_age;
-    if (age_dies(*b))
-        return Outcome::second_died_of_age;
+    if (age_dies(*a)) return Outcome::first_died_of_age;
+    if (age_dies(*b)) return Outcome::second_died_of_age;
 
     Phrase proposal = a->propose(b);
     state.proposal = proposal;
@@ -231,36 +220,35 @@ Outcome DogModel::run_encounter(const anchor_ptr<Dog>& a, const anchor_ptr<Dog>&
     state.reply = answer;
 
     switch (answer) {
-    case Phrase::accept:
-        return (*replier)->accept(*proposer, proposal);
-    case Phrase::stroke:
-        // Booked from dog A's side, whoever proposed.
-        return a->stroke(b);
-    case Phrase::fight:
-        return Outcome::second_killed;
-    default:
-        return Outcome::no_change;
+        case Phrase::accept:
+            return (*replier)->accept(*proposer, proposal);
+        case Phrase::stroke:
+            // Booked from dog A's side, whoever proposed.
+            return a->stroke(b);
+        case Phrase::fight:
+            return Outcome::second_killed;
+        default:
+            return Outcome::no_change;
     }
 }
 
 void DogModel::apply_outcome(Outcome code, std::int32_t a, std::int32_t b) {
     const auto erase_at = [this](std::int32_t index) {
-        if (index >= 0 && static_cast<std::size_t>(index) < dogs.size())
-            dogs.erase(dogs.begin() + index);
+        if (index >= 0 && static_cast<std::size_t>(index) < dogs.size()) dogs.erase(dogs.begin() + index);
     };
     switch (code) {
-    case Outcome::first_died_of_age:
-        erase_at(a);
-        break;
-    case Outcome::second_killed:
-    case Outcome::second_died_of_age:
-        erase_at(b);
-        break;
-    case Outcome::births:
-        add_litter();
-        break;
-    default:
-        break;
+        case Outcome::first_died_of_age:
+            erase_at(a);
+            break;
+        case Outcome::second_killed:
+        case Outcome::second_died_of_age:
+            erase_at(b);
+            break;
+        case Outcome::births:
+            add_litter();
+            break;
+        default:
+            break;
     }
 
     current_population = static_cast<std::int32_t>(dogs.size());
@@ -270,8 +258,7 @@ void DogModel::apply_outcome(Outcome code, std::int32_t a, std::int32_t b) {
     ++history.applied_count;
     history.append(current_population, code);
 
-    if (listener != nullptr && followed_dog.get() == nullptr)
-        listener->relay_followed_status(no_followed_dog);
+    if (listener != nullptr && followed_dog.get() == nullptr) listener->relay_followed_status(no_followed_dog);
 }
 
 void DogModel::add_litter() {

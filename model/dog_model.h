@@ -33,11 +33,11 @@ struct EncounterState {
     Phrase reply = Phrase::hi;
     tetherref<Dog> proposer;
     tetherref<Dog> replier;
-    tetherref<Dog> victor;    // set only for a fight
-    tetherref<Dog> defeated;  // set only for a fight
+    tetherref<Dog> victor;                      // set only for a fight
+    tetherref<Dog> defeated;                    // set only for a fight
     Outcome last_outcome = Outcome::no_change;  // still to be applied by the next step
-    std::int32_t first_index = 0;   // position of dog A in the model's dogs
-    std::int32_t second_index = 0;  // position of dog B
+    std::int32_t first_index = 0;               // position of dog A in the model's dogs
+    std::int32_t second_index = 0;              // position of dog B
 };
 
 extern EncounterState current_encounter;

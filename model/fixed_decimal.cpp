@@ -29,40 +29,34 @@ public:
             limb = static_cast<std::uint32_t>(product);
             carry = product >> 32;
         }
-        if (carry != 0)
-            limbs.push_back(static_cast<std::uint32_t>(carry));
+        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
         trim();
     }
 
     void shift_left(unsigned bits) {
-        if (zero())
-            return;
+        if (zero()) return;
         limbs.insert(limbs.begin(), bits / 32, 0u);
         bits %= 32;
-        if (bits == 0)
-            return;
+        if (bits == 0) return;
         std::uint32_t carry = 0;
         for (std::uint32_t& limb : limbs) {
             const std::uint32_t next = limb >> (32 - bits);
             limb = (limb << bits) | carry;
             carry = next;
         }
-        if (carry != 0)
-            limbs.push_back(carry);
+        if (carry != 0) limbs.push_back(carry);
     }
 
     // Divides by 2^bits, rounding to the nearest, ties to even.
     void shift_right_rounded(unsigned bits) {
-        if (bits == 0 || zero())
-            return;
+        if (bits == 0 || zero()) return;
         // The bits shifted out, compared with one half: below, exactly, or above.
         const unsigned half_bit = bits - 1;
         const bool half = bit(half_bit);
         bool below_half = false;
         for (unsigned i = 0; i < half_bit / 32 + 1 && i < limbs.size() && !below_half; ++i) {
             std::uint32_t limb = limbs[i];
-            if (i == half_bit / 32)
-                limb &= (std::uint32_t(1) << (half_bit % 32)) - 1;
+            if (i == half_bit / 32) limb &= (std::uint32_t(1) << (half_bit % 32)) - 1;
             below_half = limb != 0;
         }
         const std::size_t drop = bits / 32;
@@ -80,8 +74,7 @@ public:
             trim();
         }
         // "below_half" here means some bit below the half bit is set: then a set half bit is more than half.
-        if (half && (below_half || odd()))
-            add_one();
+        if (half && (below_half || odd())) add_one();
     }
 
     // The decimal digits (at least one).
@@ -102,8 +95,7 @@ public:
                 remainder /= 10;
             }
         }
-        if (digits.empty())
-            digits = "0";
+        if (digits.empty()) digits = "0";
         std::reverse(digits.begin(), digits.end());
         return digits;
     }
@@ -116,8 +108,7 @@ private:
     bool odd() const { return !limbs.empty() && (limbs[0] & 1u) != 0; }
     void add_one() {
         for (std::uint32_t& limb : limbs)
-            if (++limb != 0)
-                return;
+            if (++limb != 0) return;
         limbs.push_back(1);
     }
     void trim() {
@@ -137,8 +128,7 @@ std::string fixed_decimal(double value, int decimals) {
     std::string text = (bits >> 63) != 0 ? "-" : "";
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased == 0x7FF)
-        return text + (mantissa != 0 ? "nan" : "inf");
+    if (biased == 0x7FF) return text + (mantissa != 0 ? "nan" : "inf");
     int exponent = biased - 1075;
     if (biased == 0)
         exponent = -1074;

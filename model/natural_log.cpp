@@ -111,7 +111,7 @@ constexpr int cell_count = 257;
 constexpr int first_halved_cell = 107;
 
 struct Cell {
-    double r;            // close to 1/(1 + i/256), a multiple of 2^-20
+    double r;             // close to 1/(1 + i/256), a multiple of 2^-20
     Wide log_of_inverse;  // ln(1/r), or ln(1/(2r)) in the cells from first_halved_cell on
 };
 
@@ -179,8 +179,7 @@ double double_of(std::uint64_t bits) {
 double natural_log(double x) noexcept {
     if (!(x > 0.0))
         return x == 0.0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
-    if (x == std::numeric_limits<double>::infinity())
-        return x;
+    if (x == std::numeric_limits<double>::infinity()) return x;
     std::uint64_t bits = bits_of(x);
     int exponent = static_cast<int>(bits >> 52) - 1023;
     if (exponent == -1023) {  // subnormal: scaled by 2^54 (exactly) into the normal range
@@ -189,10 +188,9 @@ double natural_log(double x) noexcept {
     }
     const std::uint64_t fraction = bits & 0xfffffffffffffu;
     const int index = static_cast<int>((fraction + (std::uint64_t{1} << 43)) >> 44);  // nearest centre
-    const double m = double_of(fraction | 0x3ff0000000000000u);  // in [1, 2)
+    const double m = double_of(fraction | 0x3ff0000000000000u);                       // in [1, 2)
     const Cell& cell = cells[static_cast<std::size_t>(index)];
-    if (index >= first_halved_cell)
-        ++exponent;
+    if (index >= first_halved_cell) ++exponent;
 
     // t = m r - 1 exactly: m r = p.hi + p.lo, and p.hi - 1 is exact (p.hi lies within a factor 2 of 1).
     const Wide p = two_product(m, cell.r);
@@ -208,7 +206,8 @@ double natural_log(double x) noexcept {
     // least 2^-59 either side.
     {
         const double th = t.hi;
-        const Wide leading = fast_two_sum(e * ln2_short.hi, cell.log_of_inverse.hi);  // |e ln 2| > 0.69 > |ln(1/r)| or e = 0
+        const Wide leading =
+            fast_two_sum(e * ln2_short.hi, cell.log_of_inverse.hi);  // |e ln 2| > 0.69 > |ln(1/r)| or e = 0
         const Wide sum = two_sum(leading.hi, th);
         double p = -1.0 / 8.0;
         p = 1.0 / 7.0 + th * p;
@@ -221,8 +220,7 @@ double natural_log(double x) noexcept {
         const double bound = 0x1p-58 * (sum.hi < 0.0 ? -sum.hi : sum.hi);
         const double upper = sum.hi + (rest + bound);
         const double lower = sum.hi + (rest - bound);
-        if (upper == lower)
-            return upper;
+        if (upper == lower) return upper;
     }
 
     // Otherwise the whole sum in double-double, to about 2^-100.

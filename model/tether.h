@@ -109,8 +109,7 @@ private:
     friend class tetherref;
 
     static void destroy(T* object, tether_block* block) noexcept {
-        if (object == nullptr)
-            return;
+        if (object == nullptr) return;
         if (block != nullptr) {
             if (block->watchers == 0)
                 delete block;
@@ -152,8 +151,7 @@ public:
     }
 
     tetherref& operator=(const tetherref& other) noexcept {
-        if (this != &other)
-            assign_copy(other.object_, other.block_);
+        if (this != &other) assign_copy(other.object_, other.block_);
         return *this;
     }
 
@@ -185,10 +183,8 @@ public:
     void watch(const anchor_ptr<U>& owner) {
         reset();
         object_ = owner.object_;
-        if (object_ == nullptr)
-            return;
-        if (owner.block_ == nullptr)
-            owner.block_ = new tether_block;
+        if (object_ == nullptr) return;
+        if (owner.block_ == nullptr) owner.block_ = new tether_block;
         ++owner.block_->watchers;
         block_ = owner.block_;
     }
@@ -196,22 +192,17 @@ public:
     // The watched object, or null once it is gone. Reading a dead reference lets go of the block on
     // the spot, so every later read is a plain null test.
     T* get() const noexcept {
-        if (block_ == nullptr)
-            return nullptr;
-        if (block_->alive)
-            return object_;
-        if (--block_->watchers == 0)
-            delete block_;
+        if (block_ == nullptr) return nullptr;
+        if (block_->alive) return object_;
+        if (--block_->watchers == 0) delete block_;
         block_ = nullptr;
         return nullptr;
     }
 
     void reset() noexcept {
-        if (block_ == nullptr)
-            return;
+        if (block_ == nullptr) return;
         --block_->watchers;
-        if (block_->watchers + block_->alive == 0)
-            delete block_;
+        if (block_->watchers + block_->alive == 0) delete block_;
         block_ = nullptr;
     }
 
@@ -264,8 +255,7 @@ private:
 template <class D, class B>
 tetherref<D> tether_static_cast(const tetherref<B>& source) noexcept {
     tetherref<D> result;
-    if (B* object = source.get())
-        result.take_copy(static_cast<D*>(object), source.block_);
+    if (B* object = source.get()) result.take_copy(static_cast<D*>(object), source.block_);
     return result;
 }
 

@@ -33,12 +33,10 @@ void CompressedHistoryDiagram::build_segments(std::int32_t limit, std::int32_t w
     const std::vector<HistoryRecord>& records = history->records;
     const auto n = static_cast<std::int64_t>(records.size());
     const std::int64_t last = std::min<std::int64_t>(limit, std::int64_t(history->applied_count) - 1);
-    if (n < 2 || width <= 0 || last < 0)
-        return;
+    if (n < 2 || width <= 0 || last < 0) return;
     // Encounters per segment, that is per pixel.
     const std::int64_t per_segment = last / width;
-    if (per_segment < 1)
-        return;
+    if (per_segment < 1) return;
 
     std::int64_t i = std::max(history->find(0), 0);
     std::int64_t segment_start = 0;
@@ -68,23 +66,20 @@ void CompressedHistoryDiagram::build_segments(std::int32_t limit, std::int32_t w
             segment_start = std::int64_t(r.first_step) + (r.span - part);
             reached = segment_start;
         }
-        if (reached >= last)
-            break;
+        if (reached >= last) break;
     }
 }
 
 void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
     const std::int32_t count = history->applied_count;
-    if (!area.differs(last_area) && drawn_count == count && !canvas.full)
-        return;  // the back buffer holds the picture
+    if (!area.differs(last_area) && drawn_count == count && !canvas.full) return;  // the back buffer holds the picture
     last_area = area;
     const std::int32_t x = area.x;
     const std::int32_t y = area.y;
     const std::int32_t w = area.w;
     const std::int32_t h = area.h;
     segments.clear();
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
 
     // Curves of populations far above the range run out of the area; the clip keeps them in it.
     const pf::DcHandle dc = canvas.dc();
@@ -100,8 +95,7 @@ void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
     }
 
     build_segments(count, w);
-    if (segments.empty())
-        return;  // drawn_count stays behind, so the view repaints at every request
+    if (segments.empty()) return;  // drawn_count stays behind, so the view repaints at every request
     // Points far outside the area are brought nearer: a line to them would cost as many steps as it
     // is long, and its part inside the area hardly changes.
     const std::int32_t limit = 32 * (h + 2);
@@ -128,8 +122,7 @@ void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
 std::wstring CompressedHistoryDiagram::caption_text() const {
     const std::int64_t count = history->applied_count;
     const std::int64_t width = rect.w;
-    if (width <= 0 || count < width)
-        return {};
+    if (width <= 0 || count < width) return {};
     const std::int64_t per_pixel = count / width;
     // A page is one width of the scrolling view, as wide as this view.
     const std::int64_t pages = per_pixel / width;
@@ -139,8 +132,7 @@ std::wstring CompressedHistoryDiagram::caption_text() const {
         text += L" encounters";
     } else {
         text += L" encounters = more than " + std::to_wstring(pages) + L" page";
-        if (pages > 1)
-            text += L"s";
+        if (pages > 1) text += L"s";
     }
     return text;
 }

@@ -24,8 +24,7 @@ constexpr Rgb handle_colour{150, 150, 150};
 constexpr Rgb cursor_colour{255, 255, 255};
 
 void send_follow_changed(const Winlet::Control& bar, bool following) {
-    if (Winlet::Window* window = bar.root())
-        window->on_notify(follow_changed, 0, following ? 1 : 0, 0);
+    if (Winlet::Window* window = bar.root()) window->on_notify(follow_changed, 0, following ? 1 : 0, 0);
 }
 
 // Fills the part of r that lies inside the area (the handle of a cursor at either end reaches past it).
@@ -57,8 +56,7 @@ void CursorBar::paint(Winlet::Canvas& canvas, const Rect& area) {
     const std::int32_t y = area.y;
     const std::int32_t w = area.w;
     const std::int32_t h = area.h;
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     const std::int32_t count = history->applied_count;
     if (count > w) {
         // The scrolling view is full: the caption goes for good.
@@ -75,13 +73,11 @@ void CursorBar::paint(Winlet::Canvas& canvas, const Rect& area) {
             scrolling_view->follow_live = true;
             send_follow_changed(*this, true);
         }
-        if (cursor.w == 0)
-            cursor.w = 1;
+        if (cursor.w == 0) cursor.w = 1;
         // A history so long that the share rounds to nothing (more than width squared encounters)
         // still shows a one-pixel cursor on the bar: while following, that is its last column, not the
         // column past it.
-        if (std::int64_t(cursor.x) + cursor.w > std::int64_t(x) + w)
-            cursor.x = x + w - cursor.w;
+        if (std::int64_t(cursor.x) + cursor.w > std::int64_t(x) + w) cursor.x = x + w - cursor.w;
         handle = cursor;
         cursor.y += 1;
         cursor.h -= 2;
@@ -107,58 +103,55 @@ void CursorBar::paint(Winlet::Canvas& canvas, const Rect& area) {
     if (handle.w > 0 && handle.h > 0)
         pf::exclude_clip_rect(dc, handle.x, handle.y, handle.x + handle.w, handle.y + handle.h);
     canvas.fill(area, scheme().background);
-    if (!text.empty())
-        canvas.draw_text(text, area, 0);
+    if (!text.empty()) canvas.draw_text(text, area, 0);
 }
 
 void CursorBar::on_mouse(Winlet::MouseAction action, std::int32_t x, std::int32_t y) {
     switch (action) {
-    case Winlet::MouseAction::press:
-        last_delta = x - last_x;
-        last_x = x;
-        if (handle.contains(x, y)) {
-            scrolling_view->fling_timer.stop();
-            // The pointer keeps this distance from the cursor's right end while it drags.
-            grab_distance = cursor.w - x + cursor.x;
-            dragging = true;
-        } else {
-            // A drag released outside the bar never got its release here; this press is no drag of
-            // the handle.
-            dragging = false;
-        }
-        break;
-    case Winlet::MouseAction::release:
-        dragging = false;
-        last_delta = x - last_x;
-        last_x = x;
-        break;
-    case Winlet::MouseAction::drag:
-        scrolling_view->follow_live = false;
-        send_follow_changed(*this, false);
-        last_delta = x - last_x;
-        last_x = x;
-        if (dragging) {
-            const std::int32_t count = history->applied_count;
-            const std::int32_t width = rect.w;
-            if (width > 0) {
-                // The cursor's right end maps to the scrolling view's right edge.
-                double edge = std::trunc(double(std::int64_t(grab_distance) + x) / width * count);
-                if (edge > count - 1.0)
-                    edge = count - 1.0;
-                if (edge < width)
-                    edge = width;
-                scrolling_view->right_edge = static_cast<std::int32_t>(edge);
+        case Winlet::MouseAction::press:
+            last_delta = x - last_x;
+            last_x = x;
+            if (handle.contains(x, y)) {
+                scrolling_view->fling_timer.stop();
+                // The pointer keeps this distance from the cursor's right end while it drags.
+                grab_distance = cursor.w - x + cursor.x;
+                dragging = true;
+            } else {
+                // A drag released outside the bar never got its release here; this press is no drag of
+                // the handle.
+                dragging = false;
             }
-            invalidate(true);
-            scrolling_view->invalidate(true);
-        } else {
-            // A drag that did not start on the handle makes the scrolling view follow the live feed.
-            scrolling_view->follow_live = true;
-            send_follow_changed(*this, true);
-        }
-        break;
-    case Winlet::MouseAction::hover:
-        break;
+            break;
+        case Winlet::MouseAction::release:
+            dragging = false;
+            last_delta = x - last_x;
+            last_x = x;
+            break;
+        case Winlet::MouseAction::drag:
+            scrolling_view->follow_live = false;
+            send_follow_changed(*this, false);
+            last_delta = x - last_x;
+            last_x = x;
+            if (dragging) {
+                const std::int32_t count = history->applied_count;
+                const std::int32_t width = rect.w;
+                if (width > 0) {
+                    // The cursor's right end maps to the scrolling view's right edge.
+                    double edge = std::trunc(double(std::int64_t(grab_distance) + x) / width * count);
+                    if (edge > count - 1.0) edge = count - 1.0;
+                    if (edge < width) edge = width;
+                    scrolling_view->right_edge = static_cast<std::int32_t>(edge);
+                }
+                invalidate(true);
+                scrolling_view->invalidate(true);
+            } else {
+                // A drag that did not start on the handle makes the scrolling view follow the live feed.
+                scrolling_view->follow_live = true;
+                send_follow_changed(*this, true);
+            }
+            break;
+        case Winlet::MouseAction::hover:
+            break;
     }
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "winlet/controls/button.h"
-#include "winlet/toolkit/control.h"
 #include "winlet/drawing/drawing.h"
+#include "winlet/toolkit/control.h"
 #include "winlet/toolkit/pane.h"
 
 namespace Packlead::PopulationHistory::GuiBits {

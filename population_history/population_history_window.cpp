@@ -28,14 +28,13 @@ Rect cell(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
 
 void paint_pane(Winlet::Pane& pane, Winlet::Canvas& canvas, const Rect& area) {
     pane.rect = area;
-    if (area.w > 0 && area.h > 0)
-        pane.paint(canvas, area);
+    if (area.w > 0 && area.h > 0) pane.paint(canvas, area);
 }
 
 }  // namespace
 
-const Winlet::ColourScheme PopulationHistoryWindow::button_scheme{
-    {0, 0, 0}, {180, 180, 180}, {255, 255, 255}, {220, 230, 255}, {220, 240, 255}, {220, 220, 255}};
+const Winlet::ColourScheme PopulationHistoryWindow::button_scheme{{0, 0, 0},       {180, 180, 180}, {255, 255, 255},
+                                                                  {220, 230, 255}, {220, 240, 255}, {220, 220, 255}};
 
 std::uint32_t PopulationHistoryWindow::last_top_bar_refresh = 0;
 
@@ -144,8 +143,7 @@ bool PopulationHistoryWindow::on_notify(Winlet::NotifyCode code, std::intptr_t, 
         return true;
     }
     // The Dog Action window's keys keep working while this window has the keyboard focus.
-    if (code == Winlet::notify::opened)
-        copy_owner_shortcuts();
+    if (code == Winlet::notify::opened) copy_owner_shortcuts();
     return false;
 }
 
@@ -164,8 +162,7 @@ bool PopulationHistoryWindow::live_update(bool force) {
             last_top_bar_refresh = pf::tick_count();
         }
     }
-    if (scrolling_view.follow_live)
-        scrolling_view.invalidate(true);
+    if (scrolling_view.follow_live) scrolling_view.invalidate(true);
     cursor_bar.invalidate(true);
     repaint_now();
     return true;

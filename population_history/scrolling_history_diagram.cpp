@@ -27,26 +27,24 @@ constexpr Rgb background{255, 255, 220};
 // The colour of a step, by the reason of the change that started it (the colour key of the bottom bar).
 Rgb reason_colour(std::int32_t reason) {
     switch (reason) {
-    case 2:  // not an outcome the model makes; counted with the fights
-    case static_cast<std::int32_t>(Outcome::second_killed):
-        return Rgb{255, 0, 0};
-    case static_cast<std::int32_t>(Outcome::first_died_of_age):
-    case static_cast<std::int32_t>(Outcome::second_died_of_age):
-        return Rgb{125, 0, 80};
-    default:  // births, and the first record of a run (no change, boss change)
-        return Rgb{0, 255, 0};
+        case 2:  // not an outcome the model makes; counted with the fights
+        case static_cast<std::int32_t>(Outcome::second_killed):
+            return Rgb{255, 0, 0};
+        case static_cast<std::int32_t>(Outcome::first_died_of_age):
+        case static_cast<std::int32_t>(Outcome::second_died_of_age):
+            return Rgb{125, 0, 80};
+        default:  // births, and the first record of a run (no change, boss change)
+            return Rgb{0, 255, 0};
     }
 }
 
 void send_follow_changed(const Winlet::Control& view, bool following) {
-    if (Winlet::Window* window = view.root())
-        window->on_notify(follow_changed, 0, following ? 1 : 0, 0);
+    if (Winlet::Window* window = view.root()) window->on_notify(follow_changed, 0, following ? 1 : 0, 0);
 }
 
 // The record a walk from encounter t starts at: the one find gives, or the only one; -1 for none.
 std::int32_t start_record(const HistoryLog& log, std::int32_t t) {
-    if (log.records.size() > 1)
-        return log.find(t);
+    if (log.records.size() > 1) return log.find(t);
     return log.records.empty() ? -1 : 0;
 }
 
@@ -61,10 +59,8 @@ void clear_columns(Canvas& canvas, const Rect& area, std::int32_t left, std::int
                    std::vector<std::int32_t>* tops) {
     left = std::max(left, 0);
     right = std::min(right, area.w);
-    if (left >= right)
-        return;
-    if (tops != nullptr)
-        std::fill(tops->begin() + left, tops->begin() + right, area.h);
+    if (left >= right) return;
+    if (tops != nullptr) std::fill(tops->begin() + left, tops->begin() + right, area.h);
     canvas.fill(Rect{area.x + left, area.y, right - left, area.h}, background);
     Winlet::PenScope pen(canvas);
     pen.set(guide_colour, 1);
@@ -110,8 +106,7 @@ void draw_steps(Canvas& canvas, HistoryLog& log, const Rect& area, double scale,
             t -= record.span;
             log.lookup_hint = i;
             --i;
-            if (t <= f)
-                break;
+            if (t <= f) break;
         } else {
             // The record reaches past f: only its part up to f is drawn.
             column_range(p - (t - f), p, top, colour);
@@ -143,10 +138,8 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
     const std::int32_t count = history->applied_count;
     const double range = scale_control->range;
 
-    if (right_edge == 0)
-        right_edge = count;
-    if (count < w || follow_live)
-        right_edge = count;
+    if (right_edge == 0) right_edge = count;
+    if (count < w || follow_live) right_edge = count;
     const std::int32_t r = right_edge;
 
     // A new area, or a new vertical scale, leaves nothing of the picture in the buffer usable.
@@ -181,8 +174,7 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
     // Over a picture the target may not hold (a full canvas), or one whose steps are not all known,
     // every row moves.
     const auto moving_rows_top = [&](bool full) -> std::int32_t {
-        if (full || !tops_known)
-            return 0;
+        if (full || !tops_known) return 0;
         return *std::min_element(column_tops.begin(), column_tops.end());
     };
 
@@ -200,11 +192,9 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
             if (shift > 0 && shift < w) {
                 const auto s = static_cast<std::int32_t>(shift);
                 const std::int32_t top = moving_rows_top(canvas.full);
-                if (top < h)
-                    pf::bit_blt(dc, x + s, y + top, w - s, h - top, dc, x, y + top);
+                if (top < h) pf::bit_blt(dc, x + s, y + top, w - s, h - top, dc, x, y + top);
                 std::copy_backward(column_tops.begin(), column_tops.end() - s, column_tops.end());
-                if (canvas.full)
-                    tops_known = false;
+                if (canvas.full) tops_known = false;
                 // The last column is background in a full redraw; it now holds a shifted step.
                 clear_columns(canvas, area, w - 1, w, range, &column_tops);
                 clear_columns(canvas, area, 0, s, range, &column_tops);
@@ -232,11 +222,9 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
     if (forward) {
         const auto d = static_cast<std::int32_t>(moved);
         const std::int32_t top = moving_rows_top(canvas.full);
-        if (top < h)
-            pf::bit_blt(dc, x, y + top, w - d, h - top, dc, x + d, y + top);
+        if (top < h) pf::bit_blt(dc, x, y + top, w - d, h - top, dc, x + d, y + top);
         std::copy(column_tops.begin() + d, column_tops.end(), column_tops.begin());
-        if (canvas.full)
-            tops_known = false;
+        if (canvas.full) tops_known = false;
         strip_left = w - d - 1;
         from = drawn_right_edge;
     } else {
@@ -247,8 +235,7 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
 
     const std::int32_t first = start_record(*history, r);
     const bool walked = first >= 0 && r > from;
-    if (walked)
-        draw_steps(canvas, *history, area, scale, first, w - 1, r, from, 0, w, &column_tops);
+    if (walked) draw_steps(canvas, *history, area, scale, first, w - 1, r, from, 0, w, &column_tops);
 
     const std::int32_t new_end = walked ? last_step_of(*history, first) : -1;
     if (!forward)
@@ -262,74 +249,66 @@ void ScrollingHistoryDiagram::paint(Canvas& canvas, const Rect& area) {
 
 void ScrollingHistoryDiagram::on_mouse(Winlet::MouseAction action, std::int32_t x, std::int32_t) {
     switch (action) {
-    case Winlet::MouseAction::press:
-        grab_encounter = drawn_right_edge - rect.w + x;
-        last_x = x;
-        fling_timer.stop();
-        last_delta = 0;
-        break;
-    case Winlet::MouseAction::release:
-        // The pointer's last movement before the release sets the speed of a fling; a move of one
-        // pixel is taken for a hand at rest.
-        if (last_delta > 1) {
-            fling_older = true;
-            fling_speed = last_delta;
-            fling_timer.start(0);
-        } else if (last_delta < -1) {
-            fling_older = false;
-            fling_speed = -last_delta;
-            fling_timer.start(0);
+        case Winlet::MouseAction::press:
+            grab_encounter = drawn_right_edge - rect.w + x;
+            last_x = x;
+            fling_timer.stop();
+            last_delta = 0;
+            break;
+        case Winlet::MouseAction::release:
+            // The pointer's last movement before the release sets the speed of a fling; a move of one
+            // pixel is taken for a hand at rest.
+            if (last_delta > 1) {
+                fling_older = true;
+                fling_speed = last_delta;
+                fling_timer.start(0);
+            } else if (last_delta < -1) {
+                fling_older = false;
+                fling_speed = -last_delta;
+                fling_timer.start(0);
+            }
+            last_delta = x - last_x;
+            last_x = x;
+            break;
+        case Winlet::MouseAction::drag: {
+            follow_live = false;
+            send_follow_changed(*this, false);
+            last_delta = x - last_x;
+            last_x = x;
+            const std::int32_t count = history->applied_count;
+            // The encounter grabbed at the press stays under the pointer.
+            const std::int64_t new_right = std::int64_t(rect.w) + grab_encounter - x;
+            if (new_right < std::int64_t(count) - 1 && std::int64_t(grab_encounter) - x > 0) {
+                right_edge = static_cast<std::int32_t>(new_right);
+                invalidate(true);
+                if (cursor_bar != nullptr) cursor_bar->invalidate(true);
+                if (Winlet::Window* window = root()) window->repaint_now();
+            } else {
+                // Dragged past the newest encounter or the start of the history: follow the live feed
+                // again; the next live update shows the newest encounter.
+                follow_live = true;
+                send_follow_changed(*this, true);
+            }
+            break;
         }
-        last_delta = x - last_x;
-        last_x = x;
-        break;
-    case Winlet::MouseAction::drag: {
-        follow_live = false;
-        send_follow_changed(*this, false);
-        last_delta = x - last_x;
-        last_x = x;
-        const std::int32_t count = history->applied_count;
-        // The encounter grabbed at the press stays under the pointer.
-        const std::int64_t new_right = std::int64_t(rect.w) + grab_encounter - x;
-        if (new_right < std::int64_t(count) - 1 && std::int64_t(grab_encounter) - x > 0) {
-            right_edge = static_cast<std::int32_t>(new_right);
-            invalidate(true);
-            if (cursor_bar != nullptr)
-                cursor_bar->invalidate(true);
-            if (Winlet::Window* window = root())
-                window->repaint_now();
-        } else {
-            // Dragged past the newest encounter or the start of the history: follow the live feed
-            // again; the next live update shows the newest encounter.
-            follow_live = true;
-            send_follow_changed(*this, true);
-        }
-        break;
-    }
-    case Winlet::MouseAction::hover:
-        break;
+        case Winlet::MouseAction::hover:
+            break;
     }
 }
 
 bool ScrollingHistoryDiagram::on_timer(Winlet::TimerEvent* event) {
-    if (event == nullptr || event->timer != &fling_timer)
-        return false;
+    if (event == nullptr || event->timer != &fling_timer) return false;
     const std::int32_t count = history->applied_count;
     const auto step = static_cast<std::int64_t>(fling_speed);
     std::int64_t edge = fling_older ? std::int64_t(right_edge) - step : std::int64_t(right_edge) + step;
-    if (edge > std::int64_t(count) - 1)
-        edge = std::int64_t(count) - 1;
-    if (edge < rect.w)
-        edge = rect.w;
+    if (edge > std::int64_t(count) - 1) edge = std::int64_t(count) - 1;
+    if (edge < rect.w) edge = rect.w;
     right_edge = static_cast<std::int32_t>(edge);
     fling_speed *= 0.992;
-    if (fling_speed < 3.0)
-        fling_timer.stop();
+    if (fling_speed < 3.0) fling_timer.stop();
     invalidate(true);
-    if (cursor_bar != nullptr)
-        cursor_bar->invalidate(true);
-    if (Winlet::Window* window = root())
-        window->repaint_now();
+    if (cursor_bar != nullptr) cursor_bar->invalidate(true);
+    if (Winlet::Window* window = root()) window->repaint_now();
     return true;
 }
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "model/dog_model.h"
-#include "winlet/toolkit/display_system.h"
+#include "tests/support/host_window.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
-#include "tests/support/host_window.h"
 
 namespace view_test {
 
@@ -102,8 +102,8 @@ using view_test::pane_background;
 using view_test::PieceTest;
 using view_test::ViewTest;
 using view_test::window_background;
-using Winlet::testing::DiagramHost;
 using Winlet::testing::box;
+using Winlet::testing::DiagramHost;
 using Winlet::testing::HostWindow;
 using Winlet::testing::text_extent_of;
 namespace pf = Winlet::platform;

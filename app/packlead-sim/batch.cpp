@@ -29,23 +29,26 @@ void append_number(std::string& out, Integer value) {
 // What the workers share with the calling process, at the start of the shared mapping; the result
 // table follows it.
 struct SharedState {
-    std::atomic<std::uint64_t> next_run{0};      // the work queue: index of the next seed to take
+    std::atomic<std::uint64_t> next_run{0};  // the work queue: index of the next seed to take
     std::atomic<std::uint64_t> done_runs{0};
     std::atomic<std::uint64_t> done_encounters{0};
-    std::atomic<int> failed{0};                   // set once by the first worker that fails
-    char message[512] = {};                       // that worker's message
+    std::atomic<int> failed{0};  // set once by the first worker that fails
+    char message[512] = {};      // that worker's message
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the shared counters must work across processes");
 
-constexpr std::size_t table_offset = (sizeof(SharedState) + alignof(RunResult) - 1) / alignof(RunResult) * alignof(RunResult);
+constexpr std::size_t table_offset =
+    (sizeof(SharedState) + alignof(RunResult) - 1) / alignof(RunResult) * alignof(RunResult);
 
 // After the result table, one mark per seed: how many times a worker wrote that seed's slot. Written
 // after the slot, so that a mark of 1 means a whole result; a worker that dies in a run leaves 0.
 using Mark = std::atomic<std::uint8_t>;
 static_assert(Mark::is_always_lock_free, "the marks must work across processes");
 
-std::size_t marks_offset(std::uint64_t runs) { return table_offset + static_cast<std::size_t>(runs) * sizeof(RunResult); }
+std::size_t marks_offset(std::uint64_t runs) {
+    return table_offset + static_cast<std::size_t>(runs) * sizeof(RunResult);
+}
 
 void record_failure(SharedState& shared, const std::string& message) {
     int expected = 0;
@@ -62,11 +65,9 @@ int work(SharedState& shared, RunResult* table, Mark* marks, const BatchSettings
     int code = 0;
     try {
         for (;;) {
-            if (shared.failed.load() != 0)
-                break;
+            if (shared.failed.load() != 0) break;
             const std::uint64_t index = shared.next_run.fetch_add(1);
-            if (index >= settings.runs)
-                break;
+            if (index >= settings.runs) break;
             const auto seed = static_cast<std::uint32_t>(settings.first_seed + index);
             // What a previous run left in the shared encounter state is never read by a new model
             // before its first encounter writes it; it is cleared anyway so that every run starts alike.
@@ -75,8 +76,7 @@ int work(SharedState& shared, RunResult* table, Mark* marks, const BatchSettings
             const std::uint64_t steps = run_to_end(model, settings.run);
             table[index] = result_of(model, seed, steps);
             marks[index].fetch_add(1, std::memory_order_release);
-            if (settings.after_run)
-                settings.after_run(model, seed);
+            if (settings.after_run) settings.after_run(model, seed);
             shared.done_encounters.fetch_add(static_cast<std::uint64_t>(model.encounter_count));
             shared.done_runs.fetch_add(1);
         }
@@ -93,9 +93,7 @@ int work(SharedState& shared, RunResult* table, Mark* marks, const BatchSettings
     return code;
 }
 
-RunResult* table_of(void* mapping) {
-    return reinterpret_cast<RunResult*>(static_cast<char*>(mapping) + table_offset);
-}
+RunResult* table_of(void* mapping) { return reinterpret_cast<RunResult*>(static_cast<char*>(mapping) + table_offset); }
 
 Mark* marks_of(void* mapping, std::uint64_t runs) {
     return reinterpret_cast<Mark*>(static_cast<char*>(mapping) + marks_offset(runs));
@@ -115,12 +113,11 @@ void check_every_seed_came_back(const RunResult* table, const Mark* marks, const
             throw RunFailure{before + "the result of seed " + std::to_string(seed) + " came back " +
                              std::to_string(mark) + " times"};
         if (mark == 1 && table[i].seed != seed)
-            throw RunFailure{before + "the result in the place of seed " + std::to_string(seed) +
-                             " is that of seed " + std::to_string(table[i].seed)};
+            throw RunFailure{before + "the result in the place of seed " + std::to_string(seed) + " is that of seed " +
+                             std::to_string(table[i].seed)};
         if (mark == 0) {
             ++missing;
-            if (!first_missing)
-                first_missing = seed;
+            if (!first_missing) first_missing = seed;
         }
     }
     if (first_missing) {
@@ -129,8 +126,7 @@ void check_every_seed_came_back(const RunResult* table, const Mark* marks, const
         throw RunFailure{before + std::to_string(missing) + " of " + std::to_string(settings.runs) +
                          " runs did not come back, the first of them seed " + std::to_string(*first_missing)};
     }
-    if (!cause.empty())
-        throw RunFailure{cause};
+    if (!cause.empty()) throw RunFailure{cause};
 }
 
 }  // namespace
@@ -165,12 +161,10 @@ std::uint64_t run_to_end(DogModel& model, const RunSettings& settings) {
     std::uint64_t steps = 0;
     while (!settings.encounters || steps < *settings.encounters) {
         // The encounter counter is 32 bits wide; a run never gets near its end in practice.
-        if (model.encounter_count == std::numeric_limits<std::int32_t>::max())
-            break;
+        if (model.encounter_count == std::numeric_limits<std::int32_t>::max()) break;
         const Outcome outcome = model.step();
         ++steps;
-        if (outcome == Outcome::too_few_dogs && !settings.encounters)
-            break;
+        if (outcome == Outcome::too_few_dogs && !settings.encounters) break;
     }
     return steps;
 }
@@ -192,8 +186,7 @@ void append_csv_row(std::string& out, const RunResult& run, std::optional<std::u
     out += ',';
     append_number(out, run.initial);
     out += ',';
-    if (encounter_limit)
-        append_number(out, *encounter_limit);
+    if (encounter_limit) append_number(out, *encounter_limit);
     out += '\n';
 }
 
@@ -216,8 +209,7 @@ BatchStatistics statistics_of(std::vector<std::int32_t>& values, std::uint64_t e
     BatchStatistics s;
     s.runs = values.size();
     s.extinct = extinct;
-    if (values.empty())
-        return s;
+    if (values.empty()) return s;
     const std::uint64_t n = values.size();
     // ceil(p * n) in whole numbers, so that no rounding of p moves a rank.
     const std::uint64_t ranks[4] = {(9 * n + 9) / 10, (3 * n + 3) / 4, (n + 1) / 2, (n + 3) / 4};
@@ -242,8 +234,7 @@ BatchStatistics statistics_of(std::vector<std::int32_t>& values, std::uint64_t e
 }
 
 std::string seeds_text(std::uint64_t first, std::uint64_t last) {
-    if (first == last)
-        return "seed " + std::to_string(first);
+    if (first == last) return "seed " + std::to_string(first);
     return "seeds " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
 }
 
@@ -252,8 +243,8 @@ std::string summary_line(const BatchStatistics& s) {
     append_number(line, s.runs);
     line += " extinct=";
     append_number(line, s.extinct);
-    const std::pair<const char*, std::int32_t> values[] = {
-        {" min=", s.min}, {" q1=", s.q1}, {" median=", s.median}, {" q3=", s.q3}, {" p90=", s.p90}, {" max=", s.max}};
+    const std::pair<const char*, std::int32_t> values[] = {{" min=", s.min}, {" q1=", s.q1},   {" median=", s.median},
+                                                           {" q3=", s.q3},   {" p90=", s.p90}, {" max=", s.max}};
     for (const auto& [name, value] : values) {
         line += name;
         append_number(line, value);
@@ -282,19 +273,16 @@ BatchResults& BatchResults::operator=(BatchResults&& other) noexcept {
 }
 
 BatchResults::~BatchResults() {
-    if (mapping_ != nullptr)
-        System::unmap_shared(mapping_, bytes_);
+    if (mapping_ != nullptr) System::unmap_shared(mapping_, bytes_);
 }
 
 std::uint64_t result_bytes(std::uint64_t runs) { return table_offset + runs * (sizeof(RunResult) + sizeof(Mark)); }
 
 BatchResults run_batch(const BatchSettings& settings) {
     const std::uint64_t bytes = result_bytes(settings.runs);
-    if (bytes > std::numeric_limits<std::size_t>::max() / 2)
-        throw std::bad_alloc();
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
     void* mapping = System::map_shared(bytes);
-    if (mapping == nullptr)
-        throw std::bad_alloc();
+    if (mapping == nullptr) throw std::bad_alloc();
     RunResult* table = table_of(mapping);
     Mark* marks = marks_of(mapping, settings.runs);
     BatchResults results(mapping, bytes, table, settings.runs);
@@ -304,7 +292,9 @@ BatchResults run_batch(const BatchSettings& settings) {
         static_cast<unsigned>(std::clamp<std::uint64_t>(settings.jobs, 1, std::max<std::uint64_t>(settings.runs, 1)));
     // Buffered output must not be written twice, once by a copy in a worker.
     std::fflush(nullptr);
-    const auto report = [&settings, shared] { settings.progress(shared->done_runs.load(), shared->done_encounters.load()); };
+    const auto report = [&settings, shared] {
+        settings.progress(shared->done_runs.load(), shared->done_encounters.load());
+    };
     const auto work_left = [shared, &settings] {
         return shared->failed.load() == 0 && shared->next_run.load() < settings.runs;
     };
@@ -312,22 +302,18 @@ BatchResults run_batch(const BatchSettings& settings) {
         mapping, bytes, jobs, [shared, table, marks, &settings] { return work(*shared, table, marks, settings); },
         [shared](const std::string& error) { record_failure(*shared, error); },
         settings.progress ? std::max(settings.progress_interval_ms, 1) : 0, report, work_left);
-    if (System::stop_signal() != 0)
-        throw Stopped{System::stop_signal()};
+    if (System::stop_signal() != 0) throw Stopped{System::stop_signal()};
 
     std::string ended;
     for (const System::WorkerEnd& end : ends) {
-        if (end.stopped || !ended.empty())
-            continue;
+        if (end.stopped || !ended.empty()) continue;
         if (!end.abnormal.empty())
             ended = "a worker was " + end.abnormal;
         else if (end.exit_code != 0 && shared->failed.load() == 0)
             ended = "a worker failed with exit code " + std::to_string(end.exit_code);
     }
-    if (settings.progress)
-        report();
-    if (shared->failed.load() != 0)
-        throw RunFailure{shared->message};
+    if (settings.progress) report();
+    if (shared->failed.load() != 0) throw RunFailure{shared->message};
     check_every_seed_came_back(table, marks, settings, ended);
     return results;
 }
@@ -337,8 +323,7 @@ bool is_batch_worker() { return System::started_as_worker(); }
 void work_in_batch(const BatchSettings& settings) {
     const std::uint64_t bytes = result_bytes(settings.runs);
     void* block = bytes <= std::numeric_limits<std::size_t>::max() / 2 ? System::worker_block(bytes) : nullptr;
-    if (block == nullptr)
-        std::_Exit(1);
+    if (block == nullptr) std::_Exit(1);
     // The starting process made the shared state in the block; this process only uses it.
     auto* shared = std::launder(static_cast<SharedState*>(block));
     // Like a worker made by fork, this one leaves without running exit handlers.

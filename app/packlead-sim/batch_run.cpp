@@ -4,13 +4,13 @@
 
 #include "app/packlead-sim/batch_run.h"
 
-#include "model/dog_model.h"
 #include "app/packlead-sim/batch.h"
 #include "app/packlead-sim/errors.h"
 #include "app/packlead-sim/merge.h"
 #include "app/packlead-sim/output.h"
 #include "app/packlead-sim/progress.h"
 #include "app/packlead-sim/runs_picture.h"
+#include "model/dog_model.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,18 +39,15 @@ std::string picture_name(const std::string& pattern, std::uint32_t seed) {
 // the work, so that a bad path is an argument error at once.
 struct RunsCsv {
     RunsCsv(const Options& options, Output& standard_output) {
-        if (options.runs_csv_path && *options.runs_csv_path != "-")
-            file.emplace("--runs-csv", *options.runs_csv_path);
+        if (options.runs_csv_path && *options.runs_csv_path != "-") file.emplace("--runs-csv", *options.runs_csv_path);
         out = options.runs_csv_path ? (file ? &file->out() : &standard_output) : nullptr;
     }
     // Writes the rows through `write_rows`; commit() completes the file.
     void write(const std::function<void(Output&)>& write_rows) {
-        if (out != nullptr)
-            write_rows(*out);
+        if (out != nullptr) write_rows(*out);
     }
     void commit() {
-        if (file)
-            file->commit();
+        if (file) file->commit();
     }
     std::optional<OutputFile> file;
     Output* out = nullptr;
@@ -102,8 +99,7 @@ int batch_run(const Options& options, PictureWriter write_picture, SurvivalWrite
     }
     // A worker started as a new run of this program (Windows) has the settings now and does its share;
     // the files and checks below belong to the run that started it.
-    if (Sim::is_batch_worker())
-        Sim::work_in_batch(settings);
+    if (Sim::is_batch_worker()) Sim::work_in_batch(settings);
     const std::uint64_t at_once = std::min<std::uint64_t>(settings.jobs, settings.runs);
 
     // The result table, the sorted encounters and the memory of the runs going on at once must fit.
@@ -121,10 +117,8 @@ int batch_run(const Options& options, PictureWriter write_picture, SurvivalWrite
 
     Output standard_output(stdout, "standard output", false);
     RunsCsv csv(options, standard_output);
-    if (options.picture_path)
-        check_writable("--history-png", picture_name(*options.picture_path, settings.first_seed));
-    if (options.runs_picture_path)
-        check_writable("--runs-png", *options.runs_picture_path);
+    if (options.picture_path) check_writable("--history-png", picture_name(*options.picture_path, settings.first_seed));
+    if (options.runs_picture_path) check_writable("--runs-png", *options.runs_picture_path);
 
     BatchProgress progress(settings.runs);
     if (progress.enabled())
@@ -159,7 +153,8 @@ int batch_run(const Options& options, PictureWriter write_picture, SurvivalWrite
         out.text(rows);
     });
     Sim::RunEncounters values = Sim::encounters_of(results->runs());
-    return finish(options, write_survival, csv, standard_output, values.encounters, values.extinct, settings.first_seed);
+    return finish(options, write_survival, csv, standard_output, values.encounters, values.extinct,
+                  settings.first_seed);
 }
 
 int merge_run(const Options& options, SurvivalWriter write_survival) {
@@ -167,8 +162,7 @@ int merge_run(const Options& options, SurvivalWriter write_survival) {
     // Every shard is checked before anything is written: a refused merge writes nothing.
     MergedBatch batch = read_shards(options.shards, options.seed, options.runs);
     RunsCsv csv(options, standard_output);
-    if (options.runs_picture_path)
-        check_writable("--runs-png", *options.runs_picture_path);
+    if (options.runs_picture_path) check_writable("--runs-png", *options.runs_picture_path);
     csv.write([&](Output& out) { write_joined_csv(batch, out); });
     return finish(options, write_survival, csv, standard_output, batch.encounters, batch.extinct, batch.first_seed);
 }

@@ -36,8 +36,7 @@ struct CompressedBand {
         };
         const Rect scale_area = cell(area.x, area.y, scale_width, area.h);
         scale.rect = scale_area;
-        if (scale_area.w > 0 && scale_area.h > 0)
-            scale.paint(canvas, scale_area);
+        if (scale_area.w > 0 && scale_area.h > 0) scale.paint(canvas, scale_area);
         view.paint_child(canvas, cell(area.x + scale_width, area.y, area.w - scale_width, area.h), nullptr);
     }
 

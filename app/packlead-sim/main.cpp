@@ -6,8 +6,6 @@
 // main() parses the command line and reports the errors; the single run and the batch are in
 // single_run.cpp and batch_run.cpp. Compiled into each of the two programs (see picture_program.cpp).
 
-#include "command_line/command_line.h"
-#include "command_line/system.h"
 #include "app/packlead-sim/batch.h"
 #include "app/packlead-sim/batch_run.h"
 #include "app/packlead-sim/errors.h"
@@ -15,6 +13,8 @@
 #include "app/packlead-sim/picture_program.h"
 #include "app/packlead-sim/single_run.h"
 #include "app/packlead-sim/system.h"
+#include "command_line/command_line.h"
+#include "command_line/system.h"
 
 #include <cstdio>
 #include <new>
@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
     Sim::Options options;
     const CommandLine::Parser parser = Sim::command_line(options);
     const CommandLine::Outcome outcome = parser.parse(arguments.argc(), arguments.argv());
-    if (outcome.action != CommandLine::Action::run)
-        return parser.conclude(outcome);
+    if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
     options.shards = outcome.operands;
     try {
         Sim::check_combination(options);
@@ -48,10 +47,8 @@ int main(int argc, char** argv) {
         if (options.picture_path || options.runs_picture_path)
             return Sim::hand_over_to_picture_program(argv, options.picture_path ? "--history-png" : "--runs-png");
 #endif
-        if (options.merge)
-            return Sim::merge_run(options, Sim::write_survival_picture);
-        if (options.runs)
-            return Sim::batch_run(options, Sim::write_picture, Sim::write_survival_picture);
+        if (options.merge) return Sim::merge_run(options, Sim::write_survival_picture);
+        if (options.runs) return Sim::batch_run(options, Sim::write_picture, Sim::write_survival_picture);
         return Sim::single_run(options, Sim::write_picture);
     } catch (const Sim::ArgumentError& error) {
         report(error.message);
@@ -64,7 +61,10 @@ int main(int argc, char** argv) {
         return Sim::exit_failure;
     } catch (const Sim::Stopped& stop) {
         // The files that were not complete are gone; the conventional code of a stop by a signal.
-        report(std::string("stopped by ") + (stop.signal == 2 ? "SIGINT" : stop.signal == 15 ? "SIGTERM" : "a signal") +
+        report(std::string("stopped by ") +
+               (stop.signal == 2    ? "SIGINT"
+                : stop.signal == 15 ? "SIGTERM"
+                                    : "a signal") +
                " before the end; no output file was completed");
         return 128 + stop.signal;
     } catch (const std::bad_alloc&) {

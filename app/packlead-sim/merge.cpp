@@ -53,12 +53,10 @@ bool take_number(const char*& p, const char* end, char end_mark, std::uint64_t m
     std::uint64_t v = 0;
     while (p < end && *p >= '0' && *p <= '9') {
         v = v * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (v > max || p - start >= 20)
-            return false;
+        if (v > max || p - start >= 20) return false;
         ++p;
     }
-    if (p == start || p == end || *p != end_mark)
-        return false;
+    if (p == start || p == end || *p != end_mark) return false;
     ++p;
     value = static_cast<Number>(v);
     return true;
@@ -101,12 +99,10 @@ bool parse_row(const char* p, const char* end, Row& row) {
         return true;
     }
     // The limit is the last field: digits up to the end of the row.
-    if (end - p > 19)
-        return false;
+    if (end - p > 19) return false;
     std::uint64_t limit = 0;
     for (; p < end; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
+        if (*p < '0' || *p > '9') return false;
         limit = limit * 10 + static_cast<std::uint64_t>(*p - '0');
     }
     row.limit = limit;
@@ -119,8 +115,7 @@ struct ReadFile {
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
     ~ReadFile() {
-        if (file != nullptr)
-            std::fclose(file);
+        if (file != nullptr) std::fclose(file);
     }
     std::FILE* file;
 };
@@ -130,8 +125,7 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
     // The first shard read gives the settings that every row must have; the ones after name it.
     const Shard* settings_shard = batch.shards.empty() ? nullptr : &batch.shards.front();
     ReadFile in(path);
-    if (in.file == nullptr)
-        throw OpenError{"--merge: cannot open " + in_quotes(path) + ": " + std::strerror(errno)};
+    if (in.file == nullptr) throw OpenError{"--merge: cannot open " + in_quotes(path) + ": " + std::strerror(errno)};
     Shard shard;
     shard.path = path;
 
@@ -163,8 +157,7 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
             return;
         }
         Row row;
-        if (!parse_row(p, end, row))
-            fail_row("not a row of a runs CSV file");
+        if (!parse_row(p, end, row)) fail_row("not a row of a runs CSV file");
         if (rows == 0) {
             shard.first_seed = row.seed;
             if (settings_shard == nullptr) {
@@ -173,10 +166,8 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
             }
         } else if (row.seed != next_seed) {
             const std::uint64_t previous = next_seed - 1;
-            if (row.seed == previous)
-                fail_row("seed " + std::to_string(row.seed) + " again");
-            if (row.seed < previous)
-                fail_row("seed " + std::to_string(row.seed) + " out of order");
+            if (row.seed == previous) fail_row("seed " + std::to_string(row.seed) + " again");
+            if (row.seed < previous) fail_row("seed " + std::to_string(row.seed) + " out of order");
             fail_row(seeds_text(next_seed, row.seed - 1) + " missing before seed " + std::to_string(row.seed));
         }
         if (row.initial != batch.initial || row.limit != batch.encounter_limit) {
@@ -185,7 +176,8 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
             if (settings_shard != nullptr)
                 refuse(in_quotes(path) + " (from seed " + std::to_string(row.seed) + ") was run with " + theirs + ", " +
                        shard_text(*settings_shard) + " with " + ours);
-            fail_row("seed " + std::to_string(row.seed) + " was run with " + theirs + ", the seeds before it with " + ours);
+            fail_row("seed " + std::to_string(row.seed) + " was run with " + theirs + ", the seeds before it with " +
+                     ours);
         }
         batch.encounters.push_back(row.encounters);
         batch.extinct += row.extinct ? 1 : 0;
@@ -213,17 +205,14 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
             take_row(carry.data(), carry.data() + carry.size());
             carry.clear();
             p = newline + 1;
-            if (line == 1)
-                shard.rows_offset = offset + static_cast<std::uint64_t>(p - block.data());
+            if (line == 1) shard.rows_offset = offset + static_cast<std::uint64_t>(p - block.data());
         }
         for (;;) {
             const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (newline == nullptr)
-                break;
+            if (newline == nullptr) break;
             take_row(p, newline);
             p = newline + 1;
-            if (line == 1)
-                shard.rows_offset = offset + static_cast<std::uint64_t>(p - block.data());
+            if (line == 1) shard.rows_offset = offset + static_cast<std::uint64_t>(p - block.data());
         }
         carry.assign(p, end);
         offset += got;
@@ -235,10 +224,8 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
                (rows > 0 ? " (after " + seeds_text(next_seed - 1, next_seed - 1) + ")" : std::string()) +
                " has no line end");
     }
-    if (!header_done)
-        refuse(in_quotes(path) + " is empty");
-    if (rows == 0)
-        refuse(in_quotes(path) + " holds no runs");
+    if (!header_done) refuse(in_quotes(path) + " is empty");
+    if (rows == 0) refuse(in_quotes(path) + " holds no runs");
     shard.last_seed = static_cast<std::uint32_t>(next_seed - 1);
     return shard;
 }
@@ -247,8 +234,7 @@ Shard read_shard(const std::string& path, MergedBatch& batch, std::vector<char>&
 
 MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std::uint32_t> first_seed,
                         std::optional<std::uint64_t> runs) {
-    if (paths.empty())
-        refuse("needs the shards' runs CSV files");
+    if (paths.empty()) refuse("needs the shards' runs CSV files");
     // The same file named twice, under any names.
     std::map<std::string, std::string> seen;
     for (const std::string& path : paths) {
@@ -256,8 +242,7 @@ MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std
         const fs::path canonical = fs::weakly_canonical(path_of(path), error);
         const std::string key = error ? path : name_of(canonical);
         const auto [at, fresh] = seen.emplace(key, path);
-        if (!fresh)
-            refuse(in_quotes(at->second) + " and " + in_quotes(path) + " are the same file");
+        if (!fresh) refuse(in_quotes(at->second) + " and " + in_quotes(path) + " are the same file");
     }
 
     MergedBatch batch;
@@ -267,11 +252,11 @@ MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std
     for (const std::string& path : paths) {
         std::error_code error;
         const std::uintmax_t size = fs::file_size(path_of(path), error);
-        if (!error)
-            bytes += size;
+        if (!error) bytes += size;
     }
     try {
-        batch.encounters.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes / shortest_row + 1, std::uint64_t(1) << 32)));
+        batch.encounters.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes / shortest_row + 1, std::uint64_t(1) << 32)));
     } catch (const std::bad_alloc&) {
         // The vector grows as the rows come instead.
     }
@@ -289,8 +274,9 @@ MergedBatch read_shards(const std::vector<std::string>& paths, std::optional<std
             refuse(shard_text(shard) + " and " + shard_text(before) + " overlap at " +
                    seeds_text(shard.first_seed, std::min(before.last_seed, shard.last_seed)));
         if (std::uint64_t(shard.first_seed) > std::uint64_t(before.last_seed) + 1)
-            refuse(seeds_text(std::uint64_t(before.last_seed) + 1, shard.first_seed - 1) + " missing: no shard has them, " +
-                   shard_text(before) + " ends before and " + shard_text(shard) + " starts after");
+            refuse(seeds_text(std::uint64_t(before.last_seed) + 1, shard.first_seed - 1) +
+                   " missing: no shard has them, " + shard_text(before) + " ends before and " + shard_text(shard) +
+                   " starts after");
     }
     batch.first_seed = batch.shards.front().first_seed;
     const std::uint64_t last = batch.shards.back().last_seed;
@@ -326,7 +312,8 @@ void write_joined_csv(const MergedBatch& batch, Output& out) {
             const std::size_t got = std::fread(block.data(), 1, block.size(), in.file);
             if (got == 0) {
                 if (std::ferror(in.file))
-                    throw WriteError{"--merge: cannot read " + in_quotes(shard.path) + " again: " + std::strerror(errno)};
+                    throw WriteError{"--merge: cannot read " + in_quotes(shard.path) +
+                                     " again: " + std::strerror(errno)};
                 break;
             }
             const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(skip, got));

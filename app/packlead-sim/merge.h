@@ -22,11 +22,11 @@ struct Shard {
 
 // The batch that the shards make up together.
 struct MergedBatch {
-    std::vector<Shard> shards;            // in seed order
-    std::vector<std::int32_t> encounters; // of every run, in no particular order
+    std::vector<Shard> shards;             // in seed order
+    std::vector<std::int32_t> encounters;  // of every run, in no particular order
     std::uint64_t extinct = 0;
     std::uint32_t first_seed = 0;
-    std::int32_t initial = 0;                    // the runs' initial population
+    std::int32_t initial = 0;                      // the runs' initial population
     std::optional<std::uint64_t> encounter_limit;  // the runs' --encounters, when they had one
 };
 

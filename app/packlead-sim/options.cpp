@@ -31,8 +31,7 @@ void parse_size(std::string_view text, Options& options) {
         cut = text.find("\u00d7");
         sign = 2;
     }
-    if (cut == std::string_view::npos)
-        bad_argument(not_a_size);
+    if (cut == std::string_view::npos) bad_argument(not_a_size);
     const std::string_view sides[2] = {text.substr(0, cut), text.substr(cut + sign)};
     std::int32_t pixels[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
@@ -42,8 +41,8 @@ void parse_size(std::string_view text, Options& options) {
         std::uint64_t number = 0;
         const auto ec = std::from_chars(digits.data(), digits.data() + digits.size(), number).ec;
         if (ec != std::errc() || number < 1 || number > static_cast<std::uint64_t>(Sim::picture_max_side))
-            bad_argument("--size: " + CommandLine::quoted(text) + " is out of range (1 to " + std::to_string(Sim::picture_max_side) +
-                         " pixels each way)");
+            bad_argument("--size: " + CommandLine::quoted(text) + " is out of range (1 to " +
+                         std::to_string(Sim::picture_max_side) + " pixels each way)");
         pixels[i] = static_cast<std::int32_t>(number);
     }
     options.picture_width = pixels[0];
@@ -67,29 +66,26 @@ void check_combination(const Options& options) {
         bad_argument("unexpected argument " + CommandLine::quoted(options.shards.front()) +
                      " (shard files are for --merge)");
     if (options.merge) {
-        if (options.shards.empty())
-            bad_argument("--merge: needs the shards' runs CSV files");
+        if (options.shards.empty()) bad_argument("--merge: needs the shards' runs CSV files");
         if (options.seed && !options.runs)
             bad_argument("--seed: with --merge only together with --runs, the range the shards must hold");
         const std::pair<bool, const char*> single[] = {
-            {options.population.has_value(), "--population"}, {options.encounters.has_value(), "--encounters"},
-            {options.trace_path.has_value(), "--trace"},      {options.history_path.has_value(), "--history"},
+            {options.population.has_value(), "--population"},    {options.encounters.has_value(), "--encounters"},
+            {options.trace_path.has_value(), "--trace"},         {options.history_path.has_value(), "--history"},
             {options.picture_path.has_value(), "--history-png"}, {options.jobs.has_value(), "--jobs"}};
         for (const auto& [given, name] : single)
             if (given)
-                bad_argument(std::string(name) + ": not with --merge, which joins runs that are done (their settings are in the shards)");
+                bad_argument(std::string(name) +
+                             ": not with --merge, which joins runs that are done (their settings are in the shards)");
     }
     if (options.runs) {
-        if (!options.seed)
-            bad_argument("--runs: needs --seed, the first seed of the range");
+        if (!options.seed) bad_argument("--runs: needs --seed, the first seed of the range");
         const std::uint64_t last = std::uint64_t(*options.seed) + *options.runs - 1;
         if (last > std::numeric_limits<std::uint32_t>::max())
             bad_argument("--runs: the seeds " + std::to_string(*options.seed) + " to " + std::to_string(last) +
                          " go past 4294967295");
-        if (options.trace_path)
-            bad_argument("--trace: is for a single run, not with --runs");
-        if (options.history_path)
-            bad_argument("--history: is for a single run, not with --runs");
+        if (options.trace_path) bad_argument("--trace: is for a single run, not with --runs");
+        if (options.history_path) bad_argument("--history: is for a single run, not with --runs");
         if (options.picture_path) {
             const std::size_t marks = occurrences(*options.picture_path, "%u");
             if (marks != 1)
@@ -97,16 +93,13 @@ void check_combination(const Options& options) {
                              CommandLine::quoted(*options.picture_path) + " has " + std::to_string(marks));
         }
     } else if (!options.merge) {
-        if (options.jobs)
-            bad_argument("--jobs: only with --runs");
-        if (options.runs_csv_path)
-            bad_argument("--runs-csv: only with --runs or --merge");
+        if (options.jobs) bad_argument("--jobs: only with --runs");
+        if (options.runs_csv_path) bad_argument("--runs-csv: only with --runs or --merge");
     }
     if (options.picture_path && *options.picture_path == "-")
         bad_argument("--history-png: a picture goes to a file, not to standard output ('-')");
     if (options.runs_picture_path) {
-        if (!options.runs && !options.merge)
-            bad_argument("--runs-png: only with --runs or --merge");
+        if (!options.runs && !options.merge) bad_argument("--runs-png: only with --runs or --merge");
         if (*options.runs_picture_path == "-")
             bad_argument("--runs-png: a picture goes to a file, not to standard output ('-')");
     }
@@ -133,69 +126,68 @@ CommandLine::Parser command_line(Options& o) {
         "the value at the rank ceil(p * N) of the N sorted values):\n"
         "  runs=N extinct=E min=.. q1=.. median=.. q3=.. p90=.. max=.. mean=..\n";
     return CommandLine::Parser(
-        program,
-        {
-            {"seed", 0, "N",
-             "seed of the random engine, 0 to 4294967295 (default:\n"
-             "from the system's random device; the summary shows\n"
-             "the value used)",
-             [&o](const Value& v) { o.seed = static_cast<std::uint32_t>(v.number(0, max_seed)); }},
-            {"population", 0, "N",
-             "initial population: the model is reset to N dogs\n"
-             "before the run (default: the model's own 39 dogs)",
-             [&o](const Value& v) {
-                 o.population = static_cast<std::int32_t>(v.number(0, max_count, "a population is 0 or more"));
-             }},
-            {"encounters", 0, "N",
-             "call step() exactly N times (default: run until\n"
-             "fewer than 2 dogs are left)",
-             [&o](const Value& v) { o.encounters = v.number(0, max_count); }},
-            {"trace", 0, "FILE", "write one CSV row per step to FILE ('-' for\nstandard output)",
-             [&o](const Value& v) { o.trace_path = v.file(); }},
-            {"history", 0, "FILE",
-             "write the population history as CSV to FILE at the\n"
-             "end ('-' for standard output)",
-             [&o](const Value& v) { o.history_path = v.file(); }},
-            {"history-png", 0, "FILE",
-             "draw the run's history into a PNG file as the history\n"
-             "window's compressed view shows it, with its scale\n"
-             "column; with --runs FILE is a pattern with one %u,\n"
-             "which becomes each run's seed",
-             [&o](const Value& v) { o.picture_path = v.file(); }},
-            {"size", 0, "WxH",
-             "the size of the pictures in all, 1 to 8192 pixels\n"
-             "each way (default: 1000x300 for --history-png,\n"
-             "800x500 for --runs-png)",
-             [&o](const Value& v) { parse_size(v.text, o); }},
-            {"runs", 0, "N",
-             "run the seeds S to S+N-1 (S from --seed, required),\n"
-             "each in a model of its own; --population and\n"
-             "--encounters apply to each run",
-             [&o](const Value& v) { o.runs = v.number(1, max_runs, "a batch has 1 run or more"); }},
-            {"jobs", 0, "T",
-             "with --runs: run on T processes, 1 to 1024 (default:\n"
-             "the number of cores)",
-             [&o](const Value& v) { o.jobs = static_cast<unsigned>(v.number(1, max_jobs, "1 or more")); }},
-            {"runs-csv", 0, "FILE",
-             "with --runs or --merge: one CSV row per run in seed\n"
-             "order ('-' for standard output):\n"
-             "seed,steps,encounters,extinct,min,max,mean,records,\n"
-             "initial,encounter_limit (the last two: the runs'\n"
-             "settings; the limit is empty without --encounters)",
-             [&o](const Value& v) { o.runs_csv_path = v.file(); }},
-            {"runs-png", 0, "FILE",
-             "with --runs or --merge: draw the batch's survival\n"
-             "curve into a PNG file: the fraction of runs still\n"
-             "alive against encounters (log axis), with the\n"
-             "quartiles and p90 marked",
-             [&o](const Value& v) { o.runs_picture_path = v.file(); }},
-            {"merge", 0, "",
-             "join the shards SHARD.csv... (runs CSV files of one\n"
-             "batch, in any order) and print the batch's summary\n"
-             "line; with --seed and --runs the shards must hold\n"
-             "exactly that range; --runs-csv writes the joined rows",
-             [&o](const Value&) { o.merge = true; }},
-        });
+        program, {
+                     {"seed", 0, "N",
+                      "seed of the random engine, 0 to 4294967295 (default:\n"
+                      "from the system's random device; the summary shows\n"
+                      "the value used)",
+                      [&o](const Value& v) { o.seed = static_cast<std::uint32_t>(v.number(0, max_seed)); }},
+                     {"population", 0, "N",
+                      "initial population: the model is reset to N dogs\n"
+                      "before the run (default: the model's own 39 dogs)",
+                      [&o](const Value& v) {
+                          o.population = static_cast<std::int32_t>(v.number(0, max_count, "a population is 0 or more"));
+                      }},
+                     {"encounters", 0, "N",
+                      "call step() exactly N times (default: run until\n"
+                      "fewer than 2 dogs are left)",
+                      [&o](const Value& v) { o.encounters = v.number(0, max_count); }},
+                     {"trace", 0, "FILE", "write one CSV row per step to FILE ('-' for\nstandard output)",
+                      [&o](const Value& v) { o.trace_path = v.file(); }},
+                     {"history", 0, "FILE",
+                      "write the population history as CSV to FILE at the\n"
+                      "end ('-' for standard output)",
+                      [&o](const Value& v) { o.history_path = v.file(); }},
+                     {"history-png", 0, "FILE",
+                      "draw the run's history into a PNG file as the history\n"
+                      "window's compressed view shows it, with its scale\n"
+                      "column; with --runs FILE is a pattern with one %u,\n"
+                      "which becomes each run's seed",
+                      [&o](const Value& v) { o.picture_path = v.file(); }},
+                     {"size", 0, "WxH",
+                      "the size of the pictures in all, 1 to 8192 pixels\n"
+                      "each way (default: 1000x300 for --history-png,\n"
+                      "800x500 for --runs-png)",
+                      [&o](const Value& v) { parse_size(v.text, o); }},
+                     {"runs", 0, "N",
+                      "run the seeds S to S+N-1 (S from --seed, required),\n"
+                      "each in a model of its own; --population and\n"
+                      "--encounters apply to each run",
+                      [&o](const Value& v) { o.runs = v.number(1, max_runs, "a batch has 1 run or more"); }},
+                     {"jobs", 0, "T",
+                      "with --runs: run on T processes, 1 to 1024 (default:\n"
+                      "the number of cores)",
+                      [&o](const Value& v) { o.jobs = static_cast<unsigned>(v.number(1, max_jobs, "1 or more")); }},
+                     {"runs-csv", 0, "FILE",
+                      "with --runs or --merge: one CSV row per run in seed\n"
+                      "order ('-' for standard output):\n"
+                      "seed,steps,encounters,extinct,min,max,mean,records,\n"
+                      "initial,encounter_limit (the last two: the runs'\n"
+                      "settings; the limit is empty without --encounters)",
+                      [&o](const Value& v) { o.runs_csv_path = v.file(); }},
+                     {"runs-png", 0, "FILE",
+                      "with --runs or --merge: draw the batch's survival\n"
+                      "curve into a PNG file: the fraction of runs still\n"
+                      "alive against encounters (log axis), with the\n"
+                      "quartiles and p90 marked",
+                      [&o](const Value& v) { o.runs_picture_path = v.file(); }},
+                     {"merge", 0, "",
+                      "join the shards SHARD.csv... (runs CSV files of one\n"
+                      "batch, in any order) and print the batch's summary\n"
+                      "line; with --seed and --runs the shards must hold\n"
+                      "exactly that range; --runs-csv writes the joined rows",
+                      [&o](const Value&) { o.merge = true; }},
+                 });
 }
 
 }  // namespace Packlead::Sim

@@ -23,13 +23,11 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
-        if (owned_ && file_ != nullptr)
-            std::fclose(file_);
+        if (owned_ && file_ != nullptr) std::fclose(file_);
     }
 
     void text(std::string_view s) {
-        if (s.size() > room())
-            flush_buffer();
+        if (s.size() > room()) flush_buffer();
         if (s.size() > sizeof buffer_) {
             write_out(s.data(), s.size());
             return;
@@ -38,14 +36,12 @@ public:
         used_ += s.size();
     }
     void ch(char c) {
-        if (room() < 1)
-            flush_buffer();
+        if (room() < 1) flush_buffer();
         buffer_[used_++] = c;
     }
     template <class Integer>
     void number(Integer value) {
-        if (room() < 24)
-            flush_buffer();
+        if (room() < 24) flush_buffer();
         used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
     }
 
@@ -53,15 +49,12 @@ public:
     // system refused.
     bool finish() {
         flush_buffer();
-        if (std::fflush(file_) != 0)
-            fail();
+        if (std::fflush(file_) != 0) fail();
         if (owned_) {
-            if (std::fclose(file_) != 0)
-                fail();
+            if (std::fclose(file_) != 0) fail();
             file_ = nullptr;
         }
-        if (failed_)
-            errno = error_;
+        if (failed_) errno = error_;
         return !failed_;
     }
     const std::string& name() const { return name_; }
@@ -73,12 +66,10 @@ private:
         used_ = 0;
     }
     void write_out(const char* data, std::size_t size) {
-        if (size != 0 && !failed_ && std::fwrite(data, 1, size, file_) != size)
-            fail();
+        if (size != 0 && !failed_ && std::fwrite(data, 1, size, file_) != size) fail();
     }
     void fail() {
-        if (!failed_)
-            error_ = errno != 0 ? errno : EIO;
+        if (!failed_) error_ = errno != 0 ? errno : EIO;
         failed_ = true;
     }
 

@@ -10,8 +10,7 @@ namespace Packlead::Sim {
 namespace pf = Winlet::platform;
 
 PictureBitmap::PictureBitmap(std::int32_t width, std::int32_t height) {
-    if (!pf::current_backend())
-        pf::headless::install();
+    if (!pf::current_backend()) pf::headless::install();
     screen_ = pf::get_dc(nullptr);
     memory_ = pf::create_compatible_dc(screen_);
     image_ = pf::create_compatible_bitmap(screen_, width, height);

@@ -23,7 +23,8 @@ bool write_picture(const Packlead::HistoryLog& history, std::int32_t width, std:
 }
 
 bool write_survival_picture(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,
-                            std::uint32_t first_seed, std::int32_t width, std::int32_t height, const std::string& path) {
+                            std::uint32_t first_seed, std::int32_t width, std::int32_t height,
+                            const std::string& path) {
     return Sim::write_survival_png(encounters, statistics, first_seed, width, height, path);
 }
 #else

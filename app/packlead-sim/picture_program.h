@@ -2,8 +2,8 @@
 // by handing the call over to that program. Compiled into each of the two programs.
 #pragma once
 
-#include "model/dog_model.h"
 #include "app/packlead-sim/batch.h"
+#include "model/dog_model.h"
 
 #include <cstdint>
 #include <span>
@@ -20,7 +20,8 @@ using PictureWriter = bool (*)(const Packlead::HistoryLog& history, std::int32_t
 // statistics; the seeds from first_seed on) as a width x height picture into the file `path`; false,
 // with errno telling why, when it cannot be written.
 using SurvivalWriter = bool (*)(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,
-                                std::uint32_t first_seed, std::int32_t width, std::int32_t height, const std::string& path);
+                                std::uint32_t first_seed, std::int32_t width, std::int32_t height,
+                                const std::string& path);
 
 // This program's PictureWriter and SurvivalWriter.
 bool write_survival_picture(std::span<const std::int32_t> encounters, const BatchStatistics& statistics,

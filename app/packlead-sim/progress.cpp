@@ -28,8 +28,7 @@ Progress::Progress() : start_(Clock::now()), next_(start_ + std::chrono::seconds
 
 void Progress::show(const DogModel& model) {
     const auto now = Clock::now();
-    if (now < next_)
-        return;
+    if (now < next_) return;
     next_ = now + std::chrono::milliseconds(250);
     std::fprintf(stderr, "\rpacklead-sim: %d encounters, population %d\033[K", model.encounter_count,
                  model.current_population);
@@ -39,8 +38,7 @@ void Progress::show(const DogModel& model) {
 BatchProgress::BatchProgress(std::uint64_t runs) : runs_(runs), start_(Clock::now() + std::chrono::seconds(1)) {}
 
 void BatchProgress::update(std::uint64_t done, std::uint64_t encounters) {
-    if (!enabled_ || Clock::now() < start_)
-        return;
+    if (!enabled_ || Clock::now() < start_) return;
     std::fprintf(stderr, "\rpacklead-sim: %llu of %llu runs done, %llu encounters\033[K",
                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(runs_),
                  static_cast<unsigned long long>(encounters));

@@ -36,8 +36,7 @@ public:
 
     // Called after every step; looks at the clock only every 1024 steps.
     void update(const DogModel& model, std::uint64_t steps) {
-        if (!enabled_ || (steps & 0x3ff) != 0)
-            return;
+        if (!enabled_ || (steps & 0x3ff) != 0) return;
         show(model);
     }
 

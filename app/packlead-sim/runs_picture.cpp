@@ -26,10 +26,8 @@ namespace {
 // A whole number as it is up to 9999, else to three significant digits with k, M or G: 12.3k,
 // 646k, 1.54M.
 std::wstring compact(std::int64_t value) {
-    if (value < 0)
-        return L"-" + compact(-value);
-    if (value < 10000)
-        return std::to_wstring(value);
+    if (value < 0) return L"-" + compact(-value);
+    if (value < 10000) return std::to_wstring(value);
     constexpr std::pair<double, const wchar_t*> units[] = {{1e3, L"k"}, {1e6, L"M"}, {1e9, L"G"}, {1e12, L"T"}};
     for (const auto& [unit, suffix] : units) {
         const double scaled = static_cast<double>(value) / unit;
@@ -37,16 +35,14 @@ std::wstring compact(std::int64_t value) {
         // keeps (9.996 becomes 10.0, not 10.00).
         const double step = scaled < 10 ? 0.01 : scaled < 100 ? 0.1 : 1;
         const double rounded = std::round(scaled / step) * step;
-        if (rounded >= 1000 && unit < 1e12)
-            continue;
+        if (rounded >= 1000 && unit < 1e12) continue;
         wchar_t text[32];
         std::swprintf(text, 32, L"%.*f", rounded < 10 ? 2 : rounded < 100 ? 1 : 0, rounded);
         std::wstring digits = text;
         if (digits.find(L'.') != std::wstring::npos) {
             while (digits.back() == L'0')
                 digits.pop_back();
-            if (digits.back() == L'.')
-                digits.pop_back();
+            if (digits.back() == L'.') digits.pop_back();
         }
         return digits + suffix;
     }
@@ -68,20 +64,16 @@ int exponent_of(std::int64_t power_of_ten) {
 }
 
 std::wstring caption_of(const BatchStatistics& s, std::uint32_t first_seed, int detail) {
-    if (s.runs == 0)
-        return L"no runs";
+    if (s.runs == 0) return L"no runs";
     std::wstring caption = std::to_wstring(s.runs) + (s.runs == 1 ? L" run" : L" runs");
-    if (detail == 0)
-        return caption;
+    if (detail == 0) return caption;
     const std::uint64_t last = std::uint64_t{first_seed} + s.runs - 1;
     caption += s.runs == 1 ? L", seed " + std::to_wstring(first_seed)
                            : L", seeds " + std::to_wstring(first_seed) + L" to " + std::to_wstring(last);
-    if (s.extinct != s.runs)
-        caption += L", " + std::to_wstring(s.extinct) + L" extinct";
-    if (detail == 1)
-        return caption;
-    return caption + L"; encounters: min " + compact(s.min) + L", mean " + compact(std::llround(s.mean)) +
-           L", max " + compact(s.max);
+    if (s.extinct != s.runs) caption += L", " + std::to_wstring(s.extinct) + L" extinct";
+    if (detail == 1) return caption;
+    return caption + L"; encounters: min " + compact(s.min) + L", mean " + compact(std::llround(s.mean)) + L", max " +
+           compact(s.max);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,8 +107,7 @@ struct Layout {
 std::vector<MarkerLabel> place_marker_labels(pf::DcHandle dc, const BatchStatistics& s, const SurvivalPlot& plot,
                                              std::int32_t gap, std::int32_t rows, std::int32_t picture_width) {
     std::vector<MarkerLabel> placed;
-    if (s.runs == 0 || rows <= 0)
-        return placed;
+    if (s.runs == 0 || rows <= 0) return placed;
     // Quantiles of the same value share a label: "q1, median 777".
     std::vector<std::pair<std::wstring, std::int32_t>> quantiles;
     for (const auto& [name, value] : {std::pair{L"q1", s.q1}, {L"median", s.median}, {L"q3", s.q3}, {L"p90", s.p90}}) {
@@ -131,16 +122,13 @@ std::vector<MarkerLabel> place_marker_labels(pf::DcHandle dc, const BatchStatist
         box.w = pf::text_extent(dc, box.text).w;
         const auto fits = [&](std::int32_t from, std::int32_t row) {
             const std::int32_t to = from + box.w;
-            if (from < plot.left || to > picture_width)
-                return false;
+            if (from < plot.left || to > picture_width) return false;
             for (const MarkerLabel& other : placed) {
                 const std::int32_t other_to = other.box.x + other.box.w;
-                if (other.row == row && from < other_to + 2 * gap && other.box.x < to + 2 * gap)
-                    return false;
+                if (other.row == row && from < other_to + 2 * gap && other.box.x < to + 2 * gap) return false;
                 if (other.row <= row && other.pole != pole && from < other.pole + gap && other.pole < to + gap)
                     return false;
-                if (other.row > row && other.box.x < pole + gap && pole < other_to + gap)
-                    return false;
+                if (other.row > row && other.box.x < pole + gap && pole < other_to + gap) return false;
             }
             return true;
         };
@@ -167,8 +155,7 @@ Layout layout_of(pf::DcHandle dc, const BatchStatistics& s, std::uint32_t first_
     plot.high = 1;
     while (plot.high < s.max)
         plot.high *= 10;
-    if (plot.high <= plot.low)
-        plot.high = plot.low * 10;
+    if (plot.high <= plot.low) plot.high = plot.low * 10;
 
     const pf::Size digits = pf::text_extent(dc, L"0.75");
     const std::int32_t th = std::max(digits.h, 1);
@@ -257,8 +244,7 @@ public:
 
     // The pixels left <= x < right, top <= y < bottom.
     void fill(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::uint32_t rgb) {
-        if (left >= right || top >= bottom)
-            return;
+        if (left >= right || top >= bottom) return;
         use(rgb);
         pf::rectangle(dc_, left, top, right, bottom);
     }
@@ -272,12 +258,12 @@ private:
         return pf::rgb(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
     }
     void use(std::uint32_t rgb) {
-        if (rgb == current_)
-            return;
+        if (rgb == current_) return;
         auto found = tools_.find(rgb);
         if (found == tools_.end())
-            found = tools_.emplace(rgb, std::pair{pf::create_pen(pf::PenStyle::solid, 1, colour(rgb)),
-                                                  pf::create_solid_brush(colour(rgb))})
+            found = tools_
+                        .emplace(rgb, std::pair{pf::create_pen(pf::PenStyle::solid, 1, colour(rgb)),
+                                                pf::create_solid_brush(colour(rgb))})
                         .first;
         pf::select_object(dc_, found->second.first);
         pf::select_object(dc_, found->second.second);
@@ -312,13 +298,11 @@ public:
         }
         steps_.assign(std::size_t{32} << step_bits, 0);
         for (std::uint32_t key = 0; key < steps_.size(); ++key)
-            if (const std::int64_t smallest = smallest_of(key); smallest >= 0)
-                steps_[key] = column(smallest);
+            if (const std::int64_t smallest = smallest_of(key); smallest >= 0) steps_[key] = column(smallest);
     }
 
     std::int32_t operator()(std::int32_t value) const {
-        if (value <= 0)
-            return 0;
+        if (value <= 0) return 0;
         std::int32_t c = steps_[key_of(static_cast<std::uint32_t>(value))];
         while (starts_[static_cast<std::size_t>(c) + 1] <= value)
             ++c;
@@ -331,17 +315,14 @@ private:
     // leading one make the key.
     static std::uint32_t key_of(std::uint32_t value) {
         const int bits = std::bit_width(value);
-        if (bits <= step_bits + 1)
-            return value;
+        if (bits <= step_bits + 1) return value;
         return static_cast<std::uint32_t>(bits) << step_bits | ((value >> (bits - step_bits - 1)) & 0xFFu);
     }
     // The smallest value of a key; -1 for a key that no value has.
     static std::int64_t smallest_of(std::uint32_t key) {
-        if (key < (1u << (step_bits + 1)))
-            return key;
+        if (key < (1u << (step_bits + 1))) return key;
         const int bits = static_cast<int>(key >> step_bits);
-        if (bits <= step_bits + 1 || bits > 31)
-            return -1;
+        if (bits <= step_bits + 1 || bits > 31) return -1;
         return (std::int64_t{256} | (key & 0xFF)) << (bits - step_bits - 1);
     }
 
@@ -402,8 +383,7 @@ void draw(pf::DcHandle dc, const Layout& layout, std::span<const std::int32_t> e
             const double quarter = i / 4.0;
             const std::int32_t y = plot.y_of(quarter);
             painter.fill(plot.left - 1 - tick, y, plot.left - 1, y + 1, survival_axis_rgb);
-            if (i % labelled_every != 0)
-                continue;
+            if (i % labelled_every != 0) continue;
             wchar_t label[8];
             std::swprintf(label, 8, L"%g", quarter);
             TextBox box{label, 0, y - th / 2, pf::text_extent(dc, label).w};
@@ -437,8 +417,7 @@ void draw(pf::DcHandle dc, const Layout& layout, std::span<const std::int32_t> e
         }
     }
 
-    if (n == 0)
-        return;
+    if (n == 0) return;
     // The markers, and the curve over everything.
     for (const std::int32_t quantile : {s.q1, s.median, s.q3, s.p90}) {
         const std::int32_t x = plot.x_of(quantile);
@@ -455,10 +434,8 @@ void draw(pf::DcHandle dc, const Layout& layout, std::span<const std::int32_t> e
 }  // namespace
 
 std::int32_t SurvivalPlot::x_of(std::int64_t encounters) const {
-    if (encounters <= low || width <= 1)
-        return left;
-    if (encounters >= high)
-        return left + width - 1;
+    if (encounters <= low || width <= 1) return left;
+    if (encounters >= high) return left + width - 1;
     // As the header writes it (high / low is a power of ten, whose logarithm is exact).
     const double along = std::log10(static_cast<double>(encounters) / static_cast<double>(low)) /
                          std::log10(static_cast<double>(high) / static_cast<double>(low));
@@ -469,10 +446,8 @@ std::int32_t SurvivalPlot::y_of(double fraction) const {
     const std::int32_t bottom = top + height - 1;
     std::int32_t y = top + static_cast<std::int32_t>(std::lround((1 - fraction) * (height - 1)));
     y = std::clamp(y, top, bottom);
-    if (fraction > 0 && y == bottom && height >= 2)
-        --y;
-    if (fraction < 1 && y == top && height >= 3)
-        ++y;
+    if (fraction > 0 && y == bottom && height >= 2) --y;
+    if (fraction < 1 && y == top && height >= 3) ++y;
     return y;
 }
 

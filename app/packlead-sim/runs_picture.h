@@ -35,8 +35,8 @@ inline constexpr std::uint32_t survival_area_rgb = 0xD9E6F5;    // under the cur
 inline constexpr std::uint32_t survival_curve_rgb = 0x163C82;   // the curve, a 1-pixel step line
 inline constexpr std::uint32_t survival_marker_rgb = 0xE0700A;  // the quantiles' lines
 inline constexpr std::uint32_t survival_marker_text_rgb = 0xA34A00;
-inline constexpr std::uint32_t survival_axis_rgb = 0x5A5A5A;    // axes and ticks
-inline constexpr std::uint32_t survival_grid_rgb = 0xCDCDC8;    // decades and quarters
+inline constexpr std::uint32_t survival_axis_rgb = 0x5A5A5A;  // axes and ticks
+inline constexpr std::uint32_t survival_grid_rgb = 0xCDCDC8;  // decades and quarters
 inline constexpr std::uint32_t survival_text_rgb = 0x282828;
 
 // Where write_survival_png draws a batch of these statistics at width x height, so that its

@@ -3,12 +3,12 @@
 
 #include "app/packlead-sim/single_run.h"
 
-#include "model/dog_model.h"
 #include "app/packlead-sim/batch.h"
 #include "app/packlead-sim/errors.h"
 #include "app/packlead-sim/output.h"
 #include "app/packlead-sim/progress.h"
 #include "app/packlead-sim/system.h"
+#include "model/dog_model.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -29,12 +29,10 @@ namespace {
 struct Outputs {
     // Opens the files the options name; trace and history point to where those go, or are null.
     explicit Outputs(const Options& options) : standard_output(stdout, "standard output", false) {
-        if (options.trace_path && *options.trace_path != "-")
-            trace_file.emplace("--trace", *options.trace_path);
+        if (options.trace_path && *options.trace_path != "-") trace_file.emplace("--trace", *options.trace_path);
         if (options.history_path && *options.history_path != "-")
             history_file.emplace("--history", *options.history_path);
-        if (options.picture_path)
-            check_writable("--history-png", *options.picture_path);
+        if (options.picture_path) check_writable("--history-png", *options.picture_path);
         trace = options.trace_path ? (trace_file ? &trace_file->out() : &standard_output) : nullptr;
         history = options.history_path ? (history_file ? &history_file->out() : &standard_output) : nullptr;
     }
@@ -50,10 +48,9 @@ struct Outputs {
 void set_initial_population(DogModel& model, std::int32_t population) {
     const std::uint64_t needed = static_cast<std::uint64_t>(population) * bytes_per_dog;
     const auto available = Sim::available_memory();
-    const std::string too_large = "--population: " + std::to_string(population) +
-                                  " is too large: not enough memory for that many dogs";
-    if (available && needed > *available)
-        throw ArgumentError{too_large};
+    const std::string too_large =
+        "--population: " + std::to_string(population) + " is too large: not enough memory for that many dogs";
+    if (available && needed > *available) throw ArgumentError{too_large};
     model.initial_population = population;
     try {
         model.reset();
@@ -86,31 +83,25 @@ void write_trace_row(Output& trace, std::uint64_t steps, Outcome outcome, const 
 // Steps the model until the run ends, writing the trace and showing the progress; returns the steps taken.
 std::uint64_t run_steps(DogModel& model, const Options& options, Outputs& outputs) {
     Output* trace = outputs.trace;
-    if (trace != nullptr)
-        trace->text("step,outcome,first_index,second_index,proposal,reply,population\n");
+    if (trace != nullptr) trace->text("step,outcome,first_index,second_index,proposal,reply,population\n");
 
     Progress progress;
     std::uint64_t steps = 0;
     while (!options.encounters || steps < *options.encounters) {
         // The encounter counter is 32 bits wide; a run never gets near its end in practice.
-        if (model.encounter_count == std::numeric_limits<std::int32_t>::max())
-            break;
-        if (System::stop_signal() != 0)
-            throw Stopped{System::stop_signal()};
+        if (model.encounter_count == std::numeric_limits<std::int32_t>::max()) break;
+        if (System::stop_signal() != 0) throw Stopped{System::stop_signal()};
         const Outcome outcome = model.step();
         ++steps;
-        if (trace != nullptr)
-            write_trace_row(*trace, steps, outcome, model);
+        if (trace != nullptr) write_trace_row(*trace, steps, outcome, model);
         // Without --encounters the run ends at extinction; with it, step() is called exactly N times,
         // so an extinct model keeps reporting too_few_dogs until N is reached.
-        if (outcome == Outcome::too_few_dogs && !options.encounters)
-            break;
+        if (outcome == Outcome::too_few_dogs && !options.encounters) break;
         progress.update(model, steps);
     }
     progress.clear();
 
-    if (outputs.trace_file)
-        outputs.trace_file->commit();
+    if (outputs.trace_file) outputs.trace_file->commit();
     return steps;
 }
 
@@ -129,8 +120,7 @@ void write_history(const DogModel& model, Outputs& outputs) {
             history->number(record.first_step);
             history->ch('\n');
         }
-        if (outputs.history_file)
-            outputs.history_file->commit();
+        if (outputs.history_file) outputs.history_file->commit();
     }
 }
 
@@ -181,8 +171,7 @@ int single_run(const Options& options, PictureWriter write_picture) {
 
     const std::uint32_t seed = options.seed ? *options.seed : static_cast<std::uint32_t>(std::random_device{}());
     DogModel model(seed);
-    if (options.population)
-        set_initial_population(model, *options.population);
+    if (options.population) set_initial_population(model, *options.population);
 
     const std::uint64_t steps = run_steps(model, options, outputs);
     write_history(model, outputs);

@@ -26,7 +26,7 @@ bool standard_error_is_terminal();
 // this program's arguments. On POSIX systems it replaces this process, so there the call returns only
 // when it could not be started; on Windows this process waits for it and returns its exit code.
 struct SiblingRun {
-    std::string path;   // the program's full file name
+    std::string path;  // the program's full file name
     int exit_code = -1;
     std::string error;  // why it could not be started, or empty
 };

@@ -68,8 +68,7 @@ void wake() {
 }
 
 extern "C" void on_stop_signal(int signal) {
-    if (requested_stop == 0)
-        requested_stop = signal;
+    if (requested_stop == 0) requested_stop = signal;
     wake();
 }
 
@@ -81,24 +80,20 @@ const char* volatile unfinished_file = nullptr;
 // A worker's end by SIGTERM or SIGINT: its unfinished file goes first, then the worker ends by the
 // same signal, as its parent expects.
 extern "C" void on_worker_stop(int signal) {
-    if (const char* path = unfinished_file)
-        unlink(path);
+    if (const char* path = unfinished_file) unlink(path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 void drain_wake_pipe() {
     char bytes[64];
-    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
 }
 
 bool make_wake_pipe() {
-    if (wake_pipe[0] >= 0)
-        return true;
+    if (wake_pipe[0] >= 0) return true;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     wake_pipe[0] = ends[0];
     wake_pipe[1] = ends[1];
     return true;
@@ -162,21 +157,18 @@ unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std::function<int()>& body,
                                    const std::function<void(const std::string&)>& cannot_start, int interval_ms,
                                    const std::function<void()>& tick, const std::function<bool()>& work_left) {
-    if (!make_wake_pipe())
-        throw RunFailure{std::string("cannot start the workers: ") + std::strerror(errno)};
+    if (!make_wake_pipe()) throw RunFailure{std::string("cannot start the workers: ") + std::strerror(errno)};
     const ChildSignal child_signal;
     const pid_t parent = getpid();
     std::vector<pid_t> workers;
     for (unsigned j = 0; j < count; ++j) {
-        if (requested_stop != 0)
-            break;
+        if (requested_stop != 0) break;
         const pid_t pid = fork();
         if (pid == 0) {
             // A worker ends with its batch, and a stop request ends it at once (without its unfinished
             // file); it leaves without the exit handlers of the process it was copied from.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(1);
+            if (getppid() != parent) _exit(1);
             struct sigaction stop {};
             stop.sa_handler = on_worker_stop;
             sigemptyset(&stop.sa_mask);
@@ -197,8 +189,7 @@ std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std
     const auto ended = [&workers](std::size_t i, WorkerEnd& end) {
         int status = 0;
         const pid_t pid = waitpid(workers[i], &status, WNOHANG);
-        if (pid == 0 || (pid < 0 && errno == EINTR))
-            return false;
+        if (pid == 0 || (pid < 0 && errno == EINTR)) return false;
         if (pid < 0)
             end.abnormal = std::string("lost: ") + std::strerror(errno);
         else
@@ -209,8 +200,7 @@ std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned count, const std
     // writing; one that has not ended a second later (a stopped process, say) is killed.
     const auto send_all = [&](int signal) {
         for (std::size_t i = 0; i < workers.size(); ++i)
-            if (watch.running(i))
-                kill(workers[i], signal);
+            if (watch.running(i)) kill(workers[i], signal);
     };
     std::optional<std::chrono::steady_clock::time_point> stopped_at;
     const auto stop_all = [&] {
@@ -238,8 +228,7 @@ unsigned available_cores() {
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         const int count = CPU_COUNT(&set);
-        if (count > 0)
-            return static_cast<unsigned>(count);
+        if (count > 0) return static_cast<unsigned>(count);
     }
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? hardware : 1;
@@ -263,8 +252,7 @@ std::optional<std::uint64_t> available_memory() {
     std::ifstream cgroup_file("/proc/self/cgroup");
     std::string line;
     while (std::getline(cgroup_file, line)) {
-        if (line.rfind("0::", 0) != 0)
-            continue;
+        if (line.rfind("0::", 0) != 0) continue;
         const std::string dir = "/sys/fs/cgroup" + line.substr(3);
         std::ifstream max_file(dir + "/memory.max");
         std::ifstream current_file(dir + "/memory.current");
@@ -276,8 +264,7 @@ std::optional<std::uint64_t> available_memory() {
             (void)end;
             if (ec == std::errc()) {
                 const std::uint64_t room = limit > current ? limit - current : 0;
-                if (!available || room < *available)
-                    available = room;
+                if (!available || room < *available) available = room;
             }
         }
         break;

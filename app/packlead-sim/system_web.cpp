@@ -20,8 +20,9 @@ bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 SiblingRun run_sibling(const std::string& name, char**) {
     SiblingRun run;
     run.path = name;
-    run.error = "this build runs in a JavaScript engine, which starts no other program: draw pictures with the "
-                "native packlead-sim";
+    run.error =
+        "this build runs in a JavaScript engine, which starts no other program: draw pictures with the "
+        "native packlead-sim";
     return run;
 }
 
@@ -47,8 +48,9 @@ unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 std::vector<WorkerEnd> run_workers(void*, std::size_t, unsigned, const std::function<int()>&,
                                    const std::function<void(const std::string&)>&, int, const std::function<void()>&,
                                    const std::function<bool()>&) {
-    throw RunFailure{"a batch runs in worker processes, which this build (in a JavaScript engine) cannot start: "
-                     "run batches with the native packlead-sim"};
+    throw RunFailure{
+        "a batch runs in worker processes, which this build (in a JavaScript engine) cannot start: "
+        "run batches with the native packlead-sim"};
 }
 
 void* worker_block(std::size_t) { return nullptr; }

@@ -44,12 +44,12 @@ std::wstring to_wide(std::string_view text) {
 std::string error_text(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-    if (buffer != nullptr)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() &&
+           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     return text.empty() ? "error " + std::to_string(code) : to_utf8(text);
 }
@@ -59,8 +59,7 @@ std::wstring own_path() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
+        if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
             return path;
@@ -79,7 +78,8 @@ public:
         for (int i = 0; i < 3; ++i) {
             const HANDLE own = GetStdHandle(which[i]);
             if (own != nullptr && own != INVALID_HANDLE_VALUE &&
-                !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &handles_[i], 0, TRUE, DUPLICATE_SAME_ACCESS))
+                !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &handles_[i], 0, TRUE,
+                                 DUPLICATE_SAME_ACCESS))
                 handles_[i] = nullptr;
         }
         const wchar_t* line = GetCommandLineW();
@@ -90,8 +90,7 @@ public:
     ChildStart& operator=(const ChildStart&) = delete;
     ~ChildStart() {
         for (const HANDLE h : handles_)
-            if (h != nullptr)
-                CloseHandle(h);
+            if (h != nullptr) CloseHandle(h);
     }
 
     // The new process, or nothing with *error set. A process started `suspended` runs only once its
@@ -133,8 +132,7 @@ std::vector<std::pair<void*, HANDLE>> mappings;
 
 HANDLE mapping_of(void* block) {
     for (const auto& [address, handle] : mappings)
-        if (address == block)
-            return handle;
+        if (address == block) return handle;
     return nullptr;
 }
 
@@ -157,14 +155,12 @@ std::atomic<int> requested_stop{0};
 HANDLE wake_port = nullptr;
 
 bool make_wake_port() {
-    if (wake_port == nullptr)
-        wake_port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    if (wake_port == nullptr) wake_port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
     return wake_port != nullptr;
 }
 
 void wake() {
-    if (wake_port != nullptr)
-        PostQueuedCompletionStatus(wake_port, 0, 0, nullptr);
+    if (wake_port != nullptr) PostQueuedCompletionStatus(wake_port, 0, 0, nullptr);
 }
 
 // The console's events, as the signals a POSIX system sends for them: Ctrl+C is SIGINT; Ctrl+Break
@@ -179,44 +175,43 @@ BOOL WINAPI on_console_event(DWORD event) {
     int none = 0;
     requested_stop.compare_exchange_strong(none, signal_of(event));
     wake();
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        Sleep(INFINITE);
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
     return TRUE;
 }
 
 // The errno value closest to a Windows error code, for the messages made with strerror.
 int errno_of(DWORD code) {
     switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_CURRENT_DIRECTORY:
-        return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_NOT_SAME_DEVICE:
-        return EXDEV;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-        return EEXIST;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        return EINVAL;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    default:
-        return EIO;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_CURRENT_DIRECTORY:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return EEXIST;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return EINVAL;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        default:
+            return EIO;
     }
 }
 
@@ -227,8 +222,7 @@ void prepare_standard_streams() {
     // only once it is asked to.
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    if (GetConsoleMode(error, &mode))
-        SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (GetConsoleMode(error, &mode)) SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 // GetConsoleMode succeeds only for a console; _isatty would also take the NUL device for a terminal.
@@ -245,8 +239,7 @@ SiblingRun run_sibling(const std::string& name, char**) {
     run.path = to_utf8(program);
     ChildStart start;
     const std::optional<PROCESS_INFORMATION> process = start.start(program, false, &run.error);
-    if (!process)
-        return run;
+    if (!process) return run;
     CloseHandle(process->hThread);
     WaitForSingleObject(process->hProcess, INFINITE);
     DWORD code = 1;
@@ -262,8 +255,7 @@ void* map_shared(std::size_t bytes) {
     const auto size = static_cast<std::uint64_t>(bytes);
     const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE,
                                               static_cast<DWORD>(size >> 32), static_cast<DWORD>(size), nullptr);
-    if (mapping == nullptr)
-        return nullptr;
+    if (mapping == nullptr) return nullptr;
     void* block = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
     if (block == nullptr) {
         CloseHandle(mapping);
@@ -275,7 +267,8 @@ void* map_shared(std::size_t bytes) {
 
 void unmap_shared(void* block, std::size_t) {
     UnmapViewOfFile(block);
-    const auto found = std::find_if(mappings.begin(), mappings.end(), [block](const auto& m) { return m.first == block; });
+    const auto found =
+        std::find_if(mappings.begin(), mappings.end(), [block](const auto& m) { return m.first == block; });
     if (found != mappings.end()) {
         CloseHandle(found->second);
         mappings.erase(found);
@@ -323,8 +316,7 @@ constexpr UINT stopped_exit_code = 1;
 // worker that ends.
 HANDLE make_worker_job() {
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    if (job == nullptr)
-        return nullptr;
+    if (job == nullptr) return nullptr;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags =
         JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
@@ -356,8 +348,7 @@ public:
     // Starts one more worker; false with *error set when it cannot be started.
     bool start(ChildStart& child, const std::wstring& program, std::string* error) {
         std::optional<PROCESS_INFORMATION> process = child.start(program, true, error);
-        if (!process)
-            return false;
+        if (!process) return false;
         // The worker runs only once it is in the job, so that none is ever outside it.
         std::string failure;
         if (!AssignProcessToJobObject(job_, process->hProcess))
@@ -432,8 +423,7 @@ std::vector<WorkerEnd> watch_workers(Workers& workers, int interval_ms, const st
     WorkerWatch watch(workers.count(), interval_ms, tick, work_left);
     const auto ended = [&workers](std::size_t i, WorkerEnd& end) {
         const DWORD state = WaitForSingleObject(workers.process(i), 0);
-        if (state == WAIT_TIMEOUT)
-            return false;
+        if (state == WAIT_TIMEOUT) return false;
         if (state == WAIT_FAILED)
             end.abnormal = "lost: " + error_text(GetLastError());
         else
@@ -479,13 +469,12 @@ void* worker_block(std::size_t bytes) {
     SetUnhandledExceptionFilter(end_at_once);
     wchar_t value[32];
     const DWORD length = GetEnvironmentVariableW(worker_variable, value, 32);
-    if (length == 0 || length >= 32)
-        return nullptr;
+    if (length == 0 || length >= 32) return nullptr;
     wchar_t* end = nullptr;
     const unsigned long long handle = std::wcstoull(value, &end, 10);
-    if (end != value + length || handle == 0)
-        return nullptr;
-    return MapViewOfFile(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle)), FILE_MAP_ALL_ACCESS, 0, 0, bytes);
+    if (end != value + length || handle == 0) return nullptr;
+    return MapViewOfFile(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle)), FILE_MAP_ALL_ACCESS, 0, 0,
+                         bytes);
 }
 
 // The processors of the process's affinity where it is limited to fewer, else all active ones.
@@ -495,8 +484,7 @@ unsigned available_cores() {
     DWORD_PTR system_mask = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask != 0) {
         const auto allowed = static_cast<DWORD>(std::popcount(static_cast<std::uint64_t>(process_mask)));
-        if (allowed < active && process_mask != system_mask)
-            return allowed;
+        if (allowed < active && process_mask != system_mask) return allowed;
     }
     return active > 0 ? static_cast<unsigned>(active) : 1;
 }
@@ -504,8 +492,7 @@ unsigned available_cores() {
 std::optional<std::uint64_t> available_memory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status))
-        return std::nullopt;
+    if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
     return static_cast<std::uint64_t>(status.ullAvailPhys);
 }
 

@@ -20,7 +20,12 @@ public:
     // `count` workers; `tick` every `interval_ms` (never when 0); `work_left` as run_workers takes it.
     WorkerWatch(std::size_t count, int interval_ms, const std::function<void()>& tick,
                 const std::function<bool()>& work_left)
-        : ends_(count), running_(count, true), left_(count), interval_(interval_ms), tick_(tick), work_left_(work_left),
+        : ends_(count),
+          running_(count, true),
+          left_(count),
+          interval_(interval_ms),
+          tick_(tick),
+          work_left_(work_left),
           next_tick_(Clock::now() + interval_) {}
 
     // Looks at every worker that still runs: `ended(i, end)` is true, with `end` filled in, when worker
@@ -30,17 +35,14 @@ public:
     bool look(const std::function<bool(std::size_t, WorkerEnd&)>& ended, bool stop_requested,
               const std::function<void()>& stop_all) {
         for (std::size_t i = 0; i < ends_.size(); ++i) {
-            if (!running_[i] || !ended(i, ends_[i]))
-                continue;
+            if (!running_[i] || !ended(i, ends_[i])) continue;
             running_[i] = false;
             --left_;
             ends_[i].stopped = stopping_;
             const WorkerEnd& end = ends_[i];
-            if (!stopping_ && (!end.abnormal.empty() || end.exit_code != 0 || work_left_()))
-                stop(stop_all);
+            if (!stopping_ && (!end.abnormal.empty() || end.exit_code != 0 || work_left_())) stop(stop_all);
         }
-        if (stop_requested && !stopping_)
-            stop(stop_all);
+        if (stop_requested && !stopping_) stop(stop_all);
         return left_ > 0;
     }
 
@@ -49,8 +51,7 @@ public:
     // Ticks when a tick is due; returns how long to wait for a wake-up: until the next tick, and at
     // most a second, so that a wake-up that came between a look and the wait is seen by the next look.
     int wait_ms() {
-        if (interval_.count() <= 0)
-            return 1000;
+        if (interval_.count() <= 0) return 1000;
         const auto now = Clock::now();
         if (now >= next_tick_) {
             tick_();

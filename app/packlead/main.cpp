@@ -21,14 +21,14 @@
 #include <string>
 
 #include "app/packlead/app_icon.h"
+#include "app/packlead/start_up.h"
 #include "command_line/command_line.h"
 #include "command_line/system.h"
-#include "app/packlead/start_up.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/display_system.h"
 #if defined(__EMSCRIPTEN__)
 #include "dog_action/narrative_win.h"
 #include "winlet/platform/backends/web/web.h"
@@ -53,17 +53,16 @@ CommandLine::Parser command_line(Options& options) {
     program.notes =
         "The same seed and the same key presses give the same run as\n"
         "packlead-sim --seed N --encounters K after the same number K of encounters.\n";
-    return CommandLine::Parser(
-        program,
-        {
-            {"seed", 0, "N",
-             "seed of the random engine, 0 to 4294967295, so that\n"
-             "a run can be repeated (default: from the system's\n"
-             "random device)",
-             [&options](const CommandLine::Value& value) {
-                 options.seed = static_cast<std::uint32_t>(value.number(0, 4294967295u));
-             }},
-        });
+    return CommandLine::Parser(program, {
+                                            {"seed", 0, "N",
+                                             "seed of the random engine, 0 to 4294967295, so that\n"
+                                             "a run can be repeated (default: from the system's\n"
+                                             "random device)",
+                                             [&options](const CommandLine::Value& value) {
+                                                 options.seed =
+                                                     static_cast<std::uint32_t>(value.number(0, 4294967295u));
+                                             }},
+                                        });
 }
 
 // The model lives in storage that is zero-filled before it is constructed, for the whole run.
@@ -149,8 +148,7 @@ int main(int argc, char** argv) {
     Options options;
     const CommandLine::Parser parser = command_line(options);
     const CommandLine::Outcome outcome = parser.parse(arguments.argc(), arguments.argv());
-    if (outcome.action != CommandLine::Action::run)
-        return parser.conclude(outcome);
+    if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
     if (!pf::install_desktop_backend()) {
         CommandLine::put_text(stderr, "packlead: " + pf::desktop_failure_message() + "\n");
         return exit_failure;

@@ -10,9 +10,9 @@
 
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
 
 namespace {
 

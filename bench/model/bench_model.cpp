@@ -28,8 +28,7 @@ void BM_Step(benchmark::State& state) {
     DogModel model(1u);
     model.listener = &listener;
     for (auto _ : state) {
-        if (model.step() == Outcome::too_few_dogs)
-            model.reset();
+        if (model.step() == Outcome::too_few_dogs) model.reset();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -61,8 +60,7 @@ constexpr std::uint32_t extinction_seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 template <class Model>
 std::int64_t run_to_extinction(std::uint32_t seed) {
     Model model(seed);
-    while (model.step() != Outcome::too_few_dogs) {
-    }
+    while (model.step() != Outcome::too_few_dogs) {}
     return model.encounter_count;
 }
 
@@ -139,8 +137,7 @@ void BM_LogOfRadiusSquared(benchmark::State& state) {
         const double x = 2.0 * Packlead::canonical_double(engine) - 1.0;
         const double y = 2.0 * Packlead::canonical_double(engine) - 1.0;
         const double r2 = x * x + y * y;
-        if (r2 <= 1.0 && r2 != 0.0)
-            arguments.push_back(r2);
+        if (r2 <= 1.0 && r2 != 0.0) arguments.push_back(r2);
     }
     std::size_t next = 0;
     for (auto _ : state) {
@@ -168,8 +165,7 @@ void BM_TetherrefGet(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (const auto& ref : refs)
-            if (Item* item = ref.get())
-                sum += item->value;
+            if (Item* item = ref.get()) sum += item->value;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * reference_count);
@@ -186,8 +182,7 @@ void BM_WeakPtrLock(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (const auto& ref : refs)
-            if (std::shared_ptr<Item> item = ref.lock())
-                sum += item->value;
+            if (std::shared_ptr<Item> item = ref.lock()) sum += item->value;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * reference_count);
@@ -204,8 +199,7 @@ void BM_RawPointer(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (Item* item : refs)
-            if (item != nullptr)
-                sum += item->value;
+            if (item != nullptr) sum += item->value;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * reference_count);

@@ -50,17 +50,12 @@ bool age_dies(SharedDog& dog) {
 Phrase SharedDog::propose(const std::shared_ptr<SharedDog>& other) const {
     std::shared_ptr<SharedDog> my_boss = boss.lock();
     std::shared_ptr<SharedDog> their_boss = other->boss.lock();
-    if (my_boss && their_boss == my_boss)
-        return Phrase::hi_friend;
-    if (their_boss.get() == this)
-        return Phrase::hi_partner;
-    if (my_boss == other)
-        return Phrase::hi_boss;
-    if (!(strength > other->strength))
-        return Phrase::hi;
+    if (my_boss && their_boss == my_boss) return Phrase::hi_friend;
+    if (their_boss.get() == this) return Phrase::hi_partner;
+    if (my_boss == other) return Phrase::hi_boss;
+    if (!(strength > other->strength)) return Phrase::hi;
     if (!my_boss) {
-        if (!their_boss || strength > their_boss->strength)
-            return Phrase::me;
+        if (!their_boss || strength > their_boss->strength) return Phrase::me;
         return Phrase::hi;
     }
     const double rival = their_boss ? their_boss->strength : other->strength;
@@ -69,35 +64,29 @@ Phrase SharedDog::propose(const std::shared_ptr<SharedDog>& other) const {
 
 Phrase SharedDog::reply(const std::shared_ptr<SharedDog>& proposer, Phrase proposal) const {
     switch (proposal) {
-    case Phrase::hi:
-        return Phrase::hi;
-    case Phrase::hi_friend:
-    case Phrase::hi_boss:
-        return Phrase::stroke;
-    case Phrase::hi_partner:
-        if (trooper_strokes > 18 && strength > 0.85 * proposer->strength)
-            return Phrase::fight;
-        return Phrase::stroke;
-    case Phrase::me:
-        if (packlead_strokes > 4 && strength > 0.75 * proposer->strength)
-            return Phrase::fight;
-        if (trooper_strokes > 8 && boss.lock() && strength > 0.85 * proposer->strength)
-            return Phrase::fight;
-        if (trooper_strokes > 18 && boss.lock())
-            return strength > 0.80 * proposer->strength ? Phrase::fight : Phrase::accept;
-        return Phrase::accept;
-    case Phrase::my_boss: {
-        std::shared_ptr<SharedDog> b = proposer->boss.lock();
-        if (!b)
+        case Phrase::hi:
             return Phrase::hi;
-        if (packlead_strokes > 4 && strength > 0.75 * b->strength)
-            return Phrase::fight;
-        if (trooper_strokes <= 8)
+        case Phrase::hi_friend:
+        case Phrase::hi_boss:
+            return Phrase::stroke;
+        case Phrase::hi_partner:
+            if (trooper_strokes > 18 && strength > 0.85 * proposer->strength) return Phrase::fight;
+            return Phrase::stroke;
+        case Phrase::me:
+            if (packlead_strokes > 4 && strength > 0.75 * proposer->strength) return Phrase::fight;
+            if (trooper_strokes > 8 && boss.lock() && strength > 0.85 * proposer->strength) return Phrase::fight;
+            if (trooper_strokes > 18 && boss.lock())
+                return strength > 0.80 * proposer->strength ? Phrase::fight : Phrase::accept;
             return Phrase::accept;
-        return strength > 0.85 * b->strength ? Phrase::fight : Phrase::accept;
-    }
-    default:
-        return Phrase::hi;
+        case Phrase::my_boss: {
+            std::shared_ptr<SharedDog> b = proposer->boss.lock();
+            if (!b) return Phrase::hi;
+            if (packlead_strokes > 4 && strength > 0.75 * b->strength) return Phrase::fight;
+            if (trooper_strokes <= 8) return Phrase::accept;
+            return strength > 0.85 * b->strength ? Phrase::fight : Phrase::accept;
+        }
+        default:
+            return Phrase::hi;
     }
 }
 
@@ -153,10 +142,8 @@ void SharedPtrDogModel::reset() {
 }
 
 Outcome SharedPtrDogModel::step() {
-    if (dogs.size() < 2)
-        return Outcome::too_few_dogs;
-    if (outcome_pending)
-        apply_outcome(encounter.last_outcome, encounter.first_index, encounter.second_index);
+    if (dogs.size() < 2) return Outcome::too_few_dogs;
+    if (outcome_pending) apply_outcome(encounter.last_outcome, encounter.first_index, encounter.second_index);
     outcome_pending = false;
 
     const int n = static_cast<int>(dogs.size());
@@ -168,10 +155,8 @@ Outcome SharedPtrDogModel::step() {
         encounter.defeated.reset();
         a = pick(engine);
         b = pick(engine);
-        if (a != b)
-            break;
-        if (n < 2 || n > 1000)
-            return Outcome::no_change;
+        if (a != b) break;
+        if (n < 2 || n > 1000) return Outcome::no_change;
     }
     std::shared_ptr<SharedDog> dog_a = dogs[static_cast<std::size_t>(a)];
     std::shared_ptr<SharedDog> dog_b = dogs[static_cast<std::size_t>(b)];
@@ -196,10 +181,8 @@ Outcome SharedPtrDogModel::step() {
 Outcome SharedPtrDogModel::run_encounter(const std::shared_ptr<SharedDog>& a, const std::shared_ptr<SharedDog>& b) {
     encounter.proposer.reset();
     encounter.replier.reset();
-    if (age_dies(*a))
-        return Outcome::first_died_of_age;
-    if (age_dies(*b))
-        return Outcome::second_died_of_age;
+    if (age_dies(*a)) return Outcome::first_died_of_age;
+    if (age_dies(*b)) return Outcome::second_died_of_age;
     Phrase proposal = a->propose(b);
     encounter.proposal = proposal;
     Phrase answer;
@@ -220,14 +203,14 @@ Outcome SharedPtrDogModel::run_encounter(const std::shared_ptr<SharedDog>& a, co
     encounter.replier = replier;
     encounter.reply = answer;
     switch (answer) {
-    case Phrase::accept:
-        return replier->accept(proposer, proposal);
-    case Phrase::stroke:
-        return a->stroke(b);
-    case Phrase::fight:
-        return Outcome::second_killed;
-    default:
-        return Outcome::no_change;
+        case Phrase::accept:
+            return replier->accept(proposer, proposal);
+        case Phrase::stroke:
+            return a->stroke(b);
+        case Phrase::fight:
+            return Outcome::second_killed;
+        default:
+            return Outcome::no_change;
     }
 }
 

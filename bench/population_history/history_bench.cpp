@@ -12,9 +12,9 @@
 #include "population_history/cursor_bar.h"
 #include "population_history/scale_controls.h"
 #include "population_history/scrolling_history_diagram.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
 
 namespace {

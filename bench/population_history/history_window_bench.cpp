@@ -9,9 +9,9 @@
 
 #include "model/dog_model.h"
 #include "population_history/population_history_window.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
 
 namespace {

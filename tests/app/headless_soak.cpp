@@ -11,9 +11,9 @@
 #include <cstring>
 #include <set>
 
-#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/core/backend.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/display_system.h"
 
 namespace soak_test {
 
@@ -29,8 +29,7 @@ namespace {
 // a million actions at a user's pace would take hours under the sanitizers. A long wait still lasts
 // longer than the tooltip delay (350 ms), so tooltips keep coming up.
 unsigned headless_ms(int stream_ms) {
-    if (stream_ms >= 1000)
-        return 400;
+    if (stream_ms >= 1000) return 400;
     return static_cast<unsigned>(std::max(stream_ms / 20, 1));
 }
 
@@ -51,29 +50,52 @@ struct KeyStroke {
 KeyStroke stroke_of(Key key) {
     const auto letter = [](char c) { return KeyStroke{c - 'a' + 'A', wchar_t(c)}; };
     switch (key) {
-    case Key::space: return {pf::vk::space, L' '};
-    case Key::a: return letter('a');
-    case Key::b: return letter('b');
-    case Key::d: return letter('d');
-    case Key::h: return letter('h');
-    case Key::j: return letter('j');
-    case Key::k: return letter('k');
-    case Key::n: return letter('n');
-    case Key::r: return letter('r');
-    case Key::s: return letter('s');
-    case Key::y: return letter('y');
-    case Key::letter_q: return letter('q');
-    case Key::up: return {pf::vk::up, 0};
-    case Key::down: return {pf::vk::down, 0};
-    case Key::left: return {pf::vk::left, 0};
-    case Key::right: return {pf::vk::right, 0};
-    case Key::tab: return {pf::vk::tab, L'\t'};
-    case Key::enter: return {pf::vk::enter, L'\r'};
-    case Key::escape: return {pf::vk::escape, 27};
-    case Key::backspace: return {8, 8};
-    case Key::digit0: return {'0', L'0'};
-    case Key::digit5: return {'5', L'5'};
-    case Key::digit9: return {'9', L'9'};
+        case Key::space:
+            return {pf::vk::space, L' '};
+        case Key::a:
+            return letter('a');
+        case Key::b:
+            return letter('b');
+        case Key::d:
+            return letter('d');
+        case Key::h:
+            return letter('h');
+        case Key::j:
+            return letter('j');
+        case Key::k:
+            return letter('k');
+        case Key::n:
+            return letter('n');
+        case Key::r:
+            return letter('r');
+        case Key::s:
+            return letter('s');
+        case Key::y:
+            return letter('y');
+        case Key::letter_q:
+            return letter('q');
+        case Key::up:
+            return {pf::vk::up, 0};
+        case Key::down:
+            return {pf::vk::down, 0};
+        case Key::left:
+            return {pf::vk::left, 0};
+        case Key::right:
+            return {pf::vk::right, 0};
+        case Key::tab:
+            return {pf::vk::tab, L'\t'};
+        case Key::enter:
+            return {pf::vk::enter, L'\r'};
+        case Key::escape:
+            return {pf::vk::escape, 27};
+        case Key::backspace:
+            return {8, 8};
+        case Key::digit0:
+            return {'0', L'0'};
+        case Key::digit5:
+            return {'5', L'5'};
+        case Key::digit9:
+            return {'9', L'9'};
     }
     return {0, 0};
 }
@@ -108,8 +130,7 @@ void ActionLog::write_raw(int fd) const {
         std::size_t left = std::strlen(text);
         while (left > 0) {
             const ssize_t written = ::write(fd, text, left);
-            if (written <= 0)
-                return;
+            if (written <= 0) return;
             text += written;
             left -= std::size_t(written);
         }
@@ -139,8 +160,8 @@ void ActionLog::write_raw(int fd) const {
 
 HeadlessSoak::HeadlessSoak(pf::headless::HeadlessBackend& headless, std::uint32_t seed) : backend(headless) {
     dog_model = std::make_unique<Packlead::DogModel>(seed);
-    window = Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view",
-                                                                                           dog_model.get());
+    window =
+        Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", dog_model.get());
     // Every close of the main window during the run is answered No, so that the program goes on.
     backend.set_answer(false);
     if (window && window->handle() != nullptr) {
@@ -157,32 +178,37 @@ HeadlessSoak::~HeadlessSoak() {
 std::vector<Winlet::Window*> HeadlessSoak::open_windows() const {
     std::vector<Winlet::Window*> result;
     Packlead::DogAction::DogActionWindow* main = window.get();
-    if (main == nullptr || main->handle() == nullptr)
-        return result;
+    if (main == nullptr || main->handle() == nullptr) return result;
     result.push_back(main);
     for (const anchor_ptr<Winlet::Window>& owned : main->owned_windows)
-        if (owned && owned->handle() != nullptr)
-            result.push_back(owned.get());
+        if (owned && owned->handle() != nullptr) result.push_back(owned.get());
     return result;
 }
 
 Winlet::Window* HeadlessSoak::window_of(const Action& action) const {
     Packlead::DogAction::DogActionWindow* main = window.get();
-    if (main == nullptr || main->handle() == nullptr)
-        return nullptr;
+    if (main == nullptr || main->handle() == nullptr) return nullptr;
     Winlet::Window* target = nullptr;
     switch (action.role) {
-    case Role::action_view: target = main; break;
-    case Role::history_view: target = main->history_window.get(); break;
-    case Role::dog_info: target = main->diagram.info_window.get(); break;
-    case Role::narrative: target = main->narrative_window.get(); break;
-    case Role::any_open: {
-        // One of the open windows, picked by the action's x.
-        const std::vector<Winlet::Window*> open = open_windows();
-        const auto pick = static_cast<std::size_t>(std::fabs(action.x) * 1000.0) % open.size();
-        target = open[pick];
-        break;
-    }
+        case Role::action_view:
+            target = main;
+            break;
+        case Role::history_view:
+            target = main->history_window.get();
+            break;
+        case Role::dog_info:
+            target = main->diagram.info_window.get();
+            break;
+        case Role::narrative:
+            target = main->narrative_window.get();
+            break;
+        case Role::any_open: {
+            // One of the open windows, picked by the action's x.
+            const std::vector<Winlet::Window*> open = open_windows();
+            const auto pick = static_cast<std::size_t>(std::fabs(action.x) * 1000.0) % open.size();
+            target = open[pick];
+            break;
+        }
     }
     return target != nullptr && target->handle() != nullptr ? target : nullptr;
 }
@@ -193,17 +219,14 @@ pf::Point HeadlessSoak::point_in(Handle handle, double x, double y) const {
 }
 
 void HeadlessSoak::make_active(Handle handle) {
-    if (backend.active_window() != handle)
-        backend.activate(handle);
+    if (backend.active_window() != handle) backend.activate(handle);
 }
 
 void HeadlessSoak::press_key(const Action& action) {
     const KeyStroke stroke = stroke_of(action.key);
-    if (action.shift)
-        backend.key_down(shift_key);
+    if (action.shift) backend.key_down(shift_key);
     backend.key(stroke.vk, stroke.ch);
-    if (action.shift)
-        backend.key_up(shift_key);
+    if (action.shift) backend.key_up(shift_key);
 }
 
 void HeadlessSoak::paste(const std::string& text) {
@@ -240,8 +263,7 @@ void HeadlessSoak::apply(const Action& action) {
     Packlead::Soak::perform(*this, action, target->handle());
     backend.pump();
     pass_time(after_action_ms);
-    if (dog_model->current_population > crowd_limit)
-        reset_crowd();
+    if (dog_model->current_population > crowd_limit) reset_crowd();
 }
 
 void HeadlessSoak::perform_click(const Action& action, Handle handle) {
@@ -254,8 +276,7 @@ void HeadlessSoak::perform_double_click(const Action& action, Handle handle) {
     backend.pump();
     backend.advance(headless_ms(double_click_gap_ms));
     // The first click may have closed the window.
-    if (live(handle))
-        backend.click(handle, at);
+    if (live(handle)) backend.click(handle, at);
 }
 
 void HeadlessSoak::perform_drag(const Action& action, Handle handle) {
@@ -299,8 +320,7 @@ void HeadlessSoak::perform_resize(const Action& action, Handle handle) {
 void HeadlessSoak::perform_minimise_restore(const Action& action, Handle handle) {
     backend.minimize(handle);
     pass_time(action.pause_ms);
-    if (live(handle))
-        backend.restore(handle);
+    if (live(handle)) backend.restore(handle);
 }
 
 void HeadlessSoak::perform_close_window(const Action&, Handle handle) {
@@ -312,12 +332,10 @@ void HeadlessSoak::perform_wait(const Action& action, Handle) { pass_time(action
 
 void HeadlessSoak::reset_crowd() {
     Packlead::DogAction::DogActionWindow* main = window.get();
-    if (main == nullptr)
-        return;
+    if (main == nullptr) return;
     // A press and a release on the control, as its shortcut key gives them.
     const auto push = [this](Winlet::Control& control) {
-        if (!control.is_enabled())
-            return false;
+        if (!control.is_enabled()) return false;
         control.on_mouse(Winlet::MouseAction::press, control.rect.x + 1, control.rect.y + 1);
         control.on_mouse(Winlet::MouseAction::release, control.rect.x + 1, control.rect.y + 1);
         backend.pump();
@@ -327,8 +345,7 @@ void HeadlessSoak::reset_crowd() {
     Winlet::Button& ok = bottom.ok_cancel.first_button;
     // Reset, unless a reset is already waiting for its number; after a jump from the start Reset
     // waits for a single step first.
-    if (!ok.is_enabled() && !push(bottom.reset_button) && push(main->top_bar.step_button))
-        push(bottom.reset_button);
+    if (!ok.is_enabled() && !push(bottom.reset_button) && push(main->top_bar.step_button)) push(bottom.reset_button);
     const Handle edit = bottom.initial_edit.edit.native != nullptr ? bottom.initial_edit.edit.native->window : nullptr;
     if (!ok.is_enabled() || !live(edit)) {
         ++counted.crowd_resets_refused;
@@ -343,31 +360,25 @@ void HeadlessSoak::reset_crowd() {
 std::string HeadlessSoak::check() const {
     char text[256];
     Packlead::DogAction::DogActionWindow* main = window.get();
-    if (main == nullptr || !live(main->handle()))
-        return "the main window is gone though every close was answered No";
+    if (main == nullptr || !live(main->handle())) return "the main window is gone though every close was answered No";
 
     // Every owned window is alive, belongs to the main window and has a live native window.
     std::set<Handle> known{main->handle()};
     for (const anchor_ptr<Winlet::Window>& owned : main->owned_windows) {
-        if (!owned)
-            return "an empty entry is left in the main window's owned windows";
+        if (!owned) return "an empty entry is left in the main window's owned windows";
         if (!live(owned->handle()))
             return "an owned window without a live native window is left in the main window's list";
-        if (owned->owner != main)
-            return "an owned window names another owner";
+        if (owned->owner != main) return "an owned window names another owner";
         known.insert(owned->handle());
     }
     // The references to the owned windows read null or name one of them.
     const auto in_list = [main](const Winlet::Window* w) {
-        if (w == nullptr)
-            return true;
+        if (w == nullptr) return true;
         return std::any_of(main->owned_windows.begin(), main->owned_windows.end(),
                            [w](const anchor_ptr<Winlet::Window>& owned) { return owned.get() == w; });
     };
-    if (!in_list(main->narrative_window.get()))
-        return "the narrative window reference names a window that is not open";
-    if (!in_list(main->history_window.get()))
-        return "the history window reference names a window that is not open";
+    if (!in_list(main->narrative_window.get())) return "the narrative window reference names a window that is not open";
+    if (!in_list(main->history_window.get())) return "the history window reference names a window that is not open";
     if (!in_list(main->diagram.info_window.get()))
         return "the dog information window reference names a window that is not open";
 
@@ -377,15 +388,16 @@ std::string HeadlessSoak::check() const {
     const Handle tooltip = display.tooltip_popup.native ? display.tooltip_popup.native->window : nullptr;
     for (Handle native : backend.all_windows()) {
         const Handle top = native->kind == pf::WindowKind::edit ? native->parent : native;
-        if (native == tooltip || known.count(top) != 0)
-            continue;
+        if (native == tooltip || known.count(top) != 0) continue;
         std::snprintf(text, sizeof text, "a native window of kind %d belongs to no open window",
                       static_cast<int>(native->kind));
         return text;
     }
-    if (Winlet::Window* hover = display.tooltip_popup.hover_window; hover != nullptr && known.count(hover->handle()) == 0)
+    if (Winlet::Window* hover = display.tooltip_popup.hover_window;
+        hover != nullptr && known.count(hover->handle()) == 0)
         return "the tooltip's window is not open";
-    if (tooltip != nullptr && (display.tooltip_popup.owner == nullptr || known.count(display.tooltip_popup.owner->handle()) == 0))
+    if (tooltip != nullptr &&
+        (display.tooltip_popup.owner == nullptr || known.count(display.tooltip_popup.owner->handle()) == 0))
         return "the tooltip is shown for a window that is not open";
     if (const Handle focus = pf::get_focus(); focus != nullptr && !live(focus))
         return "the keyboard focus is on a dead window";
@@ -406,15 +418,15 @@ std::string HeadlessSoak::check() const {
         const Packlead::HistoryRecord& last = m.history.records.back();
         if (last.population != m.current_population ||
             std::int64_t(last.first_step) + last.span - 1 != m.history.applied_count) {
-            std::snprintf(text, sizeof text, "the history's last record (%d dogs from %d for %d) does not end at %d with %d",
+            std::snprintf(text, sizeof text,
+                          "the history's last record (%d dogs from %d for %d) does not end at %d with %d",
                           last.population, last.first_step, last.span, m.history.applied_count, m.current_population);
             return text;
         }
     } else if (m.history.applied_count != 0) {
         return "applied outcomes but no history";
     }
-    if (m.encounter_count < m.history.applied_count)
-        return "more applied outcomes than encounters";
+    if (m.encounter_count < m.history.applied_count) return "more applied outcomes than encounters";
     if (main->diagram.delay_ms < 1 || main->diagram.delay_ms > 12000) {
         std::snprintf(text, sizeof text, "animation delay %d ms", main->diagram.delay_ms);
         return text;
@@ -433,21 +445,18 @@ std::string HeadlessSoak::check() const {
                           m.history.applied_count);
             return text;
         }
-        if (history->history != &m.history)
-            return "the history window shows another history";
+        if (history->history != &m.history) return "the history window shows another history";
     }
     return std::string();
 }
 
 std::string HeadlessSoak::close_for_good() {
     Packlead::DogAction::DogActionWindow* main = window.get();
-    if (main == nullptr || main->handle() == nullptr)
-        return "the main window was already gone";
+    if (main == nullptr || main->handle() == nullptr) return "the main window was already gone";
     backend.set_answer(true);
     backend.request_close(main->handle());
     backend.pump();
-    if (main->handle() != nullptr)
-        return "the main window is still open after Yes";
+    if (main->handle() != nullptr) return "the main window is still open after Yes";
     const std::vector<Handle> left = backend.all_windows();
     if (!left.empty()) {
         char text[128];

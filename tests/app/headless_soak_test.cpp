@@ -52,16 +52,14 @@ void log_on_death() {
 }
 
 void log_off() {
-    if (__sanitizer_set_death_callback != nullptr)
-        __sanitizer_set_death_callback(nullptr);
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(nullptr);
     for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGABRT})
         std::signal(signal, SIG_DFL);
 }
 
 std::uint64_t number_from_environment(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
-        return fallback;
+    if (text == nullptr || *text == '\0') return fallback;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (*end != '\0') {
@@ -105,25 +103,26 @@ TEST_F(HeadlessSoakTest, SeededActionsKeepEveryInvariantAndTheLastCloseLeavesNoW
         action_log.add(Packlead::Soak::describe(action));
         soak.apply(action);
         if ((i + 1) % 10000 == 0) {
-            std::printf("headless soak: %llu actions done; %d encounters, %d dogs\n", static_cast<unsigned long long>(i + 1),
-                        soak.model().encounter_count, soak.model().current_population);
+            std::printf("headless soak: %llu actions done; %d encounters, %d dogs\n",
+                        static_cast<unsigned long long>(i + 1), soak.model().encounter_count,
+                        soak.model().current_population);
             std::fflush(stdout);
         }
         const std::string broken = soak.check();
         if (!broken.empty()) {
-            FAIL() << "after action " << action.index << ": " << broken << "\nseed " << seed
-                   << ", the last actions:\n" << last_actions();
+            FAIL() << "after action " << action.index << ": " << broken << "\nseed " << seed << ", the last actions:\n"
+                   << last_actions();
         }
     }
     const HeadlessSoak::Counts& counts = soak.counts();
-    std::printf("headless soak: %llu applied, %llu skipped (window not open), %llu pastes without an edit box, "
-                "resets to %d dogs after more than %d: %llu (%llu refused); %d encounters, %d dogs\n",
-                static_cast<unsigned long long>(counts.applied), static_cast<unsigned long long>(counts.skipped),
-                static_cast<unsigned long long>(counts.pastes_without_edit),
-                HeadlessSoak::crowd_reset_to, HeadlessSoak::crowd_limit,
-                static_cast<unsigned long long>(counts.crowd_resets),
-                static_cast<unsigned long long>(counts.crowd_resets_refused), soak.model().encounter_count,
-                soak.model().current_population);
+    std::printf(
+        "headless soak: %llu applied, %llu skipped (window not open), %llu pastes without an edit box, "
+        "resets to %d dogs after more than %d: %llu (%llu refused); %d encounters, %d dogs\n",
+        static_cast<unsigned long long>(counts.applied), static_cast<unsigned long long>(counts.skipped),
+        static_cast<unsigned long long>(counts.pastes_without_edit), HeadlessSoak::crowd_reset_to,
+        HeadlessSoak::crowd_limit, static_cast<unsigned long long>(counts.crowd_resets),
+        static_cast<unsigned long long>(counts.crowd_resets_refused), soak.model().encounter_count,
+        soak.model().current_population);
     const std::string closed = soak.close_for_good();
     EXPECT_EQ(closed, "") << "seed " << seed << ", the last actions:\n" << last_actions();
 }
@@ -148,7 +147,8 @@ std::vector<std::uint64_t> shown_pictures(hl::HeadlessBackend& backend) {
         auto mix = [&](std::uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
         mix(std::uint64_t(window->client.w) << 32 | std::uint32_t(window->client.h));
         for (int y = 0; y < window->client.h; ++y)
-            for (int x = 0; x < window->client.w; ++x) mix(image->row(y)[x] & 0xFFFFFF);
+            for (int x = 0; x < window->client.w; ++x)
+                mix(image->row(y)[x] & 0xFFFFFF);
         shown.push_back(hash);
     }
     return shown;
@@ -213,7 +213,8 @@ TEST_F(BuffersInPlaceTest, TheActionDiagramShowsAfterEveryActionWhatAFullRepaint
             const pf::Image* image = backend->surface(main);
             std::vector<std::uint32_t> shown;
             for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x) shown.push_back(image->row(y)[x] & 0xFFFFFF);
+                for (int x = left; x < right; ++x)
+                    shown.push_back(image->row(y)[x] & 0xFFFFFF);
             pf::invalidate_rect(main, nullptr, false);
             backend->pump();
             image = backend->surface(main);
@@ -224,8 +225,8 @@ TEST_F(BuffersInPlaceTest, TheActionDiagramShowsAfterEveryActionWhatAFullRepaint
                 for (int x = left; x < right; ++x, ++k)
                     if (k < shown.size() && shown[k] != (image->row(y)[x] & 0xFFFFFF) && differ++ == 0) first = {x, y};
             ASSERT_EQ(differ, 0) << (in_place ? "in place" : "buffered") << ": after action " << i << " ("
-                                 << Packlead::Soak::describe(action) << ") " << differ << " pixels differ, the first at "
-                                 << first.x << "," << first.y;
+                                 << Packlead::Soak::describe(action) << ") " << differ
+                                 << " pixels differ, the first at " << first.x << "," << first.y;
         }
         EXPECT_EQ(soak.close_for_good(), "");
     }

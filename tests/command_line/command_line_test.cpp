@@ -272,8 +272,12 @@ TEST(CommandLine, MessagesQuoteArgumentsOnOneLineWithTheirControlsAndBadBytesEsc
         {"overlong \xc0\xaf", "'overlong \\xc0\\xaf'"},
         {"surrogate \xed\xa0\x80", "'surrogate \\xed\\xa0\\x80'"},
         {"beyond \xf4\x90\x80\x80", "'beyond \\xf4\\x90\\x80\\x80'"},
-        {"csi \xc2\x9b" "31m", "'csi \\u009b31m'"},
-        {"turned \xe2\x80\xae" "txt.exe", "'turned \\u202etxt.exe'"},
+        {"csi \xc2\x9b"
+         "31m",
+         "'csi \\u009b31m'"},
+        {"turned \xe2\x80\xae"
+         "txt.exe",
+         "'turned \\u202etxt.exe'"},
         {"d\u00f6g-\u00fc-\u65e5\u672c", "'d\u00f6g-\u00fc-\u65e5\u672c'"},
         {"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430",
          "'\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430'"},
@@ -306,7 +310,8 @@ TEST(CommandLine, MessagesQuoteArgumentsOnOneLineWithTheirControlsAndBadBytesEsc
         {{"-\u00f6"}, CL::Action::refuse, "tester: unknown option '-\u00f6'" + try_help},
         {{"-f\u65e5"}, CL::Action::refuse, "tester: unknown option '-\u65e5'" + try_help},
         {{"--f\x1b"}, CL::Action::refuse, "tester: unknown option '--f\\x1b'" + try_help},
-        {{"\xff" + sevens}, CL::Action::refuse,
+        {{"\xff" + sevens},
+         CL::Action::refuse,
          "tester: unexpected argument '\\xff" + std::string(39, '7') + "..." + std::string(20, '7') + "'" + try_help},
     };
     for (const Row& row : rows) {
@@ -336,8 +341,11 @@ TEST(CommandLine, ArgumentsInUtf16BecomeUtf8AndBackUnchanged) {
         {u"1000\u00d7300", "1000\u00d7300"},
         {u"\uff15", "\uff15"},
         {u"\u0395\u041a\U0001f415", "\u0395\u041a\U0001f415"},
-        {u"\xd83d", "\xed\xa0\xbd"},            // a high surrogate alone
-        {u"a\xdc15" "b", "a\xed\xb0\x95" "b"},   // a low surrogate alone
+        {u"\xd83d", "\xed\xa0\xbd"},  // a high surrogate alone
+        {u"a\xdc15"
+         "b",
+         "a\xed\xb0\x95"
+         "b"},                                          // a low surrogate alone
         {u"\xdc15\xd83d", "\xed\xb0\x95\xed\xa0\xbd"},  // in the wrong order: two lone ones
     };
     std::vector<std::u16string> all;

@@ -41,8 +41,7 @@ protected:
     // folder when empty).
     ProgramRun run(const std::string& program, const std::vector<std::string>& args, std::string out_path = "") const {
         const bool to_file = out_path.empty();
-        if (to_file)
-            out_path = dir_ + "/stdout";
+        if (to_file) out_path = dir_ + "/stdout";
         ProgramRun result;
         result.exit_code = Packlead::Testing::run_program(program, args, out_path, dir_ + "/stderr");
         result.out = to_file ? read_file(out_path) : "";
@@ -84,7 +83,8 @@ void expect_refused(const ProgramRun& r, const std::string& named, const std::st
 
 TEST_F(ProgramsCommandLine, PackleadAnswersHelpAndVersionAndRefusesBadArguments) {
     const std::string packlead = PACKLEAD_PATH;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--seed=5", "-h"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--seed=5", "-h"}}) {
         const ProgramRun r = run(packlead, args);
         EXPECT_EQ(r.exit_code, 0) << label_of(packlead, args);
         EXPECT_EQ(r.out.rfind("Usage: packlead [OPTION]...\n", 0), 0u) << r.out;
@@ -126,10 +126,12 @@ TEST_F(ProgramsCommandLine, PackleadTakesArgumentsInAnyScriptAndWritesLinuxLineE
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         // A fullwidth digit is no digit: not seed 5.
         {{"--seed", "\uff15"}, "packlead: --seed: '\uff15' is not a number\n"},
-        {{"--seed=d\u00f6g-\u65e5\u672c-\U0001f415"}, "packlead: --seed: 'd\u00f6g-\u65e5\u672c-\U0001f415' is not a number\n"},
+        {{"--seed=d\u00f6g-\u65e5\u672c-\U0001f415"},
+         "packlead: --seed: 'd\u00f6g-\u65e5\u672c-\U0001f415' is not a number\n"},
         {{"--seed", "1\n2"}, "packlead: --seed: '1\\n2' is not a number\n"},
         {{"--seed", std::string(5000, '8')},
-         "packlead: --seed: '" + std::string(40, '8') + "..." + std::string(20, '8') + "' is out of range (0 to 4294967295)\n"},
+         "packlead: --seed: '" + std::string(40, '8') + "..." + std::string(20, '8') +
+             "' is out of range (0 to 4294967295)\n"},
         {{"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430"},
          "packlead: unexpected argument '\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
          "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430' (try 'packlead --help')\n"},
@@ -171,7 +173,8 @@ TEST_F(ProgramsCommandLine, AHelpThatCannotBeWrittenIsExitCode1) {
     for (const auto& [program, option] : cases) {
         const ProgramRun r = run(program, {option}, "/dev/full");
         EXPECT_EQ(r.exit_code, 1) << label_of(program, {option});
-        EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << label_of(program, {option}) << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos)
+            << label_of(program, {option}) << ": " << r.err;
     }
 #endif
 }

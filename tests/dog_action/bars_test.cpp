@@ -11,12 +11,12 @@
 
 #include "dog_action/bottom_bar.h"
 #include "dog_action/top_bar.h"
+#include "view_fixture.h"
 #include "winlet/controls/button.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
-#include "view_fixture.h"
 
 namespace dog_action_test {
 namespace {
@@ -43,8 +43,7 @@ public:
         canvas.fill(area, scheme().background);
         const std::int32_t height = Winlet::bar_height(canvas);
         top.paint_child(canvas, Rect{area.x, area.y, area.w, height}, this);
-        if (bottom)
-            bottom->paint_child(canvas, Rect{area.x, area.y + 100, area.w, height}, this);
+        if (bottom) bottom->paint_child(canvas, Rect{area.x, area.y + 100, area.w, height}, this);
     }
     bool on_command(Winlet::CommandEvent* event) override {
         commands.push_back(event->source);
@@ -87,7 +86,8 @@ protected:
     TopBar& top() { return bars().top; }
     BottomBar& bottom() { return *bars().bottom; }
     void click(const Control& control) {
-        backend->click(window->handle(), pf::Point{control.rect.x + control.rect.w / 2, control.rect.y + control.rect.h / 2});
+        backend->click(window->handle(),
+                       pf::Point{control.rect.x + control.rect.w / 2, control.rect.y + control.rect.h / 2});
     }
 
     tetherref<BarsWindow> window;
@@ -145,8 +145,8 @@ std::vector<Cell> top_cells(TopBar& bar) {
         {"delay", &bar.delay_text, L"---", L"delay in miiliseconds", middle(bar.delay_text), false, true, 0},
         {"proposal", &bar.proposal_text, L"---", L"dominant dog\u00B4s proposal", middle(bar.proposal_text), false,
          true, 0},
-        {"response", &bar.response_text, L"---", L"other dog\u00B4s response", middle(bar.response_text), false,
-         true, 0},
+        {"response", &bar.response_text, L"---", L"other dog\u00B4s response", middle(bar.response_text), false, true,
+         0},
         {"filters", &bar.filters_label, L"Show only ->", L"Filters that accelerate the display of encounters",
          middle(bar.filters_label), false, true, 0},
         {"boss changes", &bar.boss_changes_button, L"Boss changes", L"Show only changes of boss",
@@ -350,12 +350,18 @@ TEST_F(BarsTest, ClickOnAnEnabledButtonSendsItAsTheCommandSource) {
     bottom().reset_button.set_enabled(true);
     bars().repaint_now();
 
-    std::vector<Button*> buttons = {&top().step_button,          &top().run_button,
-                                    &top().speed_buttons.first_button, &top().speed_buttons.second_button,
-                                    &top().boss_changes_button,  &top().births_deaths_button,
-                                    &top().jump_button,          &bottom().reset_button,
-                                    &ok_cancel.first_button,     &ok_cancel.second_button,
-                                    &bottom().keys_button,       &bottom().history_button};
+    std::vector<Button*> buttons = {&top().step_button,
+                                    &top().run_button,
+                                    &top().speed_buttons.first_button,
+                                    &top().speed_buttons.second_button,
+                                    &top().boss_changes_button,
+                                    &top().births_deaths_button,
+                                    &top().jump_button,
+                                    &bottom().reset_button,
+                                    &ok_cancel.first_button,
+                                    &ok_cancel.second_button,
+                                    &bottom().keys_button,
+                                    &bottom().history_button};
     for (Button* button : buttons) {
         SCOPED_TRACE(std::string(button->text.begin(), button->text.end()));
         bars().commands.clear();
@@ -366,8 +372,8 @@ TEST_F(BarsTest, ClickOnAnEnabledButtonSendsItAsTheCommandSource) {
 }
 
 TEST_F(BarsTest, PressedDisabledButtonsSendNothing) {
-    const std::vector<Button*> disabled = {&top().stop_button, &bottom().reset_button,
-                                           &bottom().ok_cancel.first_button, &bottom().ok_cancel.second_button};
+    const std::vector<Button*> disabled = {&top().stop_button, &bottom().reset_button, &bottom().ok_cancel.first_button,
+                                           &bottom().ok_cancel.second_button};
     for (Button* button : disabled) {
         SCOPED_TRACE(std::string(button->text.begin(), button->text.end()));
         const std::int32_t state = button->state;

@@ -118,8 +118,7 @@ protected:
     std::vector<DogInfoWin*> info_windows() const {
         std::vector<DogInfoWin*> found;
         for (const anchor_ptr<Winlet::Window>& owned : host->owned_windows)
-            if (auto* info = dynamic_cast<DogInfoWin*>(owned.get()))
-                found.push_back(info);
+            if (auto* info = dynamic_cast<DogInfoWin*>(owned.get())) found.push_back(info);
         return found;
     }
 
@@ -142,14 +141,10 @@ TEST_F(DiagramTest, SquaresAreFilledAndPlacedByTheirStrokes) {
     // The living boss is the last dog, on the lower line, so that the boss lines run along the
     // anchor row 146 and stay clear of the pixels looked at.
     const Case cases[] = {
-        {1, 0, none, upper_row, Rgb{250, 250, 250}},
-        {3, 0, none, upper_row, Rgb{250, 250, 250}},
-        {4, 0, none, upper_row, Rgb{255, 129, 129}},
-        {9, 0, none, upper_row, Rgb{255, 14, 14}},
-        {10, 0, none, upper_row, Rgb{255, 221, 221}},
-        {13, 0, dead, upper_row, Rgb{255, 152, 152}},
-        {0, 8, living, lower_row, Rgb{200, 200, 200}},
-        {0, 9, living, lower_row, Rgb{250, 250, 100}},
+        {1, 0, none, upper_row, Rgb{250, 250, 250}},    {3, 0, none, upper_row, Rgb{250, 250, 250}},
+        {4, 0, none, upper_row, Rgb{255, 129, 129}},    {9, 0, none, upper_row, Rgb{255, 14, 14}},
+        {10, 0, none, upper_row, Rgb{255, 221, 221}},   {13, 0, dead, upper_row, Rgb{255, 152, 152}},
+        {0, 8, living, lower_row, Rgb{200, 200, 200}},  {0, 9, living, lower_row, Rgb{250, 250, 100}},
         {5, 19, living, lower_row, Rgb{255, 180, 100}},  // a trooper: its packlead strokes do not count
         {0, 18, none, lower_row, Rgb{250, 250, 100}},    // bossless without packlead strokes: lower line
     };
@@ -159,10 +154,8 @@ TEST_F(DiagramTest, SquaresAreFilledAndPlacedByTheirStrokes) {
     for (int i = 0; i < n; ++i) {
         dog(i).packlead_strokes = cases[i].packlead_strokes;
         dog(i).trooper_strokes = cases[i].trooper_strokes;
-        if (cases[i].boss == living)
-            follows(i, n - 1);
-        if (cases[i].boss == dead)
-            dog(i).boss.watch(dead_boss);
+        if (cases[i].boss == living) follows(i, n - 1);
+        if (cases[i].boss == dead) dog(i).boss.watch(dead_boss);
     }
     dead_boss.reset();
     open();
@@ -195,15 +188,10 @@ TEST_F(DiagramTest, StrengthRaisesOrLowersTheSquareAndItsAnchor) {
         int row;
     };
     const Case cases[] = {
-        {false, 50.0, lower_row},
-        {false, 71.9, lower_row - 10},  // -10.95 truncates to -10, not -11
-        {false, 33.0, lower_row + 8},   // 8.5 truncates to 8
-        {false, -30.0, lower_row + 40},
-        {false, 150.0, lower_row - 50},
-        {true, 50.0, upper_row},
-        {true, 90.0, upper_row - 20},
-        {true, 10.0, upper_row + 20},
-        {true, 71.9, upper_row - 10},
+        {false, 50.0, lower_row},       {false, 71.9, lower_row - 10},  // -10.95 truncates to -10, not -11
+        {false, 33.0, lower_row + 8},                                   // 8.5 truncates to 8
+        {false, -30.0, lower_row + 40}, {false, 150.0, lower_row - 50}, {true, 50.0, upper_row},
+        {true, 90.0, upper_row - 20},   {true, 10.0, upper_row + 20},   {true, 71.9, upper_row - 10},
     };
     const int n = static_cast<int>(std::size(cases));
     population(n);
@@ -232,22 +220,20 @@ TEST_F(DiagramTest, StrengthRaisesOrLowersTheSquareAndItsAnchor) {
 TEST_F(DiagramTest, SlotsShrinkWithThePopulation) {
     struct Case {
         int dogs;
-        int probe;     // the dog whose anchor is checked
+        int probe;  // the dog whose anchor is checked
         int anchor_x;
         int anchor_y;
     };
     const Case cases[] = {
-        {1, 0, 17, 146},     // slot 25, inset 5, square 20
-        {4, 3, 92, 146},
-        {20, 3, 44, 148},    // slot 12, inset 2, square 10: corner (38, 144)
-        {125, 100, 201, 150},  // slot 2, inset 0, square 2: corner (200, 149)
-        {300, 299, 0, 150},  // slot 0
+        {1, 0, 17, 146},                         // slot 25, inset 5, square 20
+        {4, 3, 92, 146},      {20, 3, 44, 148},  // slot 12, inset 2, square 10: corner (38, 144)
+        {125, 100, 201, 150},                    // slot 2, inset 0, square 2: corner (200, 149)
+        {300, 299, 0, 150},                      // slot 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dogs) + " dogs");
         population(c.dogs);
-        if (!host)
-            open();
+        if (!host) open();
         repaint();
         EXPECT_EQ(dog(c.probe).diagram_x, c.anchor_x);
         EXPECT_EQ(dog(c.probe).diagram_y, c.anchor_y);
@@ -301,14 +287,10 @@ TEST_F(DiagramTest, RingsFollowTheirPrecedenceAndTheSpeakersCarryTheirLetters) {
         const char* letter;
     };
     const Case cases[] = {
-        {newborn | victor, white, ""},
-        {victor | proposer, blue, "P"},
-        {defeated | replier, red, "R"},
-        {proposer, green, "P"},
-        {replier, green, "R"},
-        {died_of_age | replier, green, "R"},
-        {died_of_age, plum, ""},
-        {0, background, ""},
+        {newborn | victor, white, ""},  {victor | proposer, blue, "P"},
+        {defeated | replier, red, "R"}, {proposer, green, "P"},
+        {replier, green, "R"},          {died_of_age | replier, green, "R"},
+        {died_of_age, plum, ""},        {0, background, ""},
     };
     population(4);
     open();
@@ -321,14 +303,10 @@ TEST_F(DiagramTest, RingsFollowTheirPrecedenceAndTheSpeakersCarryTheirLetters) {
         current_encounter = Packlead::EncounterState{};
         dog(1).newborn = (c.marks & newborn) != 0;
         dog(1).died_of_age = (c.marks & died_of_age) != 0;
-        if (c.marks & victor)
-            current_encounter.victor.watch(model.dogs[1]);
-        if (c.marks & defeated)
-            current_encounter.defeated.watch(model.dogs[1]);
-        if (c.marks & proposer)
-            current_encounter.proposer.watch(model.dogs[1]);
-        if (c.marks & replier)
-            current_encounter.replier.watch(model.dogs[1]);
+        if (c.marks & victor) current_encounter.victor.watch(model.dogs[1]);
+        if (c.marks & defeated) current_encounter.defeated.watch(model.dogs[1]);
+        if (c.marks & proposer) current_encounter.proposer.watch(model.dogs[1]);
+        if (c.marks & replier) current_encounter.replier.watch(model.dogs[1]);
         repaint();
 
         EXPECT_EQ(at(40, 131), c.ring);
@@ -400,8 +378,7 @@ TEST_F(DiagramTest, FewerThanTwoDogsAreExtinct) {
     for (int n : {0, 1, 2}) {
         SCOPED_TRACE(std::to_string(n) + " dogs");
         population(n);
-        if (!host)
-            open();
+        if (!host) open();
         repaint();
         EXPECT_EQ(at(5, 5), background);
         EXPECT_EQ(at(0, 50), guide);
@@ -437,8 +414,8 @@ TEST_F(DiagramTest, AClickOnADogFollowsItInADogInfoWin) {
         int hit;  // the dog clicked, or -1
     };
     const Case cases[] = {
-        {42, 146, 1}, {31, 135, 1}, {54, 158, 1}, {30, 146, -1}, {55, 146, -1}, {42, 134, -1}, {42, 159, -1},
-        {67, 146, 2},
+        {42, 146, 1},  {31, 135, 1},  {54, 158, 1},  {30, 146, -1},
+        {55, 146, -1}, {42, 134, -1}, {42, 159, -1}, {67, 146, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("click " + std::to_string(c.x) + "," + std::to_string(c.y));
@@ -617,7 +594,8 @@ TEST_F(DiagramTest, TooFewDogsEndAdvanceAtOnce) {
     EXPECT_EQ(diagram.advance(), Outcome::too_few_dogs);
     EXPECT_EQ(diagram.skip_count, 7);
     ASSERT_EQ(recorder.outcomes.size(), 2u);
-    EXPECT_TRUE(recorder.outcomes[0] == Outcome::first_died_of_age || recorder.outcomes[0] == Outcome::second_died_of_age);
+    EXPECT_TRUE(recorder.outcomes[0] == Outcome::first_died_of_age ||
+                recorder.outcomes[0] == Outcome::second_died_of_age);
     EXPECT_EQ(recorder.outcomes[1], Outcome::too_few_dogs);
     EXPECT_EQ(model.dogs.size(), 1u);
 }

@@ -42,8 +42,7 @@ protected:
     std::vector<std::uint32_t> picture(const Host& host) const {
         const pf::Image* image = backend->surface(host.handle());
         std::vector<std::uint32_t> pixels;
-        if (image == nullptr)
-            return pixels;
+        if (image == nullptr) return pixels;
         for (int y = host.area.y; y < host.area.y + host.area.h; ++y) {
             const std::uint32_t* row = image->row(y) + host.area.x;
             for (int x = 0; x < host.area.w; ++x)
@@ -83,13 +82,10 @@ TEST_F(IncrementalPaintTest, EveryPictureBuiltUpIsTheFullRepaintOfItsMoment) {
         int step = 0;
         for (int paint = 0; paint < c.paints; ++paint) {
             for (int k = 0; k < c.steps_per_paint; ++k, ++step) {
-                if (model->dogs.size() < 2)
-                    model->reset();
+                if (model->dogs.size() < 2) model->reset();
                 // Now and then a dog is followed (a halo and a thick line to its boss), or none.
-                if (step % 97 == 3)
-                    model->followed_dog.watch(model->dogs[std::size_t(step) % model->dogs.size()]);
-                if (step % 389 == 200)
-                    model->followed_dog.reset();
+                if (step % 97 == 3) model->followed_dog.watch(model->dogs[std::size_t(step) % model->dogs.size()]);
+                if (step % 389 == 200) model->followed_dog.reset();
                 model->step();
             }
             live->diagram.invalidate(true);

@@ -9,11 +9,11 @@
 #include <functional>
 #include <utility>
 
-#include "winlet/toolkit/display_system.h"
+#include "view_fixture.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
-#include "view_fixture.h"
 
 namespace dog_action_test {
 namespace {
@@ -38,7 +38,9 @@ protected:
     static bool dark(Rgb p) { return std::max({p.red, p.green, p.blue}) < 100; }
     bool dark(int x, int y) const { return dark(at(x, y)); }
     // The leftmost and rightmost columns with text in a rectangle; (-1, -1) when there is none.
-    std::pair<int, int> text_columns(const Rect& r) const { return columns_where(r, [](Rgb p) { return dark(p); }); }
+    std::pair<int, int> text_columns(const Rect& r) const {
+        return columns_where(r, [](Rgb p) { return dark(p); });
+    }
 };
 
 // Three lines of the desktop font are taller than the 45 px the colour keys were laid out for: the
@@ -56,8 +58,8 @@ TEST_F(InfoPanesTest, ThreeLineCaptionsOfTheColourKeysAreNotCutOff) {
 
 struct ColourKeyCase {
     const char* name;
-    bool top;     // else the bottom pane
-    int offset;   // of the key from the pane's left edge
+    bool top;    // else the bottom pane
+    int offset;  // of the key from the pane's left edge
     Rgb colour;
 };
 
@@ -69,8 +71,8 @@ TEST_F(InfoPanesTest, ColourKeysAreOutlinedSquaresOfTheirColourWithACaption) {
         paint_bottom_info(canvas, bottom);
     });
     const ColourKeyCase cases[] = {
-        {"newbie packlead", true, 0, Rgb{250, 250, 250}},     {"fertile packlead", true, 180, Rgb{255, 0, 0}},
-        {"dog or trooper", false, 0, Rgb{200, 200, 200}},     {"seasoned trooper", false, 180, Rgb{250, 250, 100}},
+        {"newbie packlead", true, 0, Rgb{250, 250, 250}},  {"fertile packlead", true, 180, Rgb{255, 0, 0}},
+        {"dog or trooper", false, 0, Rgb{200, 200, 200}},  {"seasoned trooper", false, 180, Rgb{250, 250, 100}},
         {"super trooper", false, 360, Rgb{255, 180, 100}},
     };
     for (const ColourKeyCase& c : cases) {
@@ -97,7 +99,7 @@ TEST_F(InfoPanesTest, ColourKeysAreOutlinedSquaresOfTheirColourWithACaption) {
 
 struct DecalKeyCase {
     const char* name;
-    int offset;    // of the key from the pane's top
+    int offset;  // of the key from the pane's top
     Rgb ring;
     bool letter;
 };
@@ -115,8 +117,8 @@ TEST_F(InfoPanesTest, DecalKeysRingAnEmptyFrame) {
         const int x = pane.x + 15;
         const int y = pane.y + c.offset;
         // The ring: the disc from (x - 5, y - 5) to (x + 35, y + 35) outside the frame.
-        for (const auto& [px, py] : {std::pair{x, y + 15}, {x + 15, y}, {x + 29, y + 15}, {x + 15, y + 29}, {x + 4, y + 4},
-                                     {x + 25, y + 25}})
+        for (const auto& [px, py] :
+             {std::pair{x, y + 15}, {x + 15, y}, {x + 29, y + 15}, {x + 15, y + 29}, {x + 4, y + 4}, {x + 25, y + 25}})
             EXPECT_EQ(at(px, py), c.ring) << px << "," << py;
         EXPECT_EQ(at(x - 4, y - 4), pane_background) << "outside the disc";
         // The frame: the pen's outline, and inside it the pane's background and the letter only.

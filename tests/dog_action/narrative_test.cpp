@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "winlet/controls/button.h"
-#include "winlet/toolkit/display_system.h"
-#include "winlet/platform/backends/headless/headless.h"
-#include "winlet/toolkit/window.h"
 #include "view_fixture.h"
+#include "winlet/controls/button.h"
+#include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
+#include "winlet/toolkit/window.h"
 
 namespace dog_action_test {
 namespace {
@@ -39,15 +39,12 @@ const Piece pieces[] = {
      L"That makes them feel more confident and ready to fight against the odds (they can still "
      L"win) and it also fuels the fertility of Packleads.",
      2},
-    {L"Two visualisations are provided:",
-     2},
-    {L"The Dog Action View: ",
-     1},
+    {L"Two visualisations are provided:", 2},
+    {L"The Dog Action View: ", 1},
     {L"Showing all of the dogs, their relative strengths, the relationships between them and each "
      L"encounter as it happens.",
      2},
-    {L"The Population History View: ",
-     1},
+    {L"The Population History View: ", 1},
     {L"Showing a scrollable window into the full history of the population size indicating the "
      L"reason for each increase and decrease. Above the scrollable view, the full history is shown "
      L"in a compressed form showing the maximums and minimums of each compressed pixel segment. A "

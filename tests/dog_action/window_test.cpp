@@ -68,7 +68,8 @@ protected:
 
     static std::string look(const Control& control) {
         std::string s = control.has_flag(Control::disabled) ? "D" : "E";
-        if (const auto* button = dynamic_cast<const Button*>(&control); button != nullptr && button->state == Button::latched)
+        if (const auto* button = dynamic_cast<const Button*>(&control);
+            button != nullptr && button->state == Button::latched)
             s += "L";
         return s;
     }
@@ -81,7 +82,8 @@ protected:
         return std::string("timer ") + (w().diagram.timer.running ? "on" : "off") + ", stop " + look(top.stop_button) +
                ", step " + look(top.step_button) + ", run " + look(top.run_button) + ", jump " + look(top.jump_button) +
                ", reset " + look(bottom.reset_button) + ", ok " + look(bottom.ok_cancel.first_button) + ", cancel " +
-               look(bottom.ok_cancel.second_button) + ", edit " + (edit_on ? "E" : "D") + (box_on == edit_on ? "" : "?");
+               look(bottom.ok_cancel.second_button) + ", edit " + (edit_on ? "E" : "D") +
+               (box_on == edit_on ? "" : "?");
     }
 
     std::unique_ptr<DogModel> model;
@@ -96,12 +98,18 @@ TEST_F(WindowTest, OpensTitledWithEveryShortcutInTableOrder) {
 
     auto& top = w().top_bar;
     auto& bottom = w().bottom_bar;
-    const std::vector<std::pair<const Control*, int>> expected = {
-        {&top.stop_button, 32},  {&top.step_button, 'S'}, {&top.run_button, 32},
-        {&top.speed_buttons.first_button, 37}, {&top.speed_buttons.second_button, 39},
-        {&top.boss_changes_button, 'B'}, {&top.births_deaths_button, 'D'}, {&top.jump_button, 'J'},
-        {&bottom.reset_button, 'R'}, {&bottom.keys_button, 'K'}, {&bottom.history_button, 'H'},
-        {&w().narrative_button, 'N'}};
+    const std::vector<std::pair<const Control*, int>> expected = {{&top.stop_button, 32},
+                                                                  {&top.step_button, 'S'},
+                                                                  {&top.run_button, 32},
+                                                                  {&top.speed_buttons.first_button, 37},
+                                                                  {&top.speed_buttons.second_button, 39},
+                                                                  {&top.boss_changes_button, 'B'},
+                                                                  {&top.births_deaths_button, 'D'},
+                                                                  {&top.jump_button, 'J'},
+                                                                  {&bottom.reset_button, 'R'},
+                                                                  {&bottom.keys_button, 'K'},
+                                                                  {&bottom.history_button, 'H'},
+                                                                  {&w().narrative_button, 'N'}};
     ASSERT_EQ(w().shortcuts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(w().shortcuts[i].target, expected[i].first) << i;
@@ -121,8 +129,7 @@ TEST_F(WindowTest, ControlsFollowTheStateTable) {
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {"after opening", [] {},
-         "timer off, stop DL, step E, run E, jump E, reset D, ok D, cancel D, edit D"},
+        {"after opening", [] {}, "timer off, stop DL, step E, run E, jump E, reset D, ok D, cancel D, edit D"},
         {"running", [this] { key(' ', L' '); },
          "timer on, stop E, step D, run DL, jump E, reset D, ok D, cancel D, edit D"},
         {"stopped", [this] { key(' ', L' '); },
@@ -131,7 +138,11 @@ TEST_F(WindowTest, ControlsFollowTheStateTable) {
          "timer off, stop DL, step E, run E, jump E, reset DL, ok E, cancel E, edit E"},
         {"after OK", [this] { click_ok(); },
          "timer off, stop EL, step E, run E, jump E, reset E, ok D, cancel D, edit D"},
-        {"extinct", [this] { reset_to(L"1"); key('S'); },
+        {"extinct",
+         [this] {
+             reset_to(L"1");
+             key('S');
+         },
          "timer off, stop DL, step D, run D, jump D, reset E, ok D, cancel D, edit D"},
         {"after OK from extinct", [this] { reset_to(L"5"); },
          "timer off, stop EL, step E, run E, jump E, reset E, ok D, cancel D, edit D"},

@@ -80,7 +80,8 @@ TEST(Distributions, DrawWhatGccsLibraryDrewOnEveryPlatform) {
 
     Twister strengths_engine(1u);
     NormalDistribution strengths(50.0, 17.0);
-    for (const double expected : {0x1.453c097b06cfdp+5, 0x1.a26b2ae275bf5p+4, 0x1.33a08d493bc12p+6, 0x1.01dc2b2c7e0fap+5})
+    for (const double expected :
+         {0x1.453c097b06cfdp+5, 0x1.a26b2ae275bf5p+4, 0x1.33a08d493bc12p+6, 0x1.01dc2b2c7e0fap+5})
         EXPECT_EQ(bits(strengths(strengths_engine)), bits(expected));
 
     // 200000 strengths and 100000 litter sizes from one engine, as the correctly rounded log gives
@@ -184,15 +185,9 @@ TEST(Distributions, NormalDrawsWhatLibstdcxxDraws) {
         int draws;
     };
     const Parameters table[] = {
-        {50.0, 17.0, 400000},
-        {3.2, 1.7, 400000},
-        {0.0, 1.0, 200000},
-        {-1.0e6, 1.0e-3, 50001},
-        {1.0e-300, 1.0e-310, 50000},
-        {0.0, 1.0e300, 50000},
-        {1.0e308, 1.0e308, 50001},
-        {-5.5, 0.0, 10000},
-        {0.1, 3.0, 50001},
+        {50.0, 17.0, 400000},      {3.2, 1.7, 400000},          {0.0, 1.0, 200000},
+        {-1.0e6, 1.0e-3, 50001},   {1.0e-300, 1.0e-310, 50000}, {0.0, 1.0e300, 50000},
+        {1.0e308, 1.0e308, 50001}, {-5.5, 0.0, 10000},          {0.1, 3.0, 50001},
     };
     std::uint32_t seed = 100;
     for (const Parameters& p : table)
@@ -211,22 +206,22 @@ TEST(Distributions, NormalKeepsTheSecondValueOfAPairUntilReset) {
     for (int round = 0; round < 20000; ++round) {
         ASSERT_EQ(bits(mine(engine)), bits(theirs(reference))) << "round " << round;
         switch (round % 4) {
-        case 0: {
-            // The copy hands out the kept value without drawing; so does the original.
-            LibraryLogNormal copy = mine;
-            std::normal_distribution<double> their_copy = theirs;
-            ASSERT_EQ(bits(copy(engine)), bits(their_copy(reference))) << "round " << round;
-            break;
-        }
-        case 1:
-            mine.reset();
-            theirs.reset();
-            break;
-        case 2:
-            ASSERT_EQ(mine_ages(engine), their_ages(reference)) << "round " << round;
-            break;
-        default:
-            break;
+            case 0: {
+                // The copy hands out the kept value without drawing; so does the original.
+                LibraryLogNormal copy = mine;
+                std::normal_distribution<double> their_copy = theirs;
+                ASSERT_EQ(bits(copy(engine)), bits(their_copy(reference))) << "round " << round;
+                break;
+            }
+            case 1:
+                mine.reset();
+                theirs.reset();
+                break;
+            case 2:
+                ASSERT_EQ(mine_ages(engine), their_ages(reference)) << "round " << round;
+                break;
+            default:
+                break;
         }
         ASSERT_EQ(bits(mine(engine)), bits(theirs(reference))) << "round " << round;
     }
@@ -259,7 +254,7 @@ TEST(Distributions, CanonicalDoubleEnds) {
         {0xffffffffu, 0xffffffffu, 0x1.fffffffffffffp-1},
         {0u, 0xffffffffu, 0x1.fffffffep-1},
         {0x3ffu, 0xffffffffu, 0x1.fffffffep-1},       // 2^64 - 2^32 + 1023 rounds down
-        {0x400u, 0x80000000u, 0.5},                  // a tie: the even neighbour, 2^63
+        {0x400u, 0x80000000u, 0.5},                   // a tie: the even neighbour, 2^63
         {0xc00u, 0x80000000u, 0x1.0000000000002p-1},  // a tie: the even neighbour above
     };
     for (const Case& c : cases) {

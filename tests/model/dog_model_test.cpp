@@ -47,7 +47,6 @@ protected:
     }
 };
 
-
 // The model's engine draws std::mt19937's numbers, and hands over its position to one at any point:
 // before the first block is built, inside a block and at the ends of blocks.
 TEST(Twister, DrawsWhatStdMt19937DrawsAndConvertsToOneAtAnyPosition) {
@@ -347,8 +346,7 @@ TEST_F(DogModelTest, ResetLeavesEveryOldReferenceNull) {
         fought = model.step() == Outcome::second_killed;
     ASSERT_TRUE(fought);
     for (const auto& dog : model.dogs)
-        if (dog->boss.get() != nullptr)
-            bosses.push_back(dog->boss);
+        if (dog->boss.get() != nullptr) bosses.push_back(dog->boss);
     ASSERT_FALSE(bosses.empty());
     model.followed_dog.watch(model.dogs[0]);
     tetherref<Dog> last(model.dogs.back());

@@ -39,11 +39,20 @@ TEST_P(ProposeTest, FirstMatchingRuleDecides) {
 
     const auto set_boss = [&](anchor_ptr<Dog>& dog, BossOf kind, anchor_ptr<Dog>& own, anchor_ptr<Dog>& other) {
         switch (kind) {
-        case BossOf::none: break;
-        case BossOf::own: dog->boss.watch(own); break;
-        case BossOf::other_dog: dog->boss.watch(other); break;
-        case BossOf::shared: dog->boss.watch(shared); break;
-        case BossOf::dead: dog->boss.watch(dead); break;
+            case BossOf::none:
+                break;
+            case BossOf::own:
+                dog->boss.watch(own);
+                break;
+            case BossOf::other_dog:
+                dog->boss.watch(other);
+                break;
+            case BossOf::shared:
+                dog->boss.watch(shared);
+                break;
+            case BossOf::dead:
+                dog->boss.watch(dead);
+                break;
         }
     };
     set_boss(x, c.x_boss, x_boss, y);
@@ -95,10 +104,8 @@ TEST_P(ReplyTest, ThresholdsAreStrict) {
     auto y = make_dog(c.y);
     auto x_boss = make_dog(c.x_boss);
     auto y_boss = make_dog(10.0);
-    if (c.x_boss > 0)
-        x->boss.watch(x_boss);
-    if (c.has_boss)
-        y->boss.watch(y_boss);
+    if (c.x_boss > 0) x->boss.watch(x_boss);
+    if (c.has_boss) y->boss.watch(y_boss);
     y->packlead_strokes = c.packlead_strokes;
     y->trooper_strokes = c.trooper_strokes;
     EXPECT_EQ(y->reply(x, c.proposal), c.expected);
@@ -263,25 +270,20 @@ TEST_P(RankTitleTest, FirstMatchingRowDecides) {
     const RankCase& c = GetParam();
     auto dog = make_dog(50);
     auto boss = make_dog(60);
-    if (c.has_boss)
-        dog->boss.watch(boss);
-    if (c.boss_dead)
-        boss.reset();
+    if (c.has_boss) dog->boss.watch(boss);
+    if (c.boss_dead) boss.reset();
     dog->packlead_strokes = c.packlead_strokes;
     dog->trooper_strokes = c.trooper_strokes;
     EXPECT_EQ(std::wstring(dog->rank_title()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dog, RankTitleTest,
-                         ::testing::Values(RankCase{true, false, 9, 19, L"Super Trooper"},
-                                           RankCase{true, false, 0, 18, L"Seasoned Trooper"},
-                                           RankCase{true, false, 0, 9, L"Seasoned Trooper"},
-                                           RankCase{true, false, 7, 8, L"Trooper"},
-                                           RankCase{false, false, 5, 30, L"Fertile Packlead"},
-                                           RankCase{false, false, 4, 30, L"Packlead"},
-                                           RankCase{false, false, 1, 0, L"Packlead"},
-                                           RankCase{true, true, 0, 19, L"Orphaned Trooper"},
-                                           RankCase{false, false, 0, 0, L"Just a dog"}));
+INSTANTIATE_TEST_SUITE_P(
+    Dog, RankTitleTest,
+    ::testing::Values(RankCase{true, false, 9, 19, L"Super Trooper"}, RankCase{true, false, 0, 18, L"Seasoned Trooper"},
+                      RankCase{true, false, 0, 9, L"Seasoned Trooper"}, RankCase{true, false, 7, 8, L"Trooper"},
+                      RankCase{false, false, 5, 30, L"Fertile Packlead"}, RankCase{false, false, 4, 30, L"Packlead"},
+                      RankCase{false, false, 1, 0, L"Packlead"}, RankCase{true, true, 0, 19, L"Orphaned Trooper"},
+                      RankCase{false, false, 0, 0, L"Just a dog"}));
 
 struct StrengthCase {
     double strength;
@@ -310,8 +312,9 @@ INSTANTIATE_TEST_SUITE_P(Dog, StatusStrengthTest,
 
 TEST(DogStatusText, NewPupReadsLineByLine) {
     Dog pup(47.8125, 0, true);
-    EXPECT_EQ(pup.status_text(), L"Just a dog\r\nstrength:\t47.81\r\nage:\t0\r\nboss?:\t No"
-                                 L"\r\npacklead strokes:0\r\ntrooper strokes:0");
+    EXPECT_EQ(pup.status_text(),
+              L"Just a dog\r\nstrength:\t47.81\r\nage:\t0\r\nboss?:\t No"
+              L"\r\npacklead strokes:0\r\ntrooper strokes:0");
 }
 
 TEST(DogStatusText, LivingAndDeadBossesAndCounters) {
@@ -320,11 +323,13 @@ TEST(DogStatusText, LivingAndDeadBossesAndCounters) {
     dog->boss.watch(boss);
     dog->trooper_strokes = 12;
     dog->packlead_strokes = -1;
-    EXPECT_EQ(dog->status_text(), L"Seasoned Trooper\r\nstrength:\t61.50\r\nage:\t97\r\nboss?:\t Yes"
-                                  L"\r\npacklead strokes:-1\r\ntrooper strokes:12");
+    EXPECT_EQ(dog->status_text(),
+              L"Seasoned Trooper\r\nstrength:\t61.50\r\nage:\t97\r\nboss?:\t Yes"
+              L"\r\npacklead strokes:-1\r\ntrooper strokes:12");
     boss.reset();
-    EXPECT_EQ(dog->status_text(), L"Orphaned Trooper\r\nstrength:\t61.50\r\nage:\t97\r\nboss?:\t No"
-                                  L"\r\npacklead strokes:-1\r\ntrooper strokes:12");
+    EXPECT_EQ(dog->status_text(),
+              L"Orphaned Trooper\r\nstrength:\t61.50\r\nage:\t97\r\nboss?:\t No"
+              L"\r\npacklead strokes:-1\r\ntrooper strokes:12");
 }
 
 TEST(DogPhrases, TextsConcatenateAndUnknownCodesAddNothing) {
@@ -336,7 +341,7 @@ TEST(DogPhrases, TextsConcatenateAndUnknownCodesAddNothing) {
     Dog::append_phrase(text, static_cast<Phrase>(-1));
     EXPECT_EQ(text, L"Hi. FIGHT!");
 
-    const wchar_t* expected[] = {L"Hi. ",    L"Hi friend. ", L"Hi boss. ",  L"Hi partner. ", L"Accept. ",
+    const wchar_t* expected[] = {L"Hi. ",     L"Hi friend. ", L"Hi boss. ",  L"Hi partner. ", L"Accept. ",
                                  L"Stroke. ", L"*Me! ",       L"*My boss! ", L"FIGHT!"};
     for (int code = 0; code <= 8; ++code) {
         std::wstring one;

@@ -120,9 +120,10 @@ struct Reference {
         const long double exact = std::log(static_cast<long double>(x));
         const double nearest = static_cast<double>(exact);
         const long double off = exact - static_cast<long double>(nearest);
-        const double neighbour = std::nextafter(nearest, off > 0 ? std::numeric_limits<double>::infinity()
-                                                                 : -std::numeric_limits<double>::infinity());
-        const long double half_ulp = std::fabs(static_cast<long double>(neighbour) - static_cast<long double>(nearest)) / 2;
+        const double neighbour = std::nextafter(
+            nearest, off > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
+        const long double half_ulp =
+            std::fabs(static_cast<long double>(neighbour) - static_cast<long double>(nearest)) / 2;
         const long double margin = std::ldexp(std::fabs(exact), -(std::numeric_limits<long double>::digits - 2));
         if (half_ulp - std::fabs(off) <= margin) {
             ++undecided;
@@ -134,8 +135,7 @@ struct Reference {
 };
 
 bool long_double_log_is_wider() {
-    if (std::numeric_limits<long double>::digits < 64)
-        return false;
+    if (std::numeric_limits<long double>::digits < 64) return false;
     // Some C libraries give the double log for long doubles; its result is then a double.
     const long double log3 = std::log(3.0L);
     return log3 != static_cast<long double>(static_cast<double>(log3));
@@ -144,8 +144,7 @@ bool long_double_log_is_wider() {
 // The normal distribution's r^2 = x^2 + y^2 from the model's engine, arguments spread evenly over
 // (0, 1) and over its binades, and the arguments next to 1 on both sides.
 TEST(NaturalLog, IsCorrectlyRoundedOverTheNormalDistributionsArguments) {
-    if (!long_double_log_is_wider())
-        GTEST_SKIP() << "the long double log has no more bits than a double";
+    if (!long_double_log_is_wider()) GTEST_SKIP() << "the long double log has no more bits than a double";
     Reference reference;
 
     Packlead::Twister engine(5u);

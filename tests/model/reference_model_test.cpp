@@ -32,8 +32,7 @@ void expect_same_run(std::uint32_t seed, std::int32_t initial_population) {
         const Outcome expected = reference.step();
         ASSERT_EQ(outcome, expected) << "at encounter " << model.encounter_count;
         ASSERT_EQ(model.current_population, reference.current_population) << "at encounter " << model.encounter_count;
-        if (outcome == Outcome::too_few_dogs)
-            break;
+        if (outcome == Outcome::too_few_dogs) break;
     }
     EXPECT_EQ(model.encounter_count, reference.encounter_count);
     EXPECT_EQ(model.max_population, reference.max_population);

@@ -134,8 +134,7 @@ TEST_F(TetherTest, ErasingFromTheMiddleOfAVectorKillsOnlyTheErasedObject) {
 
     EXPECT_EQ(watchers[3].get(), nullptr);
     for (int i = 0; i < 10; ++i) {
-        if (i == 3)
-            continue;
+        if (i == 3) continue;
         Item* item = watchers[static_cast<std::size_t>(i)].get();
         ASSERT_NE(item, nullptr) << i;
         EXPECT_EQ(item->value, i);

@@ -36,7 +36,11 @@ TEST_F(ViewTest, BuildSegmentsOfSmallLogs) {
     const std::vector<Row> rows = {
         // S = 19 / 4 = 4: every record completes a segment; the next one starts where the record
         // started plus its share beyond the completed segment.
-        {"each record completes one segment", five_stretches(), 20, 4, {{0, 10, 10}, {2, 12, 10}, {7, 12, 8}, {10, 11, 8}}},
+        {"each record completes one segment",
+         five_stretches(),
+         20,
+         4,
+         {{0, 10, 10}, {2, 12, 10}, {7, 12, 8}, {10, 11, 8}}},
         // S = 6: the first record ends inside the first segment.
         {"a record ending inside a segment", five_stretches(), 20, 3, {{0, 12, 10}, {7, 12, 8}, {8, 11, 8}}},
         // S = 9: the third record spans the boundary at 9; the next segment starts at 8 + 4, and the
@@ -165,7 +169,7 @@ TEST_F(CompressedViewTest, NoDiagramDrawsOutsideItsArea) {
     ScrollingHistoryDiagram scrolling(&log, nullptr, &scale);
     CursorBar cursor(&log, &scrolling);
     const pf::ColorRef mark = pf::rgb(255, 0, 255);
-    const std::vector<Rect> areas = {{20, 20, 0, 50}, {20, 20, 50, 0}, {20, 20, -10, 50},
+    const std::vector<Rect> areas = {{20, 20, 0, 50},   {20, 20, 50, 0},   {20, 20, -10, 50},
                                      {20, 20, 50, -10}, {20, 20, 120, 60}, {20, 20, 3, 1}};
     for (const double range : {110.0, 0.5}) {
         scale.range = range;

@@ -22,7 +22,9 @@ protected:
     // Every pixel of the bar: white inside the cursor, grey in the rest of the handle, else background.
     static int wrong_pixels(const CursorBar& bar, const Rect& cursor, const Rect& handle) {
         int wrong = 0;
-        const auto in = [](const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+        const auto in = [](const Rect& r, int x, int y) {
+            return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        };
         for (int y = 0; y < 25; ++y)
             for (int x = 0; x < bar_width; ++x) {
                 const Rgb expected = in(cursor, x, y) ? white : in(handle, x, y) ? grey : bar_background;
@@ -62,7 +64,8 @@ TEST_F(CursorBarTest, CursorAndHandleMarkThePartTheScrollingViewShows) {
             repaint(host, bar);
             EXPECT_EQ(box(bar.cursor), box(row.cursor)) << row.name;
             EXPECT_EQ(box(bar.handle), box(row.handle)) << row.name;
-            EXPECT_EQ(follow_reports(host), row.reports_following ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{})
+            EXPECT_EQ(follow_reports(host),
+                      row.reports_following ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{})
                 << row.name;
         }
         EXPECT_EQ(wrong_pixels(bar, row.cursor, row.handle), 0) << row.name;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "view_fixture.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
 
 namespace history_test {
@@ -50,11 +50,9 @@ protected:
         int count = 0;
         for (int y = 0; y < window->rect.h; ++y)
             for (int x = 0; x < window->rect.w; ++x)
-                if (!(r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h) && at(x, y) != window_background)
-                    ++count;
+                if (!(r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h) && at(x, y) != window_background) ++count;
         return count;
     }
-
 };
 
 // What the bottom bar shows, read off the window: the button's caption and the tooltip it pops up,
@@ -67,7 +65,8 @@ TEST_F(InfoBarsTest, BottomBarShowsTheSystemsTextsAndKeys) {
     using Winlet::testing::shows_text;
 
     const Rect& button = bar.back_button.rect;
-    EXPECT_TRUE(shows_text(shown, Rect{button.x + 3, button.y + 3, button.w - 6, button.h - 6}, L"Back to Action", black));
+    EXPECT_TRUE(
+        shows_text(shown, Rect{button.x + 3, button.y + 3, button.w - 6, button.h - 6}, L"Back to Action", black));
     const pf::Point middle{button.x + button.w / 2, button.y + button.h / 2};
     EXPECT_TRUE(Winlet::testing::tooltip_shows(
         Winlet::testing::tooltip_after_resting(shown, middle, pf::Point{area.x + 2, area.y - 20}),
@@ -263,8 +262,7 @@ TEST_F(InfoBarsTest, TopBarLeavesTheOpeningAloneOnlyWhereTheLastPaintDrewIt) {
         for (int x = area.x; x < area.x + area.w; ++x) {
             const std::size_t i = std::size_t(y - area.y) * std::size_t(area.w) + std::size_t(x - area.x);
             const Rgb expected = x >= left && x < left + strip ? marker : full_paint[1][i];
-            if (seen[i] != expected && ++wrong <= 3)
-                ADD_FAILURE() << "at " << x << "," << y;
+            if (seen[i] != expected && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y;
         }
     }
     EXPECT_EQ(wrong, 0);

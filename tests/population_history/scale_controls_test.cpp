@@ -15,8 +15,8 @@
 
 #include "view_fixture.h"
 #include "winlet/controls/button.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
 
 namespace history_test {
@@ -36,7 +36,6 @@ protected:
         PieceTest::SetUp();
         open_host(L"Scale", Rect{0, 0, 300, 300});
     }
-
 };
 
 // The display under test, and beside it the reference: the labels drawn as they must look, at
@@ -71,7 +70,8 @@ TEST_F(ScaleTest, LabelsFollowTheStepOfTheRangeAndSitAtTheirValues) {
         {"one press up: 154, every 50", 110.0 * 1.4, {{0, 206}, {50, 142}, {100, 77}, {150, 12}}},
         {"two presses up: 215.6, every 100", 110.0 * 1.4 * 1.4, {{0, 206}, {100, 114}, {200, 21}}},
         {"one press down: 78.6, every 50", 110.0 / 1.4, {{0, 206}, {50, 79}}},
-        {"three presses down: 40.1, every 10", 110.0 / 1.4 / 1.4 / 1.4,
+        {"three presses down: 40.1, every 10",
+         110.0 / 1.4 / 1.4 / 1.4,
          {{0, 206}, {10, 157}, {20, 107}, {30, 57}, {40, 7}}},
         {"exactly 60: every 50, only below 60", 60.0, {{0, 206}, {50, 40}}},
         {"5.5: every 1", 5.5, {{0, 206}, {1, 170}, {2, 134}, {3, 97}, {4, 61}, {5, 25}}},
@@ -98,8 +98,8 @@ TEST_F(ScaleTest, LabelsFollowTheStepOfTheRangeAndSitAtTheirValues) {
             canvas.fill(Rect{display_area.x, display_area.y + display_area.h + 20, 5, 5}, black);
 
             const Winlet::ClipScope saved(canvas);
-            const pf::RegionHandle clip = pf::create_rect_rgn(reference.x, reference.y, reference.x + reference.w,
-                                                              reference.y + reference.h);
+            const pf::RegionHandle clip =
+                pf::create_rect_rgn(reference.x, reference.y, reference.x + reference.w, reference.y + reference.h);
             pf::select_clip_rgn(dc, clip);
             pf::delete_object(clip);
             canvas.fill(reference, pane_background);
@@ -107,8 +107,8 @@ TEST_F(ScaleTest, LabelsFollowTheStepOfTheRangeAndSitAtTheirValues) {
             pen.set(label_colour, 1);
             const int text_h = pf::text_extent(dc, L"0").h;
             for (const Label& label : c.labels)
-                canvas.draw_text(std::to_wstring(label.value), Rect{reference.x, shown_box_top(label.box_top, text_h), 25, 30},
-                                 pf::dt_right);
+                canvas.draw_text(std::to_wstring(label.value),
+                                 Rect{reference.x, shown_box_top(label.box_top, text_h), 25, 30}, pf::dt_right);
         });
 
         EXPECT_EQ(text_colour_after, pf::rgb(1, 2, 3)) << "the text colour was not restored";
@@ -117,8 +117,7 @@ TEST_F(ScaleTest, LabelsFollowTheStepOfTheRangeAndSitAtTheirValues) {
         int differing = 0;
         for (int y = display_area.y; y < display_area.y + display_area.h; ++y)
             for (int x = display_area.x; x < display_area.x + display_area.w; ++x)
-                if (at(x, y) != at(x + reference_offset, y))
-                    ++differing;
+                if (at(x, y) != at(x + reference_offset, y)) ++differing;
         EXPECT_EQ(differing, 0) << "pixels unlike the reference labels";
 
         // Each label shows inside the area; with no labels the area is plain.
@@ -186,12 +185,12 @@ TEST_F(ScaleTest, ButtonsAreTheUpperAndLowerHalvesAndTheLastRowStaysUnpainted) {
     for (const auto& [button, texts] : buttons) {
         SCOPED_TRACE(std::string(texts.second.begin(), texts.second.end()));
         const Rect& r = button->rect;
-        EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2},
-                                                texts.first, black));
-        EXPECT_TRUE(Winlet::testing::tooltip_shows(Winlet::testing::tooltip_after_resting(
-                                                       window->handle(), pf::Point{r.x + r.w / 2, r.y + r.h / 2},
-                                                       pf::Point{200, 200}),
-                                                   texts.second));
+        EXPECT_TRUE(Winlet::testing::shows_text(window->handle(), Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, texts.first,
+                                                black));
+        EXPECT_TRUE(Winlet::testing::tooltip_shows(
+            Winlet::testing::tooltip_after_resting(window->handle(), pf::Point{r.x + r.w / 2, r.y + r.h / 2},
+                                                   pf::Point{200, 200}),
+            texts.second));
         EXPECT_FALSE(button->has_flag(Winlet::Control::focusable));
     }
 }

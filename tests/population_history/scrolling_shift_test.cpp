@@ -62,8 +62,7 @@ TEST_F(ScrollingShiftTest, MovingOnlyTheRowsUnderTheHighestStepGivesTheSamePictu
         edge += moves[k];
         view.right_edge = edge;
         every_row.right_edge = edge;
-        if (view.tops_known && *std::min_element(view.column_tops.begin(), view.column_tops.end()) > 0)
-            ++rows_kept;
+        if (view.tops_known && *std::min_element(view.column_tops.begin(), view.column_tops.end()) > 0) ++rows_kept;
         repaint(host, view);
         // The reference knows nothing of its steps, so it shifts every row.
         every_row.tops_known = false;

@@ -31,8 +31,8 @@ HistoryLog long_log() {
 
 // The columns in which two pictures of a view differ; other_shift compares column c of a with column
 // c + other_shift of b. Only the columns from first to last (inclusive) are compared.
-std::vector<int> differing_columns(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int w,
-                                   int h, int first, int last, int other_shift = 0) {
+std::vector<int> differing_columns(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int w, int h, int first,
+                                   int last, int other_shift = 0) {
     std::vector<int> columns;
     for (int x = first; x <= last; ++x)
         for (int y = 0; y < h; ++y)
@@ -57,8 +57,7 @@ protected:
     // edge starts from hint; drawn by a second host, and the log's hint put back afterwards.
     std::vector<Rgb> full_redraw(HistoryLog& log, const ScrollingHistoryDiagram& like, std::int32_t hint) {
         const std::int32_t kept = log.lookup_hint;
-        if (!reference)
-            reference = &open(log, view_width, view_height);
+        if (!reference) reference = &open(log, view_width, view_height);
         reference->scale_control.range = like.scale_control->range;
         log.lookup_hint = hint;
         place(*reference, like.right_edge);
@@ -124,8 +123,7 @@ TEST_F(ScrollingViewTest, GuideLinesForLargeRangesAreTheLinesOfEveryValue) {
             for (int v = 0; v < range; v += 10) {
                 const int row = view_height - int(std::trunc(v * scale));
                 rows.insert(row);
-                if (v % 50 == 0)
-                    rows.insert(row + 1);
+                if (v % 50 == 0) rows.insert(row + 1);
             }
         } else {
             for (int y = 1; y < view_height; ++y)
@@ -165,7 +163,8 @@ TEST_F(ScrollingViewTest, SmallMovesBothWaysAgainstAFullRedraw) {
         {"forward, then back past the old position", 7000, {10, 10, -40}},
         // From the last encounter of a record to the last encounters of later ones (all at least two
         // outcomes long, so that the search finds them): the records stay lined up.
-        {"forward from record end to record end", end_of(700),
+        {"forward from record end to record end",
+         end_of(700),
          {end_of(702) - end_of(700), end_of(703) - end_of(702), end_of(705) - end_of(703), end_of(706) - end_of(705)}},
     };
     int exact_forward = 0, shifted_forward = 0;
@@ -183,7 +182,8 @@ TEST_F(ScrollingViewTest, SmallMovesBothWaysAgainstAFullRedraw) {
             const std::vector<Rgb> full = full_redraw(log, view, hint);
             const int last = view_width - 1;
             if (move < 0) {
-                EXPECT_EQ(differing_columns(after, full, view_width, view_height, 0, last), std::vector<int>{}) << where;
+                EXPECT_EQ(differing_columns(after, full, view_width, view_height, 0, last), std::vector<int>{})
+                    << where;
                 continue;
             }
             // The new strip, and the background column at the right edge, as in a full redraw.
@@ -195,7 +195,8 @@ TEST_F(ScrollingViewTest, SmallMovesBothWaysAgainstAFullRedraw) {
                 << where;
             if (end_before >= 0 && reference->scrolling_view.drawn_record_end == end_before + move) {
                 ++exact_forward;
-                EXPECT_EQ(differing_columns(after, full, view_width, view_height, 0, last), std::vector<int>{}) << where;
+                EXPECT_EQ(differing_columns(after, full, view_width, view_height, 0, last), std::vector<int>{})
+                    << where;
             } else {
                 ++shifted_forward;
             }
@@ -224,8 +225,7 @@ TEST_F(ScrollingViewTest, FollowingOneEncounterAtATimeLagsAFullRedrawByOneColumn
     }
     const std::vector<Rgb> following = picture(view);
     // A full redraw whose search finds the newest encounter in the newest record.
-    const std::vector<Rgb> full =
-        full_redraw(model.history, view, std::int32_t(model.history.records.size()) - 1);
+    const std::vector<Rgb> full = full_redraw(model.history, view, std::int32_t(model.history.records.size()) - 1);
     const int last = view_width - 1;
     EXPECT_EQ(differing_columns(following, full, view_width, view_height, 1, last - 1, -1), std::vector<int>{});
     EXPECT_EQ(differing_columns(following, full, view_width, view_height, last, last), std::vector<int>{});
@@ -282,8 +282,7 @@ protected:
         press_at(*host, view(), from, 30);
         for (int x : xs)
             move_to(*host, view(), x, 30);
-        if (release)
-            backend->release();
+        if (release) backend->release();
     }
 
     HistoryLog log;
@@ -369,7 +368,8 @@ TEST_F(DragTest, FlingStopsAtEitherEndWithoutFollowing) {
         std::int32_t furthest = view().right_edge;
         for (int tick = 0; tick < 400 && view().fling_timer.running; ++tick) {
             backend->advance(1);
-            furthest = row.end < row.start ? std::min(furthest, view().right_edge) : std::max(furthest, view().right_edge);
+            furthest =
+                row.end < row.start ? std::min(furthest, view().right_edge) : std::max(furthest, view().right_edge);
         }
         EXPECT_FALSE(view().fling_timer.running) << row.name;
         EXPECT_EQ(view().right_edge, row.end) << row.name;

@@ -60,14 +60,16 @@ public:
     int differing(const Rect& r, Rgb colour) const {
         int count = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x) count += at(x, y) == colour ? 0 : 1;
+            for (int x = r.x; x < r.x + r.w; ++x)
+                count += at(x, y) == colour ? 0 : 1;
         return count;
     }
     // The pixels of a rectangle, row by row.
     std::vector<Rgb> picture(const Rect& r) const {
         std::vector<Rgb> pixels;
         for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x) pixels.push_back(at(x, y));
+            for (int x = r.x; x < r.x + r.w; ++x)
+                pixels.push_back(at(x, y));
         return pixels;
     }
     // The leftmost and rightmost columns of a rectangle that hold a pixel for which ink is true;
@@ -87,7 +89,8 @@ public:
     static std::vector<Rgb> picture(const Control& control) {
         std::vector<Rgb> pixels;
         for (int y = 0; y < control.rect.h; ++y)
-            for (int x = 0; x < control.rect.w; ++x) pixels.push_back(pixel_of(control, x, y));
+            for (int x = 0; x < control.rect.w; ++x)
+                pixels.push_back(pixel_of(control, x, y));
         return pixels;
     }
 
@@ -131,12 +134,14 @@ inline DrawnText draw_alone(std::wstring_view text, platform::ColorRef ground, p
     const pf::BitmapHandle initial_bitmap = pf::select_object(dc, bitmap);
     const pf::FontHandle initial_font = pf::select_object(dc, _internal::toolkit_font());
     for (int y = 0; y < drawn.h; ++y)
-        for (int x = 0; x < drawn.w; ++x) pf::set_pixel(dc, x, y, ground);
+        for (int x = 0; x < drawn.w; ++x)
+            pf::set_pixel(dc, x, y, ground);
     pf::set_bk_mode(dc, pf::BackgroundMode::transparent);
     pf::set_text_color(dc, ink);
     pf::draw_text(dc, text, {m, m, m + extent.w, m + extent.h}, pf::dt_left, {0, 0, drawn.w, drawn.h});
     for (int y = 0; y < drawn.h; ++y)
-        for (int x = 0; x < drawn.w; ++x) drawn.pixels.push_back(pf::get_pixel(dc, x, y));
+        for (int x = 0; x < drawn.w; ++x)
+            drawn.pixels.push_back(pf::get_pixel(dc, x, y));
     pf::select_object(dc, initial_font);
     pf::select_object(dc, initial_bitmap);
     pf::delete_object(bitmap);
@@ -196,8 +201,8 @@ inline ::testing::AssertionResult shows_text(platform::WindowHandle window, cons
                 for (int x = within.x; x < within.x + within.w; ++x) {
                     const bool in_text = ox <= x && x < ox + box_w && oy <= y && y < oy + box_h;
                     if (!in_text && at(x, y) != ground)
-                        return ::testing::AssertionFailure() << name << " shows with more beside it, at " << x << ","
-                                                             << y;
+                        return ::testing::AssertionFailure()
+                               << name << " shows with more beside it, at " << x << "," << y;
                 }
             const pf::Point found{ox - left + DrawnText::margin, oy - top + DrawnText::margin};
             if (origin && (found.x != origin->x || found.y != origin->y))
@@ -269,7 +274,8 @@ public:
 
     void paint(Canvas& canvas, const Rect& area) override {
         canvas.fill(area, ground.value_or(scheme().background));
-        for (auto& child : children) child.control->paint_child(canvas, child.area, this);
+        for (auto& child : children)
+            child.control->paint_child(canvas, child.area, this);
         if (painter) painter(canvas, *this);
     }
     bool on_command(CommandEvent* event) override {

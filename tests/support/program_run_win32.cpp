@@ -11,12 +11,10 @@ namespace Packlead::Testing {
 namespace {
 
 std::wstring wide(const std::string& text) {
-    if (text.empty())
-        return {};
+    if (text.empty()) return {};
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
     return out;
 }
 
@@ -82,10 +80,8 @@ int run_program(const std::string& program, const std::vector<std::string>& args
                          create_process(application, line, 0, nullptr, startup, process);
     const DWORD start_error = GetLastError();
     for (const HANDLE h : {input, output, error})
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    if (!started)
-        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(start_error));
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!started) throw std::runtime_error("cannot start " + program + ": error " + std::to_string(start_error));
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;

@@ -19,13 +19,11 @@ public:
         const std::filesystem::path temporary = std::filesystem::temp_directory_path();
         for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
             const std::filesystem::path candidate = temporary / (std::string(prefix) + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate))
-                folder = candidate.string();
+            if (std::filesystem::create_directory(candidate)) folder = candidate.string();
         }
     }
     ~ScratchFolder() {
-        if (folder.empty())
-            return;
+        if (folder.empty()) return;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

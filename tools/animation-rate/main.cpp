@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "app/packlead/app_icon.h"
-#include "command_line/command_line.h"
 #include "app/packlead/start_up.h"
+#include "command_line/command_line.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
-#include "winlet/toolkit/display_system.h"
+#include "process_time.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
-#include "process_time.h"
+#include "winlet/toolkit/display_system.h"
 
 namespace {
 
@@ -53,12 +53,10 @@ public:
 
     void paint(Winlet::Canvas&, const Winlet::Rect&) override {}
     bool on_timer(Winlet::TimerEvent* event) override {
-        if (event->timer != &timer)
-            return false;
+        if (event->timer != &timer) return false;
         timer.stop();
         on_end();
-        if (Winlet::Window* window = root())
-            pf::destroy_window(window->handle());
+        if (Winlet::Window* window = root()) pf::destroy_window(window->handle());
         return true;
     }
 
@@ -83,10 +81,8 @@ struct Settings {
 std::optional<Settings> settings_of(const std::vector<std::string>& operands) {
     Settings settings;
     const std::size_t count = operands.size();
-    if (count > 0)
-        settings.seconds = std::atof(operands[0].c_str());
-    if (count > 1)
-        settings.delay = std::atoi(operands[1].c_str());
+    if (count > 0) settings.seconds = std::atof(operands[0].c_str());
+    if (count > 1) settings.delay = std::atoi(operands[1].c_str());
     bool bad = settings.seconds <= 0 || settings.delay < 1;
     for (std::size_t i = 2; i < count; ++i) {
         const std::string& option = operands[i];
@@ -100,8 +96,7 @@ std::optional<Settings> settings_of(const std::vector<std::string>& operands) {
         else
             bad = true;
     }
-    if (bad)
-        return std::nullopt;
+    if (bad) return std::nullopt;
     return settings;
 }
 
@@ -163,13 +158,13 @@ void report(const Settings& settings, const Measured& measured) {
     const double shown = double(measured.encounters) / per_tick;
     const double wall = measured.wall;
     std::printf("%s", settings.with_history ? "with the history window, " : "");
-    if (settings.before > 0)
-        std::printf("after %lld encounters, ", settings.before);
-    std::printf("delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
-                "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
-                settings.delay, wall, measured.encounters, shown, shown / wall,
-                static_cast<unsigned long long>(measured.frames), double(measured.frames) / wall,
-                100.0 * measured.cpu / wall, shown > 0 ? 1000.0 * measured.cpu / shown : 0.0);
+    if (settings.before > 0) std::printf("after %lld encounters, ", settings.before);
+    std::printf(
+        "delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
+        "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
+        settings.delay, wall, measured.encounters, shown, shown / wall,
+        static_cast<unsigned long long>(measured.frames), double(measured.frames) / wall, 100.0 * measured.cpu / wall,
+        shown > 0 ? 1000.0 * measured.cpu / shown : 0.0);
 }
 
 }  // namespace
@@ -192,7 +187,8 @@ int main(int argc, char** argv) {
     const std::optional<Settings> settings = settings_of(outcome.operands);
     if (!settings)
         return parser.refuse(
-            "the settings are [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS] (try 'packlead-animation-rate --help')");
+            "the settings are [SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS] (try 'packlead-animation-rate "
+            "--help')");
 
     if (!pf::install_desktop_backend()) {
         std::fprintf(stderr, "packlead-animation-rate: %s\n", pf::desktop_failure_message().c_str());
@@ -202,8 +198,7 @@ int main(int argc, char** argv) {
     Packlead::prepare_toolkit(icon);
 
     Packlead::DogModel model(218);
-    for (long long i = 0; i < settings->before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {
-    }
+    for (long long i = 0; i < settings->before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {}
     auto window = Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", &model);
     if (!window || window->handle() == nullptr) {
         std::fprintf(stderr, "packlead-animation-rate: cannot create the main window\n");

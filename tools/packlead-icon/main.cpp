@@ -19,9 +19,9 @@
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/core/image.h"
 #include "winlet/platform/core/objects.h"
-#include "winlet/platform/platform.h"
 #include "winlet/platform/core/png_file.h"
 #include "winlet/platform/core/raster_driver.h"
+#include "winlet/platform/platform.h"
 
 namespace pf = Winlet::platform;
 

@@ -24,14 +24,10 @@ double coordinate(std::mt19937_64& random) {
 Role pick_role(std::mt19937_64& random) {
     // The main window gets most of the actions; the owned windows get theirs when they are open.
     const int r = below(random, 20);
-    if (r < 9)
-        return Role::action_view;
-    if (r < 15)
-        return Role::history_view;
-    if (r < 17)
-        return Role::dog_info;
-    if (r < 19)
-        return Role::narrative;
+    if (r < 9) return Role::action_view;
+    if (r < 15) return Role::history_view;
+    if (r < 17) return Role::dog_info;
+    if (r < 19) return Role::narrative;
     return Role::any_open;
 }
 
@@ -147,7 +143,8 @@ Action ActionStream::next() {
 const char* kind_name(Kind kind) {
     switch (kind) {
 #define PACKLEAD_SOAK_KIND_NAME(id, name, share) \
-    case Kind::id: return name;
+    case Kind::id:                               \
+        return name;
         PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_KIND_NAME)
 #undef PACKLEAD_SOAK_KIND_NAME
     }
@@ -156,8 +153,8 @@ const char* kind_name(Kind kind) {
 
 const char* key_name(Key key) {
     static constexpr const char* names[key_count] = {
-        "space", "a", "b", "d", "h", "j", "k", "n", "r", "s", "y", "Up", "Down", "Left", "Right", "Tab",
-        "Return", "Escape", "BackSpace", "0", "5", "9", "q",
+        "space", "a",    "b",     "d",   "h",      "j",      "k",         "n", "r", "s", "y", "Up",
+        "Down",  "Left", "Right", "Tab", "Return", "Escape", "BackSpace", "0", "5", "9", "q",
     };
     const auto i = static_cast<int>(key);
     return i >= 0 && i < key_count ? names[i] : "?";
@@ -165,11 +162,16 @@ const char* key_name(Key key) {
 
 const char* role_name(Role role) {
     switch (role) {
-    case Role::action_view: return "action";
-    case Role::history_view: return "history";
-    case Role::dog_info: return "info";
-    case Role::narrative: return "narrative";
-    case Role::any_open: return "any";
+        case Role::action_view:
+            return "action";
+        case Role::history_view:
+            return "history";
+        case Role::dog_info:
+            return "info";
+        case Role::narrative:
+            return "narrative";
+        case Role::any_open:
+            return "any";
     }
     return "?";
 }
@@ -178,7 +180,8 @@ std::string describe(const Action& a) {
     const std::string details = [&] {
         switch (a.kind) {
 #define PACKLEAD_SOAK_DETAILS(id, name, share) \
-    case Kind::id: return details_##id(a);
+    case Kind::id:                             \
+        return details_##id(a);
             PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_DETAILS)
 #undef PACKLEAD_SOAK_DETAILS
         }

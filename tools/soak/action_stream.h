@@ -26,18 +26,18 @@ enum class Role : std::uint8_t { action_view, history_view, dog_info, narrative,
 //   log line), and perform_<kind> in each driver (Soak in tools/soak/soak.cpp on the display,
 //   HeadlessSoak in tests/app/headless_soak.cpp), which perform() below calls.
 // The compiler names each of them that a new kind still lacks.
-#define PACKLEAD_SOAK_ACTION_KINDS(KIND)                                                                     \
-    KIND(click, "click", 22)               /* press and release at (x, y) */                                  \
-    KIND(double_click, "double-click", 5)  /* two clicks at (x, y) in quick succession */                     \
-    KIND(drag, "drag", 13)         /* press at (x, y), `steps` moves to (x2, y2), `pause_ms` between, release */ \
-    KIND(key, "key", 32)           /* press and release of `key`, with Shift when `shift` is set */           \
-    KIND(type_text, "type", 6)     /* `text` typed character by character */                                \
-    KIND(paste_text, "paste", 3)   /* `text` given to the focused edit box in one piece, as a paste does */ \
-    KIND(resize, "resize", 5)      /* the window's client area becomes `width` x `height` (1 x 1 and up) */ \
-    KIND(minimise_restore, "minimise", 2)  /* minimised, then restored after `pause_ms` */                  \
-    KIND(close_window, "close", 4)  /* the window manager's close; for the main window the question that \
-                                       follows is answered No */                                          \
-    KIND(wait, "wait", 8)           /* nothing for `pause_ms`: timers and the animation go on */
+#define PACKLEAD_SOAK_ACTION_KINDS(KIND)                                                                         \
+    KIND(click, "click", 22)              /* press and release at (x, y) */                                      \
+    KIND(double_click, "double-click", 5) /* two clicks at (x, y) in quick succession */                         \
+    KIND(drag, "drag", 13)       /* press at (x, y), `steps` moves to (x2, y2), `pause_ms` between, release */   \
+    KIND(key, "key", 32)         /* press and release of `key`, with Shift when `shift` is set */                \
+    KIND(type_text, "type", 6)   /* `text` typed character by character */                                       \
+    KIND(paste_text, "paste", 3) /* `text` given to the focused edit box in one piece, as a paste does */        \
+    KIND(resize, "resize", 5)    /* the window's client area becomes `width` x `height` (1 x 1 and up) */        \
+    KIND(minimise_restore, "minimise", 2) /* minimised, then restored after `pause_ms` */                        \
+    KIND(close_window, "close", 4)        /* the window manager's close; for the main window the question that \
+                                       follows is answered No */ \
+    KIND(wait, "wait", 8)                 /* nothing for `pause_ms`: timers and the animation go on */
 
 enum class Kind : std::uint8_t {
 #define PACKLEAD_SOAK_KIND_ENUMERATOR(id, name, share) id,
@@ -50,8 +50,29 @@ constexpr int kind_count = 0 PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_KIND_ONE);
 
 // The keys of the stream: both windows' shortcuts and the keys of the toolkit's own navigation.
 enum class Key : std::uint8_t {
-    space, a, b, d, h, j, k, n, r, s, y, up, down, left, right, tab, enter, escape, backspace,
-    digit0, digit5, digit9, letter_q,
+    space,
+    a,
+    b,
+    d,
+    h,
+    j,
+    k,
+    n,
+    r,
+    s,
+    y,
+    up,
+    down,
+    left,
+    right,
+    tab,
+    enter,
+    escape,
+    backspace,
+    digit0,
+    digit5,
+    digit9,
+    letter_q,
 };
 constexpr int key_count = 23;
 
@@ -85,7 +106,8 @@ template <class Driver, class... Extra>
 decltype(auto) perform(Driver& driver, const Action& action, Extra&&... extra) {
     switch (action.kind) {
 #define PACKLEAD_SOAK_PERFORM_KIND(id, name, share) \
-    case Kind::id: return driver.perform_##id(action, std::forward<Extra>(extra)...);
+    case Kind::id:                                  \
+        return driver.perform_##id(action, std::forward<Extra>(extra)...);
         PACKLEAD_SOAK_ACTION_KINDS(PACKLEAD_SOAK_PERFORM_KIND)
 #undef PACKLEAD_SOAK_PERFORM_KIND
     }

@@ -40,21 +40,17 @@ constexpr int check_min_w = 400, check_min_h = 300;
 double cpu_seconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(stat, text))
-        return -1;
+    if (!std::getline(stat, text)) return -1;
     // The command name in parentheses may hold blanks: the fields are counted after its end.
     const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
+    if (close == std::string::npos) return -1;
     std::istringstream fields(text.substr(close + 1));
     std::string field;
     unsigned long long utime = 0, stime = 0;
     // After the name: state (field 3) ... utime is field 14 and stime field 15.
     for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14)
-            utime = std::strtoull(field.c_str(), nullptr, 10);
-        if (index == 15)
-            stime = std::strtoull(field.c_str(), nullptr, 10);
+        if (index == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (index == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
@@ -72,12 +68,10 @@ bool Soak::done_while_busy(const std::function<bool(int)>& done_within, double c
         const Clock::time_point now = Clock::now();
         const double wall = std::chrono::duration<double>(now - since).count();
         const double cpu = cpu_seconds(pid);
-        if (cpu < 0 || cpu_before < 0 || cpu - cpu_before < busy_share * wall || now > limit)
-            return false;
+        if (cpu < 0 || cpu_before < 0 || cpu - cpu_before < busy_share * wall || now > limit) return false;
         cpu_before = cpu;
         since = now;
-        if (done_within(2000))
-            return true;
+        if (done_within(2000)) return true;
     }
 }
 
@@ -90,8 +84,7 @@ void Soak::answer_close_question(KeySym key, const std::string& when) {
     std::vector<Window> question;
     const auto question_in = [&](int ms) {
         for (int waited = 0; (question = dialogs()).empty(); waited += 50) {
-            if (waited >= ms)
-                return false;
+            if (waited >= ms) return false;
             wait_ms(50);
         }
         return true;
@@ -111,20 +104,17 @@ void Soak::note(const std::string& line) {
     std::fprintf(log, "%s\n", full.c_str());
     std::fflush(log);
     last_lines.push_back(full);
-    if (last_lines.size() > 25)
-        last_lines.pop_front();
+    if (last_lines.size() > 25) last_lines.pop_front();
 }
 
 void Soak::fail(const std::string& message) {
     note("FAULT: " + message);
-    std::fprintf(stderr, "packlead-soak: FAULT after %.1f s (seed %u): %s\n", elapsed(), options.seed,
-                 message.c_str());
+    std::fprintf(stderr, "packlead-soak: FAULT after %.1f s (seed %u): %s\n", elapsed(), options.seed, message.c_str());
     std::fprintf(stderr, "--- the last log lines:\n");
     for (const std::string& line : last_lines)
         std::fprintf(stderr, "%s\n", line.c_str());
     const std::string tail = errors.tail(60);
-    if (!tail.empty())
-        std::fprintf(stderr, "--- the end of packlead's standard error:\n%s", tail.c_str());
+    if (!tail.empty()) std::fprintf(stderr, "--- the end of packlead's standard error:\n%s", tail.c_str());
     if (pid > 0) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == 0) {
@@ -137,15 +127,15 @@ void Soak::fail(const std::string& message) {
 
 // The process is alive and its standard error holds no fault.
 void Soak::check_health() {
-    if (const auto fault = errors.poll())
-        fail("packlead's standard error reports: " + *fault);
+    if (const auto fault = errors.poll()) fail("packlead's standard error reports: " + *fault);
     int status = 0;
     const pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == pid) {
         pid = -1;
         errors.poll();
         if (WIFSIGNALED(status))
-            fail("packlead ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
+            fail("packlead ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+                 ")");
         fail("packlead ended by itself with exit code " + std::to_string(WEXITSTATUS(status)));
     }
 }
@@ -153,15 +143,16 @@ void Soak::check_health() {
 void Soak::wait_ms(int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-        x.pump(std::min<int>(50, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) + 1));
+        x.pump(std::min<int>(
+            50,
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) + 1));
         check_health();
     }
 }
 
 bool Soak::start_program() {
     pid = fork();
-    if (pid < 0)
-        return false;
+    if (pid < 0) return false;
     if (pid == 0) {
         // The child: standard error to the file, standard input and output to /dev/null.
         const int null = ::open("/dev/null", O_RDWR);
@@ -171,16 +162,15 @@ bool Soak::start_program() {
             dup2(null, 0);
             dup2(null, 1);
         }
-        if (error >= 0)
-            dup2(error, 2);
-        if (getenv("ASAN_OPTIONS") == nullptr)
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (error >= 0) dup2(error, 2);
+        if (getenv("ASAN_OPTIONS") == nullptr) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const std::string seed = std::to_string(options.seed);
         execl(options.program.c_str(), options.program.c_str(), "--seed", seed.c_str(), static_cast<char*>(nullptr));
         std::fprintf(stderr, "packlead-soak: cannot start %s: %s\n", options.program.c_str(), std::strerror(errno));
         _exit(127);
     }
-    note("started " + options.program + " --seed " + std::to_string(options.seed) + " (pid " + std::to_string(pid) + ")");
+    note("started " + options.program + " --seed " + std::to_string(options.seed) + " (pid " + std::to_string(pid) +
+         ")");
     // Its main window: a viewable one with the title, within 20 s (a sanitizer build starts slowly).
     const auto limit = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < limit) {
@@ -189,12 +179,10 @@ bool Soak::start_program() {
                 main_window = window;
                 break;
             }
-        if (main_window != 0)
-            break;
+        if (main_window != 0) break;
         wait_ms(50);
     }
-    if (main_window == 0)
-        fail("no viewable window titled '" + main_title + "' within 20 s");
+    if (main_window == 0) fail("no viewable window titled '" + main_title + "' within 20 s");
     char line[128];
     std::snprintf(line, sizeof line, "main window 0x%lx", main_window);
     note(line);
@@ -219,8 +207,7 @@ void Soak::track_windows() {
 std::vector<Window> Soak::dialogs() {
     std::vector<Window> found;
     for (Window window : x.windows_titled(main_title))
-        if (window != main_window && x.viewable(window))
-            found.push_back(window);
+        if (window != main_window && x.viewable(window)) found.push_back(window);
     return found;
 }
 
@@ -230,8 +217,7 @@ std::vector<Window> Soak::dialogs() {
 void Soak::dismiss_dialogs() {
     for (int round = 0; round < 6; ++round) {
         const std::vector<Window> open = dialogs();
-        if (open.empty())
-            return;
+        if (open.empty()) return;
         const Window dialog = open.front();
         x.activate(dialog, 1000);
         wait_ms(150);
@@ -246,31 +232,31 @@ void Soak::dismiss_dialogs() {
         std::snprintf(line, sizeof line, "  a message box 0x%lx was open: alt+n, then Escape if it stayed", dialog);
         note(line);
     }
-    if (!dialogs().empty())
-        fail("a message box stays open after alt+n and Escape");
+    if (!dialogs().empty()) fail("a message box stays open after alt+n and Escape");
 }
 
 std::optional<Window> Soak::window_of(Role role, const Action& action) {
     auto first_titled = [&](const std::string& title) -> std::optional<Window> {
         for (Window window : x.windows_titled(title))
-            if (title != main_title || window == main_window)
-                return window;
+            if (title != main_title || window == main_window) return window;
         return std::nullopt;
     };
     switch (role) {
-    case Role::action_view: return first_titled(main_title);
-    case Role::history_view: return first_titled(history_title);
-    case Role::dog_info: return first_titled(info_title);
-    case Role::narrative: return first_titled(narrative_title);
-    case Role::any_open: {
-        std::vector<Window> open;
-        for (Role each : {Role::action_view, Role::history_view, Role::dog_info, Role::narrative})
-            if (const auto window = window_of(each, action))
-                open.push_back(*window);
-        if (open.empty())
-            return std::nullopt;
-        return open[action.index % open.size()];
-    }
+        case Role::action_view:
+            return first_titled(main_title);
+        case Role::history_view:
+            return first_titled(history_title);
+        case Role::dog_info:
+            return first_titled(info_title);
+        case Role::narrative:
+            return first_titled(narrative_title);
+        case Role::any_open: {
+            std::vector<Window> open;
+            for (Role each : {Role::action_view, Role::history_view, Role::dog_info, Role::narrative})
+                if (const auto window = window_of(each, action)) open.push_back(*window);
+            if (open.empty()) return std::nullopt;
+            return open[action.index % open.size()];
+        }
     }
     return std::nullopt;
 }
@@ -311,7 +297,7 @@ std::string Soak::close_action(Window window) {
         for (int i = 0; i < 40 && x.exists(window) && x.viewable(window); ++i)
             wait_ms(50);
         return x.exists(window) && x.viewable(window) ? "asked the window manager to close '" + title + "'; it stays"
-                                                       : "closed '" + title + "' through the window manager";
+                                                      : "closed '" + title + "' through the window manager";
     }
     answer_close_question(XK_n, "");
     for (int i = 0; i < 60 && !dialogs().empty(); ++i)
@@ -321,8 +307,7 @@ std::string Soak::close_action(Window window) {
         return "asked to close the main window: the question stayed after alt+n, dismissed";
     }
     wait_ms(200);
-    if (!x.viewable(main_window))
-        fail("the main window is gone after No to the question");
+    if (!x.viewable(main_window)) fail("the main window is gone after No to the question");
     ++questions_answered;
     return "asked to close the main window; answered No: it stays and the program goes on";
 }
@@ -331,8 +316,7 @@ std::string Soak::apply(const Action& action) { return perform(*this, action); }
 
 std::string Soak::on_target(const Action& action, const std::function<std::string(Window, const Rect&)>& act) {
     const auto target = window_of(action.role, action);
-    if (!target)
-        return skip_text(action);
+    if (!target) return skip_text(action);
     const Window window = *target;
     std::string done;
     if (x.iconic(window) || !x.viewable(window)) {
@@ -341,11 +325,9 @@ std::string Soak::on_target(const Action& action, const std::function<std::strin
         done = "restored it first; ";
     }
     const bool active = x.activate(window, 1000);
-    if (!active)
-        done += "not active; ";
+    if (!active) done += "not active; ";
     const auto area = x.client_rect(window);
-    if (!area)
-        return done + "skipped: the window went away";
+    if (!area) return done + "skipped: the window went away";
     return done + act(window, *area);
 }
 
@@ -389,8 +371,7 @@ std::string Soak::perform_drag(const Action& action) {
 
 std::string Soak::perform_key(const Action& action) {
     return on_target(action, [&](Window, const Rect&) {
-        if (action.key == Key::j)
-            ++jumps;
+        if (action.key == Key::j) ++jumps;
         x.key(XStringToKeysym(key_name(action.key)), action.shift);
         return std::string("pressed ") + (action.shift ? "shift+" : "") + key_name(action.key);
     });
@@ -470,8 +451,7 @@ void Soak::check_answers() {
              " pixels visible); not checked this time");
         return;
     }
-    if (answers_k(picture, prepared))
-        return;
+    if (answers_k(picture, prepared)) return;
     fail_unanswered(picture, prepared);
 }
 
@@ -488,24 +468,22 @@ Rect Soak::prepare_for_check(std::string& prepared) {
         prepared += " restored;";
     }
     auto area = x.client_rect(main_window);
-    if (!area)
-        fail("the main window is gone");
+    if (!area) fail("the main window is gone");
     if (area->w < check_min_w || area->h < check_min_h || area->x < 0 || area->y < 0 ||
         area->x + area->w > x.screen_width() || area->y + area->h > x.screen_height()) {
         x.resize(main_window, std::max(area->w, 640), std::max(area->h, 480));
         wait_ms(300);
         area = x.client_rect(main_window);
-        if (area && (area->x + area->w > x.screen_width() || area->y + area->h > x.screen_height() || area->x < 0 || area->y < 0)) {
+        if (area && (area->x + area->w > x.screen_width() || area->y + area->h > x.screen_height() || area->x < 0 ||
+                     area->y < 0)) {
             x.move_frame(main_window, 0, 0);
             wait_ms(300);
             area = x.client_rect(main_window);
         }
         prepared += " resized;";
     }
-    if (!area)
-        fail("the main window is gone");
-    if (!x.activate(main_window, 1500))
-        prepared += " not active;";
+    if (!area) fail("the main window is gone");
+    if (!x.activate(main_window, 1500)) prepared += " not active;";
     // The pointer away from the window, so that no hover or tooltip changes the picture.
     x.pointer_to(x.screen_width() - 2, x.screen_height() - 2);
     wait_ms(100);
@@ -521,8 +499,9 @@ Soak::UncoveredPicture Soak::capture_uncovered(const Rect& area) {
     for (const Rect& c : covered)
         for (int yy = std::max(c.y, before.area.y); yy < std::min(c.y + c.h, before.area.y + before.area.h); ++yy)
             for (int xx = std::max(c.x, before.area.x); xx < std::min(c.x + c.w, before.area.x + before.area.w); ++xx) {
-                char& flag = counted[static_cast<std::size_t>(yy - before.area.y) * static_cast<std::size_t>(before.area.w) +
-                                     static_cast<std::size_t>(xx - before.area.x)];
+                char& flag =
+                    counted[static_cast<std::size_t>(yy - before.area.y) * static_cast<std::size_t>(before.area.w) +
+                            static_cast<std::size_t>(xx - before.area.x)];
                 visible -= flag;
                 flag = 0;
             }
@@ -540,8 +519,7 @@ bool Soak::picture_changed_within(const UncoveredPicture& picture, int ms) {
         if (now.pixels.size() != before.pixels.size())
             return true;  // the window moved or changed size: it was painted anew
         for (std::size_t i = 0; i < now.pixels.size(); ++i)
-            if (counted[i] && now.pixels[i] != before.pixels[i])
-                return true;
+            if (counted[i] && now.pixels[i] != before.pixels[i]) return true;
     }
     return false;
 }
@@ -560,8 +538,10 @@ bool Soak::answers_k(const UncoveredPicture& picture, const std::string& prepare
         ++checks_busy;
         longest_busy_s = std::max(longest_busy_s, s);
         char line[200];
-        std::snprintf(line, sizeof line, "check:%s alive, clean standard error, %s changed the picture after %.1f s "
-                      "of a busy core (busy, not hung)", prepared.c_str(), how.c_str(), s);
+        std::snprintf(line, sizeof line,
+                      "check:%s alive, clean standard error, %s changed the picture after %.1f s "
+                      "of a busy core (busy, not hung)",
+                      prepared.c_str(), how.c_str(), s);
         note(line);
     };
     const auto asked = Clock::now();
@@ -642,13 +622,12 @@ void Soak::fail_unanswered(const UncoveredPicture& picture, const std::string& p
     const std::string saved = save_unanswered_picture(before);
     char more[256];
     std::snprintf(more, sizeof more, "%s (area %d,%d %dx%d, %zu pixels visible;%s)",
-                  late ? " (it changed later)" : " (nor in 30 s more)", before.area.x, before.area.y,
-                  before.area.w, before.area.h, visible, prepared.c_str());
+                  late ? " (it changed later)" : " (nor in 30 s more)", before.area.x, before.area.y, before.area.w,
+                  before.area.h, visible, prepared.c_str());
     fail("the main window's picture did not change within " + std::to_string(answer_limit_ms) +
          " ms of K (nor of Tab and K) while the program left the processor idle, or within " +
          std::to_string(static_cast<int>(busy_limit_s)) + " s of a busy core: the program does not answer" + more +
-         saved +
-         (where.empty() ? std::string() : "\n--- its main thread:\n" + where));
+         saved + (where.empty() ? std::string() : "\n--- its main thread:\n" + where));
 }
 
 // Closes the main window with the window manager, answers Yes and expects exit code 0.
@@ -660,19 +639,14 @@ void Soak::finish() {
     int status = 0;
     while (true) {
         x.pump(50);
-        if (const auto fault = errors.poll())
-            fail("packlead's standard error reports: " + *fault);
+        if (const auto fault = errors.poll()) fail("packlead's standard error reports: " + *fault);
         const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
-            break;
-        if (Clock::now() >= limit)
-            fail("packlead did not end within 10 s of Yes");
+        if (ended == pid) break;
+        if (Clock::now() >= limit) fail("packlead did not end within 10 s of Yes");
     }
     pid = -1;
-    if (const auto fault = errors.poll())
-        fail("packlead's standard error reports: " + *fault);
-    if (WIFSIGNALED(status))
-        fail("packlead ended by signal " + std::to_string(WTERMSIG(status)) + " after Yes");
+    if (const auto fault = errors.poll()) fail("packlead's standard error reports: " + *fault);
+    if (WIFSIGNALED(status)) fail("packlead ended by signal " + std::to_string(WTERMSIG(status)) + " after Yes");
     if (WEXITSTATUS(status) != 0)
         fail("packlead ended with exit code " + std::to_string(WEXITSTATUS(status)) + " after Yes, not 0");
     note("packlead ended with exit code 0");
@@ -680,8 +654,7 @@ void Soak::finish() {
 
 int Soak::run() {
     started = Clock::now();
-    if (!start_program())
-        fail("cannot start " + options.program);
+    if (!start_program()) fail("cannot start " + options.program);
     track_windows();
     const double min_gap = 1.0 / options.rate;
     double next_check = check_interval_s;
@@ -700,19 +673,16 @@ int Soak::run() {
         std::fprintf(log, "%s%s\n", stamp, line.c_str());
         std::fflush(log);
         last_lines.push_back(stamp + line);
-        if (last_lines.size() > 25)
-            last_lines.pop_front();
+        if (last_lines.size() > 25) last_lines.pop_front();
         check_health();
         track_windows();
-        if (!dialogs().empty())
-            dismiss_dialogs();
+        if (!dialogs().empty()) dismiss_dialogs();
         if (elapsed() >= next_check) {
             check_answers();
             next_check = elapsed() + check_interval_s;
         }
         const double gap = began + min_gap - elapsed();
-        if (gap > 0)
-            wait_ms(static_cast<int>(gap * 1000));
+        if (gap > 0) wait_ms(static_cast<int>(gap * 1000));
     }
     check_answers();
     finish();
@@ -728,11 +698,12 @@ int Soak::run() {
     std::printf("\n  windows opened by title:");
     for (const auto& [title, n] : opened_by_title)
         std::printf(" '%s' %d", title.c_str(), n);
-    std::printf("\n  J presses sent: %d (each runs 500000 encounters where it reaches a window that takes it)\n", jumps);
-    std::printf("  answer checks %d (after Tab: %d, window covered: %d, answered after a busy core: %d, the longest "
-                "%.1f s), questions answered No %d, message boxes dismissed %d\n",
-                checks, checks_after_tab, checks_covered, checks_busy, longest_busy_s, questions_answered,
-                dialogs_dismissed);
+    std::printf("\n  J presses sent: %d (each runs 500000 encounters where it reaches a window that takes it)\n",
+                jumps);
+    std::printf(
+        "  answer checks %d (after Tab: %d, window covered: %d, answered after a busy core: %d, the longest "
+        "%.1f s), questions answered No %d, message boxes dismissed %d\n",
+        checks, checks_after_tab, checks_covered, checks_busy, longest_busy_s, questions_answered, dialogs_dismissed);
     std::printf("  clipboard requests served %llu, X errors ignored %llu\n",
                 static_cast<unsigned long long>(x.selection_requests_served()),
                 static_cast<unsigned long long>(x.x_errors()));

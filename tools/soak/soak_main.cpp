@@ -32,8 +32,7 @@ constexpr int exit_skip = 77;
 
 int main(int argc, char** argv) {
     const std::variant<Options, int> parsed = parse(argc, argv);
-    if (const int* exit_code = std::get_if<int>(&parsed))
-        return *exit_code;
+    if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
     const Options* options = &std::get<Options>(parsed);
     if (access(options->program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "packlead-soak: '%s' is not a program that can be run\n", options->program.c_str());
@@ -60,16 +59,13 @@ int main(int argc, char** argv) {
     } else {
         char name[] = "/tmp/packlead-soak-stderr.XXXXXX";
         const int fd = mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
         error_path = name;
     }
     setenv("PACKLEAD_SOAK_STDERR", error_path.c_str(), 1);
     Soak soak(*options, *driver, log, error_path);
     const int status = soak.run();
-    if (options->log.empty())
-        std::remove(error_path.c_str());
-    if (log != stdout)
-        std::fclose(log);
+    if (options->log.empty()) std::remove(error_path.c_str());
+    if (log != stdout) std::fclose(log);
     return status;
 }

@@ -38,25 +38,22 @@ std::variant<Options, int> parse(int argc, char** argv) {
     program.operands = "PACKLEAD";
     program.min_operands = program.max_operands = 1;
     const CommandLine::Parser parser(
-        program,
-        {{"seconds", 0, "N", "how long the actions go on (default 60)",
-          [&](const CommandLine::Value& value) { options.seconds = decimal(value, "a number"); }},
-         {"seed", 0, "S", "seed of the action stream and of packlead (default 1)",
-          [&](const CommandLine::Value& value) {
-              options.seed = static_cast<std::uint32_t>(value.number(0, 4294967295u));
-          }},
-         {"log", 0, "FILE",
-          "one line per action goes there (default: standard output);\npacklead's standard error goes to "
-          "FILE.stderr",
-          [&](const CommandLine::Value& value) { options.log = value.file(); }},
-         {"rate", 0, "R", "at most R actions a second (default 10)", [&](const CommandLine::Value& value) {
-              options.rate = decimal(value, "a number above 0");
-              if (options.rate <= 0)
-                  throw CommandLine::BadArgument{"--rate needs a number above 0"};
-          }}});
+        program, {{"seconds", 0, "N", "how long the actions go on (default 60)",
+                   [&](const CommandLine::Value& value) { options.seconds = decimal(value, "a number"); }},
+                  {"seed", 0, "S", "seed of the action stream and of packlead (default 1)",
+                   [&](const CommandLine::Value& value) {
+                       options.seed = static_cast<std::uint32_t>(value.number(0, 4294967295u));
+                   }},
+                  {"log", 0, "FILE",
+                   "one line per action goes there (default: standard output);\npacklead's standard error goes to "
+                   "FILE.stderr",
+                   [&](const CommandLine::Value& value) { options.log = value.file(); }},
+                  {"rate", 0, "R", "at most R actions a second (default 10)", [&](const CommandLine::Value& value) {
+                       options.rate = decimal(value, "a number above 0");
+                       if (options.rate <= 0) throw CommandLine::BadArgument{"--rate needs a number above 0"};
+                   }}});
     const CommandLine::Outcome outcome = parser.parse(argc, argv);
-    if (outcome.action != CommandLine::Action::run)
-        return parser.conclude(outcome);
+    if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
     options.program = outcome.operands.front();
     return options;
 }

@@ -64,18 +64,28 @@ X11Driver::X11Driver(Display* display) : display(display) {
 }
 
 X11Driver::X11Driver(X11Driver&& other) noexcept
-    : display(other.display), root(other.root), selection_window(other.selection_window), screen_w(other.screen_w),
-      screen_h(other.screen_h), offered(std::move(other.offered)), served(other.served),
-      net_client_list(other.net_client_list), net_active_window(other.net_active_window),
-      net_close_window(other.net_close_window), net_wm_name(other.net_wm_name), utf8_string(other.utf8_string),
-      net_frame_extents(other.net_frame_extents), wm_state(other.wm_state), clipboard(other.clipboard),
-      targets(other.targets), text_atom(other.text_atom) {
+    : display(other.display),
+      root(other.root),
+      selection_window(other.selection_window),
+      screen_w(other.screen_w),
+      screen_h(other.screen_h),
+      offered(std::move(other.offered)),
+      served(other.served),
+      net_client_list(other.net_client_list),
+      net_active_window(other.net_active_window),
+      net_close_window(other.net_close_window),
+      net_wm_name(other.net_wm_name),
+      utf8_string(other.utf8_string),
+      net_frame_extents(other.net_frame_extents),
+      wm_state(other.wm_state),
+      clipboard(other.clipboard),
+      targets(other.targets),
+      text_atom(other.text_atom) {
     other.display = nullptr;
 }
 
 X11Driver::~X11Driver() {
-    if (display == nullptr)
-        return;
+    if (display == nullptr) return;
     XDestroyWindow(display, selection_window);
     XCloseDisplay(display);
 }
@@ -95,11 +105,9 @@ std::string X11Driver::title(Window window) {
     if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8_string, &type, &format, &count, &after,
                            &data) == Success &&
         data != nullptr) {
-        if (format == 8)
-            result.assign(reinterpret_cast<const char*>(data), count);
+        if (format == 8) result.assign(reinterpret_cast<const char*>(data), count);
         XFree(data);
-        if (!result.empty())
-            return result;
+        if (!result.empty()) return result;
     }
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name != nullptr) {
@@ -112,8 +120,7 @@ std::string X11Driver::title(Window window) {
 std::vector<Window> X11Driver::windows_titled(const std::string& wanted) {
     std::vector<Window> found;
     for (Window window : client_windows())
-        if (title(window) == wanted)
-            found.push_back(window);
+        if (title(window) == wanted) found.push_back(window);
     return found;
 }
 
@@ -154,12 +161,10 @@ bool X11Driver::iconic(Window window) {
 
 std::optional<Rect> X11Driver::client_rect(Window window) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) == 0)
-        return std::nullopt;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
     int x = 0, y = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
-        return std::nullopt;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) return std::nullopt;
     return Rect{x, y, attributes.width, attributes.height};
 }
 
@@ -169,12 +174,9 @@ Window X11Driver::frame_of(Window window) {
         Window root_return = 0, parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(display, current, &root_return, &parent, &children, &count))
-            return window;
-        if (children != nullptr)
-            XFree(children);
-        if (parent == root || parent == 0)
-            return current;
+        if (!XQueryTree(display, current, &root_return, &parent, &children, &count)) return window;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return current;
         current = parent;
     }
     return current;
@@ -204,11 +206,9 @@ bool X11Driver::activate(Window window, int timeout_ms) {
     client_message(window, net_active_window, 2, CurrentTime, 0);
     int sent_ms = 0;
     while (active_window() != window) {
-        if (Clock::now() >= end)
-            return false;
+        if (Clock::now() >= end) return false;
         pump(20);
-        if ((sent_ms += 20) % 200 == 0)
-            client_message(window, net_active_window, 2, CurrentTime, 0);
+        if ((sent_ms += 20) % 200 == 0) client_message(window, net_active_window, 2, CurrentTime, 0);
     }
     return true;
 }
@@ -227,8 +227,7 @@ void X11Driver::map_raised(Window window) {
 
 void X11Driver::resize(Window window, int width, int height) {
     const auto rect = client_rect(window);
-    if (!rect)
-        return;
+    if (!rect) return;
     // The request names the frame's place (north-west gravity): the client's less the frame's
     // left and top extents, moved in so that the new size stays on the screen where it can.
     long left = 0, top = 0;
@@ -275,27 +274,20 @@ void X11Driver::click(int x, int y) {
 
 void X11Driver::key(unsigned long keysym, bool shift, bool control, bool alt) {
     const KeyCode code = XKeysymToKeycode(display, keysym);
-    if (code == 0)
-        return;
+    if (code == 0) return;
     const KeyCode shift_code = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode control_code = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode alt_code = XKeysymToKeycode(display, XK_Alt_L);
-    if (shift)
-        XTestFakeKeyEvent(display, shift_code, True, CurrentTime);
-    if (control)
-        XTestFakeKeyEvent(display, control_code, True, CurrentTime);
-    if (alt)
-        XTestFakeKeyEvent(display, alt_code, True, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shift_code, True, CurrentTime);
+    if (control) XTestFakeKeyEvent(display, control_code, True, CurrentTime);
+    if (alt) XTestFakeKeyEvent(display, alt_code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XFlush(display);
     pump(15);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
-    if (alt)
-        XTestFakeKeyEvent(display, alt_code, False, CurrentTime);
-    if (control)
-        XTestFakeKeyEvent(display, control_code, False, CurrentTime);
-    if (shift)
-        XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
+    if (alt) XTestFakeKeyEvent(display, alt_code, False, CurrentTime);
+    if (control) XTestFakeKeyEvent(display, control_code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
     XFlush(display);
 }
 
@@ -303,9 +295,9 @@ bool X11Driver::type_char(char c) {
     // Printable ASCII characters are their own keysyms.
     const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(display, keysym);
-    if (code == 0)
-        return false;
-    const bool shift = XkbKeycodeToKeysym(display, code, 0, 0) != keysym && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
+    if (code == 0) return false;
+    const bool shift =
+        XkbKeycodeToKeysym(display, code, 0, 0) != keysym && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
     key(keysym, shift);
     return true;
 }
@@ -314,8 +306,7 @@ Picture X11Driver::capture(Rect area) {
     Picture picture;
     const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
     const int x1 = std::min(area.x + area.w, screen_w), y1 = std::min(area.y + area.h, screen_h);
-    if (x1 <= x0 || y1 <= y0)
-        return picture;
+    if (x1 <= x0 || y1 <= y0) return picture;
     picture.area = {x0, y0, x1 - x0, y1 - y0};
     XImage* image = XGetImage(display, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
                               AllPlanes, ZPixmap);
@@ -341,24 +332,21 @@ std::vector<Rect> X11Driver::covering(Window window) {
     Window root_return = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, root, &root_return, &parent, &children, &count))
-        return covered;
+    if (!XQueryTree(display, root, &root_return, &parent, &children, &count)) return covered;
     bool above = false;  // the children come from the bottom of the stack to its top
     for (unsigned int i = 0; i < count; ++i) {
         if (children[i] == frame) {
             above = true;
             continue;
         }
-        if (!above || children[i] == selection_window)
-            continue;
+        if (!above || children[i] == selection_window) continue;
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
         const int border = attributes.border_width;
         covered.push_back({attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border});
     }
-    if (children != nullptr)
-        XFree(children);
+    if (children != nullptr) XFree(children);
     return covered;
 }
 
@@ -373,8 +361,7 @@ void X11Driver::serve_events() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type != SelectionRequest)
-            continue;
+        if (event.type != SelectionRequest) continue;
         const XSelectionRequestEvent& request = event.xselectionrequest;
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
@@ -407,8 +394,7 @@ void X11Driver::pump(int ms) {
     do {
         serve_events();
         const auto left = end - Clock::now();
-        if (left <= Clock::duration::zero())
-            break;
+        if (left <= Clock::duration::zero()) break;
         std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
     } while (true);
 }

@@ -124,7 +124,8 @@ bool GalleryWindow::on_notify(Winlet::NotifyCode code, std::intptr_t info, std::
         say(L"close asked");
         // The gallery runs on GTK, which answers before the question returns.
         bool yes = false;
-        pf::message_box_yes_no(handle(), L"Close the Winlet Gallery?", L"Winlet Gallery", [&yes](bool answer) { yes = answer; });
+        pf::message_box_yes_no(handle(), L"Close the Winlet Gallery?", L"Winlet Gallery",
+                               [&yes](bool answer) { yes = answer; });
         say(yes ? L"close confirmed" : L"close kept");
         return !yes;
     }

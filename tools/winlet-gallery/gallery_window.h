@@ -24,12 +24,12 @@ public:
     GalleryWindow();
 
     GalleryBar bar;
-    Winlet::StaticText counter;       // "Run clicks: N"
-    Winlet::StaticText latch_state;   // "Latch is on/off"
+    Winlet::StaticText counter;      // "Run clicks: N"
+    Winlet::StaticText latch_state;  // "Latch is on/off"
     Winlet::StaticText digits_label;
-    Winlet::EditField digits;         // digits only, right-aligned
-    Winlet::Button read;              // reads the digits
-    Winlet::StaticText read_result;   // what Read found
+    Winlet::EditField digits;        // digits only, right-aligned
+    Winlet::Button read;             // reads the digits
+    Winlet::StaticText read_result;  // what Read found
     Bouncer bouncer;
     Winlet::StaticText hint;
 

@@ -9,9 +9,9 @@
 #include "app/packlead/app_icon.h"
 #include "command_line/command_line.h"
 #include "gallery_window.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/display_system.h"
 
 namespace {
 

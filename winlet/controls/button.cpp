@@ -10,9 +10,7 @@ namespace Winlet {
 
 namespace pf = platform;
 
-Button::Button() {
-    set_flag(focusable, true);
-}
+Button::Button() { set_flag(focusable, true); }
 
 void Button::paint(Canvas& canvas, const Rect& area) {
     const ColourScheme& colours = scheme();
@@ -51,39 +49,36 @@ void Button::paint(Canvas& canvas, const Rect& area) {
 }
 
 void Button::on_mouse(MouseAction action, std::int32_t x, std::int32_t y) {
-    if (!is_enabled())
-        return;
+    if (!is_enabled()) return;
     switch (action) {
-    case MouseAction::press:
-        state = pressed;
-        if (Window* window = root())
-            window->set_focus(this);
-        invalidate(true);
-        break;
-    case MouseAction::release:
-        // The command fires whatever the state was: dispatch only delivers a release to the button
-        // that took the press, and only inside it. The command may close the window that holds
-        // this button, so nothing touches the button afterwards.
-        state = released;
-        invalidate(true);
-        if (parent != nullptr)
-            parent->dispatch_command(this);
-        break;
-    case MouseAction::drag:
-        // Dragging out of a held button lets it spring back; dragging in again pushes it. A
-        // latched button stays as the application set it.
-        if (rect.contains(x, y)) {
-            if (state == released) {
-                state = pressed;
-                invalidate(true);
-            }
-        } else if (state == pressed) {
+        case MouseAction::press:
+            state = pressed;
+            if (Window* window = root()) window->set_focus(this);
+            invalidate(true);
+            break;
+        case MouseAction::release:
+            // The command fires whatever the state was: dispatch only delivers a release to the button
+            // that took the press, and only inside it. The command may close the window that holds
+            // this button, so nothing touches the button afterwards.
             state = released;
             invalidate(true);
-        }
-        break;
-    case MouseAction::hover:
-        break;
+            if (parent != nullptr) parent->dispatch_command(this);
+            break;
+        case MouseAction::drag:
+            // Dragging out of a held button lets it spring back; dragging in again pushes it. A
+            // latched button stays as the application set it.
+            if (rect.contains(x, y)) {
+                if (state == released) {
+                    state = pressed;
+                    invalidate(true);
+                }
+            } else if (state == pressed) {
+                state = released;
+                invalidate(true);
+            }
+            break;
+        case MouseAction::hover:
+            break;
     }
 }
 

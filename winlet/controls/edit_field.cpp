@@ -17,10 +17,8 @@ namespace {
 
 // The holder of an edit control's native edit box, found from the control stored as user data.
 win_editctrl_parms* edit_holder_of(Control* control) {
-    if (auto* field = dynamic_cast<EditField*>(control))
-        return field->native.get();
-    if (auto* view = dynamic_cast<EditView*>(control))
-        return view->native.get();
+    if (auto* field = dynamic_cast<EditField*>(control)) return field->native.get();
+    if (auto* view = dynamic_cast<EditView*>(control)) return view->native.get();
     return nullptr;
 }
 
@@ -28,11 +26,9 @@ win_editctrl_parms* edit_holder_of(Control* control) {
 
 pf::WindowHandle create_native_edit(Control& control, const Rect& rect, std::uint32_t style) {
     Window* window = control.root();
-    if (window == nullptr || window->handle() == nullptr)
-        return nullptr;
+    if (window == nullptr || window->handle() == nullptr) return nullptr;
     const pf::WindowHandle edit = pf::create_edit(window->handle(), rect.corners(), control.text, style);
-    if (edit == nullptr)
-        return nullptr;
+    if (edit == nullptr) return nullptr;
     pf::show_window(edit, pf::ShowCommand::show);
     pf::send_message(edit, pf::Msg::set_font, reinterpret_cast<pf::WParam>(toolkit_font()), 1);
     pf::set_user_data(edit, &control);
@@ -40,8 +36,7 @@ pf::WindowHandle create_native_edit(Control& control, const Rect& rect, std::uin
     pf::set_window_text(edit, control.text);
     // A control that is disabled now starts with a disabled edit box; later changes of the
     // enabled state are the application's to pass on.
-    if (!control.is_enabled())
-        pf::enable_window(edit, false);
+    if (!control.is_enabled()) pf::enable_window(edit, false);
     return edit;
 }
 
@@ -50,11 +45,9 @@ void move_native_edit(pf::WindowHandle edit, const Rect& rect) {
 }
 
 bool edit_on_notify(pf::WindowHandle edit, NotifyCode code) {
-    if (code != notify::focus_gained)
-        return false;
+    if (code != notify::focus_gained) return false;
     // Before the first paint there is no edit box to take the keys yet.
-    if (edit != nullptr)
-        pf::set_focus(edit);
+    if (edit != nullptr) pf::set_focus(edit);
     return true;
 }
 
@@ -72,8 +65,8 @@ pf::LResult edit_subclass_procedure(pf::WindowHandle edit, pf::Msg msg, pf::WPar
         return 0;
     }
     const pf::WindowProc original = OsState::instance().edit_procedure;
-    const pf::LResult result = original != nullptr ? original(edit, msg, wparam, lparam)
-                                                   : pf::default_edit_proc(edit, msg, wparam, lparam);
+    const pf::LResult result =
+        original != nullptr ? original(edit, msg, wparam, lparam) : pf::default_edit_proc(edit, msg, wparam, lparam);
     // The edit box goes when its window is destroyed, possibly before the control: the control
     // must not hold on to the dead handle.
     if (msg == pf::Msg::nc_destroy && control != nullptr) {
@@ -87,9 +80,7 @@ pf::LResult edit_subclass_procedure(pf::WindowHandle edit, pf::Msg msg, pf::WPar
 
 EditField::EditField() : native(std::make_unique<_internal::win_editctrl_parms>()) {}
 
-EditField::~EditField() {
-    pf::destroy_window(native->window);
-}
+EditField::~EditField() { pf::destroy_window(native->window); }
 
 void EditField::paint(Canvas& canvas, const Rect& area) {
     canvas.fill(area, scheme().background);
@@ -116,19 +107,15 @@ bool EditField::on_notify(NotifyCode code, std::intptr_t, std::int32_t, std::int
 
 void EditField::set_text(std::wstring_view new_text) {
     text.assign(new_text);
-    if (native->window != nullptr)
-        pf::set_window_text(native->window, text);
+    if (native->window != nullptr) pf::set_window_text(native->window, text);
 }
 
 void EditField::configure(const std::wstring& new_text, const std::wstring& new_tooltip, bool is_focusable,
                           std::uint32_t new_edit_style) {
     edit_style = new_edit_style;
-    if (&new_text != &text)
-        text = new_text;
-    if (&new_tooltip != &tooltip)
-        tooltip = new_tooltip;
-    if (native->window != nullptr)
-        pf::set_window_text(native->window, text);
+    if (&new_text != &text) text = new_text;
+    if (&new_tooltip != &tooltip) tooltip = new_tooltip;
+    if (native->window != nullptr) pf::set_window_text(native->window, text);
     set_flag(focusable, is_focusable);
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "winlet/toolkit/control.h"
 #include "winlet/drawing/os_state.h"
+#include "winlet/toolkit/control.h"
 
 namespace Winlet {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "winlet/toolkit/control.h"
 #include "winlet/drawing/os_state.h"
+#include "winlet/toolkit/control.h"
 
 namespace Winlet {
 

@@ -20,7 +20,9 @@ struct Rgb {
     // The platform colour value: red + 256 * green + 65536 * blue.
     platform::ColorRef value() const { return platform::rgb(red, green, blue); }
     // The colour of a platform colour value (a pixel read back, say).
-    static constexpr Rgb of(platform::ColorRef c) { return {platform::red_of(c), platform::green_of(c), platform::blue_of(c)}; }
+    static constexpr Rgb of(platform::ColorRef c) {
+        return {platform::red_of(c), platform::green_of(c), platform::blue_of(c)};
+    }
     bool operator==(const Rgb&) const = default;
 };
 
@@ -30,10 +32,25 @@ struct Rect {
     std::int32_t w = 0;
     std::int32_t h = 0;
 
-    void set(std::int32_t nx, std::int32_t ny, std::int32_t nw, std::int32_t nh) { x = nx; y = ny; w = nw; h = nh; }
+    void set(std::int32_t nx, std::int32_t ny, std::int32_t nw, std::int32_t nh) {
+        x = nx;
+        y = ny;
+        w = nw;
+        h = nh;
+    }
     bool differs(const Rect& o) const { return x != o.x || y != o.y || w != o.w || h != o.h; }
-    void inflate(std::int32_t dx, std::int32_t dy) { x -= dx; y -= dy; w += 2 * dx; h += 2 * dy; }
-    void deflate(std::int32_t dx, std::int32_t dy) { x += dx; y += dy; w -= 2 * dx; h -= 2 * dy; }
+    void inflate(std::int32_t dx, std::int32_t dy) {
+        x -= dx;
+        y -= dy;
+        w += 2 * dx;
+        h += 2 * dy;
+    }
+    void deflate(std::int32_t dx, std::int32_t dy) {
+        x += dx;
+        y += dy;
+        w -= 2 * dx;
+        h -= 2 * dy;
+    }
     // Strict containment: the border pixels are never inside.
     bool contains(std::int32_t px, std::int32_t py) const { return x < px && px < x + w && y < py && py < y + h; }
     // The corner form handed to platform drawing calls (right and bottom exclusive).
@@ -100,9 +117,9 @@ private:
 
 // Sample strings that size bars and fields in the toolkit font.
 namespace samples {
-inline constexpr std::wstring_view label = L"Verb andor Noun";  // standard_label_size
-inline constexpr std::wstring_view tall = L"TALL";              // bar_height
-inline constexpr std::wstring_view cell = L"Verb and Nounor";   // ControlBar cell width
+inline constexpr std::wstring_view label = L"Verb andor Noun";    // standard_label_size
+inline constexpr std::wstring_view tall = L"TALL";                // bar_height
+inline constexpr std::wstring_view cell = L"Verb and Nounor";     // ControlBar cell width
 inline constexpr std::wstring_view edit_line = L"Verb and Noun";  // single-line EditField height
 }  // namespace samples
 

@@ -113,18 +113,18 @@ LResult send_message(WindowHandle window, Msg msg, WParam wparam, LParam lparam)
 
 LResult default_window_proc(WindowHandle window, Msg msg, WParam, LParam) {
     switch (msg) {
-    case Msg::close:
-        destroy_window(window);
-        return 0;
-    case Msg::paint: {
-        // An unhandled paint still validates the window, so that it is not asked again.
-        PaintInfo info;
-        begin_paint(window, info);
-        end_paint(window, info);
-        return 0;
-    }
-    default:
-        return 0;
+        case Msg::close:
+            destroy_window(window);
+            return 0;
+        case Msg::paint: {
+            // An unhandled paint still validates the window, so that it is not asked again.
+            PaintInfo info;
+            begin_paint(window, info);
+            end_paint(window, info);
+            return 0;
+        }
+        default:
+            return 0;
     }
 }
 

@@ -30,7 +30,6 @@ namespace Winlet::platform {
 // ---------------------------------------------------------------------------------------------
 // Window classes and windows
 
-
 // Registers a class; false if the name is taken or the procedure is null.
 bool register_class(const ClassInfo& info);
 
@@ -56,8 +55,8 @@ void bring_window_to_top(WindowHandle window);
 // rectangle in the parent's client coordinates. repaint: repaint at once.
 void move_window(WindowHandle window, int x, int y, int w, int h, bool repaint);
 
-Bounds get_client_rect(WindowHandle window);   // (0, 0, client width, client height)
-Bounds get_window_rect(WindowHandle window);   // the frame on the screen (popups: the client area)
+Bounds get_client_rect(WindowHandle window);  // (0, 0, client width, client height)
+Bounds get_window_rect(WindowHandle window);  // the frame on the screen (popups: the client area)
 Point client_to_screen(WindowHandle window, Point point);
 
 // The procedure and the user data of a window. set_window_proc returns the procedure it replaces

@@ -23,14 +23,12 @@ bool Control::on_timer(TimerEvent*) { return false; }
 bool Control::on_notify(NotifyCode, std::intptr_t, std::int32_t, std::int32_t) { return false; }
 
 const ColourScheme& Control::scheme() const {
-    if (const ColourScheme* found = effective_scheme())
-        return *found;
+    if (const ColourScheme* found = effective_scheme()) return *found;
     return DisplaySystem::instance().default_scheme;
 }
 
 void Control::invalidate(bool self_too) {
-    if (self_too)
-        flags |= dirty;
+    if (self_too) flags |= dirty;
     for (Control* control = this; control != nullptr; control = control->parent)
         control->flags |= subtree_dirty;
 }
@@ -41,24 +39,20 @@ void Control::set_text(std::wstring_view new_text) {
 }
 
 void Control::configure(const std::wstring& new_text, const std::wstring& new_tooltip, bool is_focusable) {
-    if (&new_text != &text)
-        text = new_text;
-    if (&new_tooltip != &tooltip)
-        tooltip = new_tooltip;
+    if (&new_text != &text) text = new_text;
+    if (&new_tooltip != &tooltip) tooltip = new_tooltip;
     set_flag(focusable, is_focusable);
 }
 
 void Control::set_colours(const ColourScheme& new_scheme) {
-    if (!own_scheme)
-        own_scheme = std::make_unique<ColourScheme>();
+    if (!own_scheme) own_scheme = std::make_unique<ColourScheme>();
     *own_scheme = new_scheme;
 }
 
 void Control::enable_buffer() { buffer = std::make_unique<BackBuffer>(); }
 
 void Control::release_buffer() {
-    if (buffer)
-        buffer->resize(0, 0);
+    if (buffer) buffer->resize(0, 0);
 }
 
 Window* Control::root() const {
@@ -81,11 +75,9 @@ void Control::paint_children(Canvas& canvas) {
 }
 
 void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent) {
-    if (area.differs(rect))
-        canvas.full = true;
+    if (area.differs(rect)) canvas.full = true;
     rect = area;
-    if (area.w == 0 || area.h == 0)
-        return;
+    if (area.w == 0 || area.h == 0) return;
 
     if (canvas.full) {
         // A full pass: this control is painted completely and linked again, in the order in which
@@ -150,8 +142,7 @@ void Control::paint_child(Canvas& canvas, const Rect& area, Control* new_parent)
 
     if (has_flag(focused)) {
         Window* window = root();
-        if (window != nullptr && (window->window_flags & Window::active) != 0)
-            draw_focus_frame(canvas);
+        if (window != nullptr && (window->window_flags & Window::active) != 0) draw_focus_frame(canvas);
     }
     flags &= ~(subtree_dirty | dirty | overpainted);
 }
@@ -168,8 +159,7 @@ void Control::link_into(Control* new_parent) {
     for (Control* child = new_parent->first_child; child != nullptr; child = child->next_sibling) {
         if (child == this) {
             (previous != nullptr ? previous->next_sibling : new_parent->first_child) = next_sibling;
-            if (new_parent->last_child == this)
-                new_parent->last_child = previous;
+            if (new_parent->last_child == this) new_parent->last_child = previous;
             break;
         }
         previous = child;

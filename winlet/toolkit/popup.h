@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "winlet/toolkit/control.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/control.h"
 
 namespace Winlet {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/popup.h"
 #include "winlet/toolkit/window.h"
 
@@ -17,8 +17,8 @@ namespace pf = platform;
 pf::Size ToolTip::measure() {
     pf::DcHandle dc = pf::get_dc(nullptr);
     pf::FontHandle previous_font = pf::select_object(dc, _internal::toolkit_font());
-    const pf::Size text = pf::text_extent(dc, hover_target != nullptr ? std::wstring_view(hover_target->tooltip)
-                                                                      : std::wstring_view());
+    const pf::Size text =
+        pf::text_extent(dc, hover_target != nullptr ? std::wstring_view(hover_target->tooltip) : std::wstring_view());
     pf::select_object(dc, previous_font);
     pf::release_dc(nullptr, dc);
     rect.w = text.w + 4;
@@ -34,14 +34,12 @@ void ToolTip::paint(Canvas& target, const Rect& area) {
     pf::rectangle(dc, corners.left, corners.top, corners.right, corners.bottom);
     pf::select_object(dc, previous_brush);
     pf::delete_object(brush);
-    if (hover_target != nullptr)
-        target.draw_text(hover_target->tooltip, area, pf::dt_center);
+    if (hover_target != nullptr) target.draw_text(hover_target->tooltip, area, pf::dt_center);
 }
 
 Rect ToolTip::placement(Window* window) {
     const Control* target = hover_target;
-    if (target == nullptr || window == nullptr)
-        return Rect{};
+    if (target == nullptr || window == nullptr) return Rect{};
     const pf::Size size = measure();
     const std::int32_t w = size.w;
     const std::int32_t h = size.h;
@@ -55,13 +53,11 @@ Rect ToolTip::placement(Window* window) {
 
     // Right of the pointer, but not beyond the target's right edge, and never past the screen edge.
     std::int32_t x = std::min(pointer.x + h, corner.x - h);
-    if (x + w > screen_width)
-        x = screen_width - w;
+    if (x + w > screen_width) x = screen_width - w;
     // Just below the target, or above its bottom edge when it would leave the window's client area.
     std::int32_t y = corner.y + h / 3;
     const std::int32_t client_bottom = corner.y - target_bottom + window->rect.y + window->rect.h;
-    if (y + h > client_bottom)
-        y = corner.y - 2 * h - h / 3;
+    if (y + h > client_bottom) y = corner.y - 2 * h - h / 3;
     return Rect{x, y, w, h};
 }
 
@@ -81,8 +77,7 @@ void ToolTip::show(Window* window) {
     info.parent = window->handle();
     pf::WindowHandle popup = pf::create_window(info);
     native->window = popup;
-    if (popup == nullptr)
-        return;
+    if (popup == nullptr) return;
     pf::set_user_data(popup, static_cast<Popup*>(this));
     os.popup_procedure = pf::set_window_proc(popup, &Popup::popup_procedure);
     pf::send_message(popup, pf::Msg::set_font, pf::WParam(_internal::toolkit_font()), 1);

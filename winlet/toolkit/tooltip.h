@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "winlet/toolkit/control.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/control.h"
 #include "winlet/toolkit/popup.h"
 
 namespace Winlet {

@@ -2,9 +2,9 @@
 
 #include "winlet/toolkit/window.h"
 
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/icon.h"
 #include "winlet/drawing/os_state.h"
+#include "winlet/toolkit/display_system.h"
 
 namespace Winlet {
 
@@ -42,27 +42,24 @@ platform::CreateInfo create_info(const Window& window, platform::WindowHandle pa
 
 Window::DeletionWatch* Window::DeletionWatch::innermost = nullptr;
 
-Window::DeletionWatch::DeletionWatch(const Window* window) : window(window), outer(innermost) {
-    innermost = this;
-}
+Window::DeletionWatch::DeletionWatch(const Window* window) : window(window), outer(innermost) { innermost = this; }
 
 Window::DeletionWatch::~DeletionWatch() { innermost = outer; }
 
 bool Window::DeletionWatch::innermost_deleted() { return innermost != nullptr && innermost->window_deleted; }
 
-Window::Window() : shortcut_list(&shortcuts), native(std::make_unique<_internal::win_window_parms>()), tooltip_timer(this) {
+Window::Window()
+    : shortcut_list(&shortcuts), native(std::make_unique<_internal::win_window_parms>()), tooltip_timer(this) {
     // Let the system choose position and size unless the application sets them before opening.
     rect.set(platform::cw_usedefault, 0, platform::cw_usedefault, 0);
 }
 
 Window::~Window() {
     for (DeletionWatch* watch = DeletionWatch::innermost; watch != nullptr; watch = watch->outer) {
-        if (watch->window == this)
-            watch->window_deleted = true;
+        if (watch->window == this) watch->window_deleted = true;
     }
     DisplaySystem::instance().tooltip_popup.dismiss_for(this);
-    if (platform::WindowHandle window = handle())
-        platform::destroy_window(window);
+    if (platform::WindowHandle window = handle()) platform::destroy_window(window);
     shortcuts.clear();
     native.reset();
     title.clear();
@@ -78,7 +75,8 @@ void Window::delete_owned_windows() {
 }
 
 tetherref<Window> Window::watch() const {
-    const std::vector<anchor_ptr<Window>>& holders = owner ? owner->owned_windows : DisplaySystem::instance().top_windows;
+    const std::vector<anchor_ptr<Window>>& holders =
+        owner ? owner->owned_windows : DisplaySystem::instance().top_windows;
     for (const anchor_ptr<Window>& holder : holders)
         if (holder.get() == this) return tetherref<Window>(holder);
     return {};
@@ -87,13 +85,11 @@ tetherref<Window> Window::watch() const {
 bool Window::open_main(std::wstring_view new_title) {
     DisplaySystem& display = DisplaySystem::instance();
     OsState& os = OsState::instance();
-    if (!os.class_registered)
-        register_window_class();
+    if (!os.class_registered) register_window_class();
     title = display.app_name + L" : " + std::wstring(new_title);
     window_flags &= ~parented;
     platform::WindowHandle window = platform::create_window(create_info(*this, nullptr));
-    if (window == nullptr)
-        return false;
+    if (window == nullptr) return false;
     native->window = window;
     platform::set_user_data(window, this);
     ++os.window_count;
@@ -120,8 +116,7 @@ bool Window::open_owned(Window* new_owner, std::wstring_view new_title) {
     title = display.app_name + L" : " + std::wstring(new_title);
     platform::WindowHandle parent = (window_flags & parented) != 0 && owner != nullptr ? owner->handle() : nullptr;
     platform::WindowHandle window = platform::create_window(create_info(*this, parent));
-    if (window == nullptr)
-        return false;
+    if (window == nullptr) return false;
     native->window = window;
     platform::set_user_data(window, this);
     ++os.window_count;
@@ -130,8 +125,7 @@ bool Window::open_owned(Window* new_owner, std::wstring_view new_title) {
         // here may touch it any more.
         const DeletionWatch watch(this);
         on_notify(notify::opened, 0, 0, 0);
-        if (watch.deleted())
-            return false;
+        if (watch.deleted()) return false;
     }
     inherited_scheme = &display.default_scheme;
     platform::show_window(window, platform::ShowCommand::show);
@@ -160,8 +154,7 @@ void Window::paint_window(Canvas& canvas, const Rect& area) {
         rect = area;
         canvas.full = true;
     }
-    if (canvas.full)
-        flags |= dirty;
+    if (canvas.full) flags |= dirty;
     // A window that paints itself paints over all of its controls, so it paints them all again,
     // as for a paint message, and they link themselves into its emptied list in paint order.
     if (has_flag(dirty)) {
@@ -177,8 +170,7 @@ void Window::paint_window(Canvas& canvas, const Rect& area) {
     // The first paint focuses the first eligible control, without focus_gained.
     if (focused_control == nullptr) {
         focused_control = first_focusable(this);
-        if (focused_control != nullptr)
-            focused_control->draw_focus_frame(canvas);
+        if (focused_control != nullptr) focused_control->draw_focus_frame(canvas);
     }
     flags &= ~(subtree_dirty | dirty);
 }
@@ -186,8 +178,7 @@ void Window::paint_window(Canvas& canvas, const Rect& area) {
 void Window::repaint_now() {
     platform::WindowHandle window = handle();
     // Without a native window there is nothing to draw on (a null window would mean the screen).
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     if (rect.w <= 0) {
         // Never painted (the width is 0, or still the cw_usedefault the window was created with):
         // leave it to the first paint message.

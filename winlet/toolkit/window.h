@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "model/tether.h"
-#include "winlet/toolkit/control.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/platform.h"
+#include "winlet/toolkit/control.h"
 #include "winlet/toolkit/timer_slot.h"
 
 namespace Winlet {
@@ -130,8 +130,8 @@ public:
     void copy_owner_shortcuts();
 
     // The one procedure of every toolkit window (window_procedure.cpp).
-    static platform::LResult window_procedure(platform::WindowHandle window, platform::Msg msg,
-                                              platform::WParam wparam, platform::LParam lparam);
+    static platform::LResult window_procedure(platform::WindowHandle window, platform::Msg msg, platform::WParam wparam,
+                                              platform::LParam lparam);
 
     // Notices the deletion of a window while one of its messages is being handled, so that the
     // handling stops touching it. The window procedure keeps one for every message it handles.
@@ -159,12 +159,10 @@ private:
     tetherref<T> adopt_owned(T* window, const Rect* at, std::wstring_view title) {
         owned_windows.emplace_back(window);
         tetherref<T> reference = tether_static_cast<T>(tetherref<Window>(owned_windows.back()));
-        if (at != nullptr)
-            window->rect = *at;
+        if (at != nullptr) window->rect = *at;
         // Opening may run window procedures that close the window again; only the reference is
         // trusted afterwards.
-        if (T* opened = reference.get())
-            opened->open_owned(this, title);
+        if (T* opened = reference.get()) opened->open_owned(this, title);
         return reference;
     }
 

@@ -14,12 +14,10 @@ void Window::set_focus(Control* control) {
         focused_control = control;
     } else {
         focused_control = control;
-        if (control == nullptr)
-            return;
+        if (control == nullptr) return;
     }
     // An ineligible control stays the focused control without the focused flag.
-    if (!control->eligible_for_focus())
-        return;
+    if (!control->eligible_for_focus()) return;
     control->flags |= focused;
     control->invalidate(true);
     control->on_notify(notify::focus_gained, 0, 0, 0);
@@ -27,10 +25,8 @@ void Window::set_focus(Control* control) {
 
 bool Window::route_key(NotifyCode kind, std::int32_t key) {
     Control* focus = focused_control;
-    if (focus != nullptr && focus->on_notify(kind, 0, key, 0))
-        return true;
-    if (DeletionWatch::innermost_deleted())
-        return true;
+    if (focus != nullptr && focus->on_notify(kind, 0, key, 0)) return true;
+    if (DeletionWatch::innermost_deleted()) return true;
 
     if (key == platform::vk::tab) {
         // Only the character moves the focus; key down and up go on to the shortcuts.
@@ -48,11 +44,9 @@ bool Window::route_key(NotifyCode kind, std::int32_t key) {
     }
 
     for (const Shortcut& shortcut : shortcuts) {
-        if (shortcut.key != key)
-            continue;
+        if (shortcut.key != key) continue;
         Control* target = shortcut.target;
-        if ((target->parent != nullptr && !target->parent->is_enabled()) || target->has_flag(disabled))
-            continue;
+        if ((target->parent != nullptr && !target->parent->is_enabled()) || target->has_flag(disabled)) continue;
         if (kind == notify::key_down)
             target->on_mouse(MouseAction::press, target->rect.x + 1, target->rect.y + 1);
         else if (kind == notify::key_up)
@@ -68,22 +62,19 @@ void Window::hover_changed(Control* target) {
     DisplaySystem::ToolTip& tooltip = DisplaySystem::instance().tooltip_popup;
     Control* previous = tooltip.hover_target;
     // Moving between two controls without tooltips leaves the tooltip alone.
-    const bool relevant = previous == nullptr || !previous->tooltip.empty() || target == nullptr || !target->tooltip.empty();
+    const bool relevant =
+        previous == nullptr || !previous->tooltip.empty() || target == nullptr || !target->tooltip.empty();
     if (previous != nullptr && target != previous) {
         previous->on_notify(notify::pointer_left, 0, 0, 0);
-        if (DeletionWatch::innermost_deleted())
-            return;
+        if (DeletionWatch::innermost_deleted()) return;
     }
     if (target != nullptr && target != previous) {
         target->on_notify(notify::pointer_entered, 0, 0, 0);
-        if (DeletionWatch::innermost_deleted())
-            return;
+        if (DeletionWatch::innermost_deleted()) return;
     }
-    if (target == previous)
-        return;
+    if (target == previous) return;
     tooltip.set_target(target, this);
-    if (!relevant)
-        return;
+    if (!relevant) return;
     if (target != nullptr && !target->tooltip.empty())
         tooltip_timer.start(350);  // a running delay starts over
     else
@@ -91,8 +82,7 @@ void Window::hover_changed(Control* target) {
 }
 
 void Window::copy_owner_shortcuts() {
-    if (owner == nullptr)
-        return;
+    if (owner == nullptr) return;
     const std::vector<Shortcut> copied = *owner->shortcut_list;
     shortcut_list->insert(shortcut_list->end(), copied.begin(), copied.end());
 }

@@ -36,7 +36,8 @@ std::uint64_t rows_to_merge() {
 
 // The shards of `rows` runs, made once per process.
 struct Shards {
-    explicit Shards(std::uint64_t rows) : folder(fs::temp_directory_path() / ("packlead-merge-bench-" + std::to_string(::getpid()))) {
+    explicit Shards(std::uint64_t rows)
+        : folder(fs::temp_directory_path() / ("packlead-merge-bench-" + std::to_string(::getpid()))) {
         fs::create_directories(folder);
         std::mt19937_64 random(1);
         std::exponential_distribution<double> length(1.0 / 2500000.0);

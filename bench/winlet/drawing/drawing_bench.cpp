@@ -65,7 +65,8 @@ void BM_BlitBackBufferToWindow(benchmark::State& state) {
     target.parms = std::make_unique<Winlet::_internal::win_canvas_parms>();
     target.parms->dc = pf::get_dc(window);
     target.area.set(0, 0, width, height);
-    for (auto _ : state) buffer.blit_to(target, 0, 0);
+    for (auto _ : state)
+        buffer.blit_to(target, 0, 0);
     state.SetItemsProcessed(state.iterations() * width * height);
     pf::release_dc(window, target.parms->dc);
     pf::destroy_window(window);
@@ -83,7 +84,8 @@ void BM_OutlineThousandRects(benchmark::State& state) {
     for (auto _ : state) {
         Winlet::PenScope pen(canvas);
         pen.set(Rgb{0, 0, 0}, 1);
-        for (int i = 0; i < 1000; ++i) canvas.outline(Rect{(i % 50) * 20, (i / 50) * 30, 12, 10});
+        for (int i = 0; i < 1000; ++i)
+            canvas.outline(Rect{(i % 50) * 20, (i / 50) * 30, 12, 10});
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -98,7 +100,8 @@ void BM_FillThousandRects(benchmark::State& state) {
     Winlet::Canvas canvas;
     buffer.attach(canvas);
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) canvas.fill(Rect{(i % 50) * 20, (i / 50) * 30, 12, 10}, Rgb{200, 40, 40});
+        for (int i = 0; i < 1000; ++i)
+            canvas.fill(Rect{(i % 50) * 20, (i / 50) * 30, 12, 10}, Rgb{200, 40, 40});
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -111,7 +114,8 @@ void BM_DrawCentredText(benchmark::State& state) {
     buffer.resize(200, 40);
     Winlet::Canvas canvas;
     buffer.attach(canvas);
-    for (auto _ : state) canvas.draw_text(L"Verb and Noun", Rect{0, 0, 200, 40}, pf::dt_center | pf::dt_vcenter);
+    for (auto _ : state)
+        canvas.draw_text(L"Verb and Noun", Rect{0, 0, 200, 40}, pf::dt_center | pf::dt_vcenter);
 }
 BENCHMARK(BM_DrawCentredText)->Unit(benchmark::kMicrosecond);
 

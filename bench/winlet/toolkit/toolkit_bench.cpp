@@ -9,11 +9,11 @@
 
 #include "winlet/controls/button.h"
 #include "winlet/controls/control_bar.h"
-#include "winlet/toolkit/display_system.h"
 #include "winlet/controls/edit_field.h"
+#include "winlet/controls/static_text.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
-#include "winlet/controls/static_text.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
 
 namespace {

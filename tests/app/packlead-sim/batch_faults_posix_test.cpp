@@ -43,19 +43,16 @@ std::vector<pid_t> children_of(pid_t parent) {
     std::vector<pid_t> children;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream stat(entry.path() / "stat");
         std::string line;
         std::getline(stat, line);
         const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
+        if (close == std::string::npos) continue;
         std::istringstream rest(line.substr(close + 2));
         char state = 0;
         pid_t ppid = 0;
-        if (rest >> state >> ppid && ppid == parent)
-            children.push_back(static_cast<pid_t>(std::stol(name)));
+        if (rest >> state >> ppid && ppid == parent) children.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return children;
 }
@@ -64,8 +61,7 @@ std::vector<pid_t> children_of(pid_t parent) {
 bool running(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line))
-        return false;
+    if (!std::getline(stat, line)) return false;
     const std::size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
@@ -84,7 +80,8 @@ protected:
                 const rlimit limit{*file_size_limit, *file_size_limit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            if (!std::freopen(path("stdout").c_str(), "w", stdout) || !std::freopen(path("stderr").c_str(), "w", stderr))
+            if (!std::freopen(path("stdout").c_str(), "w", stdout) ||
+                !std::freopen(path("stderr").c_str(), "w", stderr))
                 _exit(120);
             std::vector<char*> argv;
             for (auto& word : words)
@@ -107,8 +104,7 @@ protected:
     static std::vector<pid_t> workers_of(pid_t batch, std::size_t count) {
         for (int i = 0; i < 500; ++i) {
             const std::vector<pid_t> workers = children_of(batch);
-            if (workers.size() >= count)
-                return workers;
+            if (workers.size() >= count) return workers;
             std::this_thread::sleep_for(10ms);
         }
         return {};
@@ -119,8 +115,7 @@ protected:
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
             const std::string name = entry.path().filename().string();
-            if (name != "stdout" && name != "stderr")
-                left.push_back(name);
+            if (name != "stdout" && name != "stderr") left.push_back(name);
         }
         return left;
     }
@@ -183,7 +178,8 @@ TEST_F(BatchFaultTest, SigintAndSigtermStopEveryWorkerWithTheConventionalExitCod
         expect_all_ended(workers);
     }
     // A single run stops as well, with its trace unfinished and removed.
-    const pid_t single = start({"--seed", "1", "--population", "3", "--encounters", "2000000000", "--trace", path("t.csv")});
+    const pid_t single =
+        start({"--seed", "1", "--population", "3", "--encounters", "2000000000", "--trace", path("t.csv")});
     std::this_thread::sleep_for(300ms);
     kill(single, SIGTERM);
     EXPECT_EQ(wait_for(single), 143);
@@ -212,8 +208,8 @@ TEST_F(BatchFaultTest, AWriteThatFailsNamesTheFileAndTheReasonAndLeavesNoFile) {
         EXPECT_EQ(files_left(), std::vector<std::string>{}) << err;
     }
     // The merge, too: a joined file cut by the limit.
-    const pid_t shard = start({"--seed", "1", "--runs", "60", "--population", "3", "--encounters", "2000", "--runs-csv",
-                               path("shard.csv")});
+    const pid_t shard = start(
+        {"--seed", "1", "--runs", "60", "--population", "3", "--encounters", "2000", "--runs-csv", path("shard.csv")});
     ASSERT_EQ(wait_for(shard), 0);
     const pid_t merge = start({"--merge", "--runs-csv", out, path("shard.csv")}, 1024);
     EXPECT_EQ(wait_for(merge), 1);

@@ -42,8 +42,7 @@ std::wstring wide(const std::string& text) { return std::filesystem::path(text).
 // When a process was started; zero when it cannot be asked.
 ULONGLONG start_time(HANDLE process) {
     FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
-        return 0;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
     return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
@@ -54,16 +53,13 @@ ULONGLONG start_time(HANDLE process) {
 std::vector<DWORD> running_children(DWORD parent, ULONGLONG parent_start) {
     std::vector<DWORD> children;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return children;
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent)
-            continue;
+        if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent) continue;
         const HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-        if (child == nullptr)
-            continue;
+        if (child == nullptr) continue;
         if (WaitForSingleObject(child, 0) == WAIT_TIMEOUT && start_time(child) >= parent_start)
             children.push_back(entry.th32ProcessID);
         CloseHandle(child);
@@ -78,8 +74,7 @@ DWORD newest(const std::vector<DWORD>& ids) {
     ULONGLONG latest = 0;
     for (const DWORD id : ids) {
         const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-        if (process == nullptr)
-            continue;
+        if (process == nullptr) continue;
         const ULONGLONG started = start_time(process);
         CloseHandle(process);
         if (found == 0 || started > latest) {
@@ -92,8 +87,7 @@ DWORD newest(const std::vector<DWORD>& ids) {
 
 void terminate_process(DWORD id, UINT code) {
     const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-    if (process == nullptr)
-        return;
+    if (process == nullptr) return;
     TerminateProcess(process, code);
     CloseHandle(process);
 }
@@ -107,8 +101,7 @@ public:
     SimRun(const SimRun&) = delete;
     SimRun& operator=(const SimRun&) = delete;
     ~SimRun() {
-        if (process_ == nullptr)
-            return;
+        if (process_ == nullptr) return;
         if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
             for (const DWORD child : running_children())
                 terminate_process(child, 1);
@@ -120,8 +113,7 @@ public:
     // Starts the run with `arguments` (after the program's name, each preceded by a space) and
     // CreateProcess's creation `flags`; false when it cannot be started.
     bool start(const std::wstring& arguments, DWORD flags = 0) {
-        if (folder_.path().empty() || process_ != nullptr)
-            return false;
+        if (folder_.path().empty() || process_ != nullptr) return false;
         SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
         const auto open = [&](const std::wstring& path, DWORD access, DWORD disposition) {
             return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -148,8 +140,7 @@ public:
             start_time_ = start_time(process_);
         }
         for (const HANDLE h : {input, output, error})
-            if (h != INVALID_HANDLE_VALUE)
-                CloseHandle(h);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
         return process_ != nullptr;
     }
 
@@ -164,8 +155,7 @@ public:
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < workers_start_ms && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
             std::vector<DWORD> children = running_children();
-            if (children.size() == count)
-                return children;
+            if (children.size() == count) return children;
             Sleep(20);
         }
         return {};
@@ -173,8 +163,7 @@ public:
 
     // The exit code, once the run has ended; -1 when it did not end within the limit.
     long long exit_code() const {
-        if (WaitForSingleObject(process_, batch_end_ms) != WAIT_OBJECT_0)
-            return -1;
+        if (WaitForSingleObject(process_, batch_end_ms) != WAIT_OBJECT_0) return -1;
         DWORD code = 0;
         GetExitCodeProcess(process_, &code);
         return code;
@@ -189,8 +178,7 @@ public:
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             const std::string name = entry.path().filename().string();
-            if (name != "stdout" && name != "stderr")
-                names.push_back(name);
+            if (name != "stdout" && name != "stderr") names.push_back(name);
         }
         return names;
     }
@@ -208,8 +196,7 @@ unsigned long missing_runs(const std::string& err, const std::string& cause, uns
     const std::regex line("packlead-sim: " + cause + "(\\d+) of " + std::to_string(runs) +
                           " runs did not come back, the first of them seed (\\d+)\n");
     std::smatch match;
-    if (!std::regex_match(err, match, line))
-        return 0;
+    if (!std::regex_match(err, match, line)) return 0;
     const unsigned long first_seed = std::stoul(match[2].str());
     EXPECT_GE(first_seed, 1u);
     EXPECT_LE(first_seed, runs);
@@ -294,8 +281,7 @@ BOOL WINAPI keep_running(DWORD event) { return event == CTRL_C_EVENT ? TRUE : FA
 // batch, which shares it, can be sent them.
 bool have_console() {
     DWORD processes[4];
-    if (GetConsoleProcessList(processes, 4) > 0)
-        return true;
+    if (GetConsoleProcessList(processes, 4) > 0) return true;
     FreeConsole();
     return AllocConsole() && GetConsoleProcessList(processes, 4) > 0;
 }
@@ -336,17 +322,17 @@ TEST(BatchFaults, TheFinishedFileReplacesAnOldOneOrFailsNamingIt) {
         write_old_file(sim.file("out.csv"));
         ASSERT_TRUE(sim.start(arguments));
         EXPECT_EQ(sim.exit_code(), 0) << sim.err();
-        EXPECT_EQ(Packlead::Testing::file_bytes(sim.file("out.csv")).rfind(
-                      "seed,steps,encounters,extinct,min,max,mean,records,initial,encounter_limit\n1,", 0),
+        EXPECT_EQ(Packlead::Testing::file_bytes(sim.file("out.csv"))
+                      .rfind("seed,steps,encounters,extinct,min,max,mean,records,initial,encounter_limit\n1,", 0),
                   0u);
         EXPECT_EQ(sim.left_files(), std::vector<std::string>{"out.csv"});
     }
     {
         SimRun sim;
         write_old_file(sim.file("out.csv"));
-        const HANDLE kept = CreateFileW(wide(sim.file("out.csv")).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE kept =
+            CreateFileW(wide(sim.file("out.csv")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(kept, INVALID_HANDLE_VALUE);
         ASSERT_TRUE(sim.start(arguments));
         EXPECT_EQ(sim.exit_code(), 1) << sim.err();

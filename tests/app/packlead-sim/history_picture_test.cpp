@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdint>
-#include <filesystem>
-#include <random>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,10 +87,9 @@ TEST_F(HistoryPictureTest, PictureIsTheHistoryWindowsCompressedBand) {
     std::vector<std::unique_ptr<DogModel>> models;
     for (const Row& row : rows) {
         const std::string file = dir + "/picture.png";
-        std::vector<std::string> args = {"--seed", std::to_string(row.seed), "--history-png", file, "--size",
-                                         std::to_string(band_width) + "x70"};
-        if (row.encounters > 0)
-            args.insert(args.end(), {"--encounters", std::to_string(row.encounters)});
+        std::vector<std::string> args = {"--seed", std::to_string(row.seed),          "--history-png", file,
+                                         "--size", std::to_string(band_width) + "x70"};
+        if (row.encounters > 0) args.insert(args.end(), {"--encounters", std::to_string(row.encounters)});
         ASSERT_EQ(sim(args), 0) << row.name << ": " << read_file(dir + "/stderr");
         const Picture picture = read_png(file);
         ASSERT_EQ(picture.w, band_width) << row.name;

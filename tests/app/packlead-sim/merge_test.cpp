@@ -56,8 +56,8 @@ protected:
 
     // Runs the seeds first .. first + runs - 1 into the file `name`; returns the summary line.
     static std::string batch(int first, int runs, const std::string& name, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> args = {"--seed", std::to_string(first), "--runs", std::to_string(runs), "--jobs", "2",
-                                         "--runs-csv", path(name)};
+        std::vector<std::string> args = {"--seed", std::to_string(first), "--runs",  std::to_string(runs), "--jobs",
+                                         "2",      "--runs-csv",          path(name)};
         args.insert(args.end(), settings.begin(), settings.end());
         args.insert(args.end(), extra.begin(), extra.end());
         const SimRun r = run(args);
@@ -112,9 +112,9 @@ TEST_F(MergeTest, ShardsInAnyOrderGiveTheBytesOfOneBatch) {
 
 struct Refusal {
     std::string label;
-    std::vector<std::string> files;   // in the scratch folder
-    std::vector<std::string> range;   // --seed and --runs, or nothing
-    std::vector<std::string> named;   // what the message must name
+    std::vector<std::string> files;  // in the scratch folder
+    std::vector<std::string> range;  // --seed and --runs, or nothing
+    std::vector<std::string> named;  // what the message must name
 };
 
 TEST_F(MergeTest, ShardsThatAreNotOneBatchAreRefusedOnOneLineAndNothingIsWritten) {
@@ -155,12 +155,24 @@ TEST_F(MergeTest, ShardsThatAreNotOneBatchAreRefusedOnOneLineAndNothingIsWritten
         {"last line end missing", {"cut-short.csv"}, {}, {"cut-short.csv", "cut short", "after seed 18"}},
         {"cut inside a row", {"cut-mid-row.csv"}, {}, {"cut-mid-row.csv", "cut short", "after seed 15"}},
         {"not a row", {"not-a-row.csv"}, {}, {"not-a-row.csv", "line 3"}},
-        {"gap between shards", {"shard-0.csv", "shard-2.csv"}, {}, {"seeds 15 to 19 missing", "shard-0.csv", "shard-2.csv"}},
-        {"overlap", {"shard-0.csv", "seeds-12-to-16.csv", "shard-1.csv"}, {}, {"overlap", "seeds-12-to-16.csv", "seeds 12 to 14"}},
+        {"gap between shards",
+         {"shard-0.csv", "shard-2.csv"},
+         {},
+         {"seeds 15 to 19 missing", "shard-0.csv", "shard-2.csv"}},
+        {"overlap",
+         {"shard-0.csv", "seeds-12-to-16.csv", "shard-1.csv"},
+         {},
+         {"overlap", "seeds-12-to-16.csv", "seeds 12 to 14"}},
         {"same file twice", {"shard-0.csv", "shard-0.csv"}, {}, {"same file", "shard-0.csv"}},
         {"a copy is an overlap", {"shard-1.csv", "copy-of-1.csv"}, {}, {"overlap", "copy-of-1.csv", "seeds 15 to 19"}},
-        {"other population", {"shard-0.csv", "other-population.csv"}, {}, {"other-population.csv", "population of 4", "shard-0.csv"}},
-        {"other limit", {"shard-0.csv", "other-limit.csv"}, {}, {"other-limit.csv", "limit of 30000", "limit of 20000"}},
+        {"other population",
+         {"shard-0.csv", "other-population.csv"},
+         {},
+         {"other-population.csv", "population of 4", "shard-0.csv"}},
+        {"other limit",
+         {"shard-0.csv", "other-limit.csv"},
+         {},
+         {"other-limit.csv", "limit of 30000", "limit of 20000"}},
         {"range too long", {"shard-0.csv", "shard-1.csv"}, {"10", "15"}, {"seeds 20 to 24 missing"}},
         {"range starts later", {"shard-0.csv", "shard-1.csv"}, {"11", "9"}, {"seed 10 not asked for"}},
         {"range starts earlier", {"shard-1.csv"}, {"13", "7"}, {"seeds 13 and 14 missing"}},
@@ -169,8 +181,7 @@ TEST_F(MergeTest, ShardsThatAreNotOneBatchAreRefusedOnOneLineAndNothingIsWritten
     for (const Refusal& c : cases) {
         std::filesystem::remove(path("refused.csv"));
         std::vector<std::string> args = {"--merge", "--runs-csv", path("refused.csv")};
-        if (!c.range.empty())
-            args.insert(args.end(), {"--seed", c.range[0], "--runs", c.range[1]});
+        if (!c.range.empty()) args.insert(args.end(), {"--seed", c.range[0], "--runs", c.range[1]});
         for (const auto& file : c.files)
             args.push_back(path(file));
         const SimRun r = run(args);

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "model/dog_model.h"
-#include "support/scratch_folder.h"
 #include "app/packlead-sim/batch.h"
 #include "app/packlead-sim/history_picture.h"
 #include "app/packlead-sim/runs_picture.h"
+#include "model/dog_model.h"
+#include "support/scratch_folder.h"
 #include "winlet/platform/core/png_file.h"
 
 namespace {
@@ -53,8 +53,7 @@ Picture read_picture(const std::string& path) {
 BatchStatistics statistics_of(std::vector<std::int32_t> values) {
     BatchStatistics s;
     s.runs = s.extinct = values.size();
-    if (values.empty())
-        return s;
+    if (values.empty()) return s;
     std::sort(values.begin(), values.end());
     const std::uint64_t n = values.size();
     const auto at_rank = [&](std::uint64_t rank) { return values[std::size_t(std::max<std::uint64_t>(rank, 1) - 1)]; };
@@ -73,8 +72,7 @@ BatchStatistics statistics_of(std::vector<std::int32_t> values) {
 
 // The log axis as the header documents it, worked out here on its own.
 std::int32_t documented_x(const SurvivalPlot& plot, std::int64_t encounters) {
-    if (plot.width <= 1 || encounters <= plot.low)
-        return plot.left;
+    if (plot.width <= 1 || encounters <= plot.low) return plot.left;
     const double along = std::log10(double(std::min(encounters, plot.high)) / double(plot.low)) /
                          std::log10(double(plot.high) / double(plot.low));
     return plot.left + std::min(std::int32_t(std::lround(along * (plot.width - 1))), plot.width - 1);
@@ -100,8 +98,8 @@ protected:
 
     // Draws the values at width x height and checks everything the header promises of the plot;
     // the plot it drew.
-    SurvivalPlot draw_and_check(const std::string& name, const std::vector<std::int32_t>& values,
-                                std::int32_t width, std::int32_t height, std::uint32_t first_seed = 0) {
+    SurvivalPlot draw_and_check(const std::string& name, const std::vector<std::int32_t>& values, std::int32_t width,
+                                std::int32_t height, std::uint32_t first_seed = 0) {
         const BatchStatistics s = statistics_of(values);
         const std::string file = scratch.file("survival.png");
         std::filesystem::remove(file);
@@ -110,8 +108,7 @@ protected:
         EXPECT_EQ(picture.w, width) << name;
         EXPECT_EQ(picture.h, height) << name;
         const SurvivalPlot plot = sim::survival_plot(s, width, height);
-        if (picture.w != width || picture.h != height)
-            return plot;
+        if (picture.w != width || picture.h != height) return plot;
         check_axis(name, s, plot, width, height);
         check_curve(name, picture, plot, values, s);
         check_markers(name, picture, plot, s);
@@ -129,9 +126,9 @@ protected:
         EXPECT_GE(plot.height, 1) << name;
         EXPECT_LE(plot.left + plot.width, width) << name;
         EXPECT_LE(plot.top + plot.height, height) << name;
-        for (const std::int64_t v : {std::int64_t{0}, std::int64_t{1}, plot.low, plot.low + 1, plot.high / 3, plot.high,
-                                     std::int64_t{s.min}, std::int64_t{s.q1}, std::int64_t{s.median},
-                                     std::int64_t{s.q3}, std::int64_t{s.p90}, std::int64_t{s.max}})
+        for (const std::int64_t v :
+             {std::int64_t{0}, std::int64_t{1}, plot.low, plot.low + 1, plot.high / 3, plot.high, std::int64_t{s.min},
+              std::int64_t{s.q1}, std::int64_t{s.median}, std::int64_t{s.q3}, std::int64_t{s.p90}, std::int64_t{s.max}})
             EXPECT_EQ(plot.x_of(v), documented_x(plot, v)) << name << ": x of " << v;
         EXPECT_EQ(plot.x_of(0), plot.left) << name;
         EXPECT_EQ(plot.x_of(plot.high), plot.left + plot.width - 1) << name;
@@ -157,19 +154,18 @@ protected:
             std::int32_t first = -1, last = -1;
             for (std::int32_t y = plot.top; y <= bottom_row; ++y)
                 if (picture.at(x, y) == sim::survival_curve_rgb) {
-                    if (first < 0)
-                        first = y;
+                    if (first < 0) first = y;
                     last = y;
                 }
             const double alive = double(values.size() - ended) / double(values.size());
             const std::int32_t expected = plot.y_of(alive);
             bool ok = true;
             ok &= first >= 0;
-            ok &= first == previous_level;                      // connected to the column before
-            ok &= last == expected;                             // the fraction alive there
-            ok &= last >= previous_level;                       // never rising
-            ok &= x >= plot.x_of(s.min) || last == plot.top;    // 1 left of the min
-            ok &= x < plot.x_of(s.max) || last == bottom_row;   // 0 from the max on
+            ok &= first == previous_level;                                        // connected to the column before
+            ok &= last == expected;                                               // the fraction alive there
+            ok &= last >= previous_level;                                         // never rising
+            ok &= x >= plot.x_of(s.min) || last == plot.top;                      // 1 left of the min
+            ok &= x < plot.x_of(s.max) || last == bottom_row;                     // 0 from the max on
             ok &= x >= plot.x_of(s.max) || plot.height < 2 || last < bottom_row;  // and not before
             // Every pixel of the column between the two is the curve's.
             for (std::int32_t y = std::max(first, plot.top); ok && first >= 0 && y <= last; ++y)
@@ -211,8 +207,7 @@ protected:
     // Nothing but the plot's own colours lies in the plot; the axes lie along it where there is room.
     void check_plot_colours(const std::string& name, const Picture& picture, const SurvivalPlot& plot) {
         const std::set<std::uint32_t> own = {sim::survival_background_rgb, sim::survival_area_rgb,
-                                             sim::survival_curve_rgb, sim::survival_marker_rgb,
-                                             sim::survival_grid_rgb};
+                                             sim::survival_curve_rgb, sim::survival_marker_rgb, sim::survival_grid_rgb};
         int strangers = 0;
         for (std::int32_t y = plot.top; y < plot.top + plot.height; ++y)
             for (std::int32_t x = plot.left; x < plot.left + plot.width; ++x)
@@ -222,7 +217,8 @@ protected:
             for (std::int32_t y = plot.top; y <= plot.top + plot.height; ++y)
                 EXPECT_EQ(picture.at(plot.left - 1, y), sim::survival_axis_rgb) << name << ": the y axis at " << y;
             for (std::int32_t x = plot.left - 1; x < plot.left + plot.width; ++x)
-                EXPECT_EQ(picture.at(x, plot.top + plot.height), sim::survival_axis_rgb) << name << ": the x axis at " << x;
+                EXPECT_EQ(picture.at(x, plot.top + plot.height), sim::survival_axis_rgb)
+                    << name << ": the x axis at " << x;
         }
     }
 
@@ -263,8 +259,8 @@ TEST_F(RunsPictureTest, TheCurveOfARealBatchIsTheFractionAliveWithTheQuartilesMa
     EXPECT_EQ(std::vector<std::int32_t>({s.min, s.q1, s.median, s.q3, s.p90, s.max}),
               std::vector<std::int32_t>({mine.min, mine.q1, mine.median, mine.q3, mine.p90, mine.max}));
 
-    const SurvivalPlot plot = draw_and_check("300 seeds", encounters, sim::runs_picture_default_width,
-                                             sim::runs_picture_default_height, 100);
+    const SurvivalPlot plot =
+        draw_and_check("300 seeds", encounters, sim::runs_picture_default_width, sim::runs_picture_default_height, 100);
     EXPECT_TRUE(plot.labelled);
     // The quantiles lie apart, the plot takes most of the picture.
     EXPECT_LT(plot.x_of(s.min), plot.x_of(s.q1));
@@ -281,9 +277,8 @@ TEST_F(RunsPictureTest, TheCurveOfARealBatchIsTheFractionAliveWithTheQuartilesMa
     // (smoothed or not, as the system draws text).
     const Picture picture = read_picture(scratch.file("survival.png"));
     ASSERT_EQ(picture.w, sim::runs_picture_default_width);
-    const std::set<std::uint32_t> flat = {sim::survival_background_rgb, sim::survival_area_rgb,
-                                          sim::survival_curve_rgb,      sim::survival_marker_rgb,
-                                          sim::survival_axis_rgb,       sim::survival_grid_rgb};
+    const std::set<std::uint32_t> flat = {sim::survival_background_rgb, sim::survival_area_rgb, sim::survival_curve_rgb,
+                                          sim::survival_marker_rgb,     sim::survival_axis_rgb, sim::survival_grid_rgb};
     const auto text_pixels = [&](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                                  bool orange) {
         int n = 0;
@@ -357,11 +352,11 @@ TEST_F(RunsPictureTest, EverySizeFromOnePixelTo8192) {
         std::int32_t w, h;
         Text text;
     };
-    const std::vector<Size> sizes = {
-        {1, 1, Text::none},       {1, 2, Text::none},        {2, 1, Text::none},         {3, 3, Text::none},
-        {4, 4, Text::none},       {5, 300, Text::none},      {300, 5, Text::none},       {60, 40, Text::none},
-        {240, 90, Text::either},  {200, 140, Text::either},  {320, 200, Text::some},     {800, 500, Text::some},
-        {8192, 300, Text::some},  {300, 8192, Text::some},   {8192, 8192, Text::some}};
+    const std::vector<Size> sizes = {{1, 1, Text::none},       {1, 2, Text::none},      {2, 1, Text::none},
+                                     {3, 3, Text::none},       {4, 4, Text::none},      {5, 300, Text::none},
+                                     {300, 5, Text::none},     {60, 40, Text::none},    {240, 90, Text::either},
+                                     {200, 140, Text::either}, {320, 200, Text::some},  {800, 500, Text::some},
+                                     {8192, 300, Text::some},  {300, 8192, Text::some}, {8192, 8192, Text::some}};
     for (const Size& size : sizes) {
         const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
         const SurvivalPlot plot = draw_and_check(name, values, size.w, size.h);

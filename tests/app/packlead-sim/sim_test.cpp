@@ -66,8 +66,7 @@ std::optional<Summary> parse_summary(const std::string& text) {
                   "records=%ld extinct=%s\n",
                   s.seed, s.initial, s.steps, s.encounters, s.applied, s.current, s.min, s.max, std::stod(s.mean),
                   s.records, s.extinct ? "yes" : "no");
-    if (text != line)
-        return std::nullopt;
+    if (text != line) return std::nullopt;
     return s;
 }
 
@@ -226,7 +225,8 @@ TEST_F(SimTest, DefaultSeedIsPrintedAndReproducesTheRun) {
 }
 
 TEST_F(SimTest, TraceHistoryAndSummaryAgree) {
-    const SimRun r = run({"--seed", "1", "--population", "8", "--trace", path("trace.csv"), "--history", path("history.csv")});
+    const SimRun r =
+        run({"--seed", "1", "--population", "8", "--trace", path("trace.csv"), "--history", path("history.csv")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.err.empty());
 
@@ -258,8 +258,7 @@ TEST_F(SimTest, TraceHistoryAndSummaryAgree) {
         ASSERT_TRUE(outcome >= 0 && outcome <= 7 && outcome != 2) << trace[i];
         ASSERT_TRUE(proposal >= 0 && proposal <= 8 && reply >= 0 && reply <= 8) << trace[i];
         ASSERT_LT(first, population + 1) << trace[i];
-        if (outcome == 7)
-            ++sevens;
+        if (outcome == 7) ++sevens;
     }
     // The run ends at the first step that finds fewer than 2 dogs.
     EXPECT_EQ(sevens, 1);
@@ -320,7 +319,8 @@ TEST_F(SimTest, TinyRunsAndStandardOutput) {
 
 // Seeds 2 to 13 with 3 dogs and a cut at 100000 encounters: runs that die out early, one at 43
 // encounters, and runs that are cut.
-const std::vector<std::string> small_batch = {"--seed", "2", "--runs", "12", "--population", "3", "--encounters", "100000"};
+const std::vector<std::string> small_batch = {"--seed",       "2", "--runs",       "12",
+                                              "--population", "3", "--encounters", "100000"};
 
 TEST_F(SimTest, BatchCsvIsTheSameWhateverTheNumberOfJobs) {
     std::vector<std::string> csv_files;
@@ -332,8 +332,7 @@ TEST_F(SimTest, BatchCsvIsTheSameWhateverTheNumberOfJobs) {
         const SimRun r = run(args);
         ASSERT_EQ(r.exit_code, 0) << jobs << ": " << r.err;
         EXPECT_TRUE(r.err.empty()) << r.err;
-        if (summary.empty())
-            summary = r.out;
+        if (summary.empty()) summary = r.out;
         EXPECT_EQ(r.out, summary) << jobs;
     }
     EXPECT_EQ(summary.rfind("runs=12 extinct=", 0), 0u) << summary;
@@ -392,8 +391,9 @@ TEST_F(SimTest, HelpListsTheOptions) {
     const SimRun r = run({"--help"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out.rfind("Usage: packlead-sim [OPTION]... [SHARD.csv]...\n", 0), 0u) << r.out;
-    for (const char* option : {"--seed", "--population", "--encounters", "--trace", "--history", "--history-png", "--size",
-                               "--runs", "--jobs", "--runs-csv", "--runs-png", "--merge", "-h, --help", "-V, --version"})
+    for (const char* option :
+         {"--seed", "--population", "--encounters", "--trace", "--history", "--history-png", "--size", "--runs",
+          "--jobs", "--runs-csv", "--runs-png", "--merge", "-h, --help", "-V, --version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     const SimRun short_option = run({"-h"});
     EXPECT_EQ(short_option.exit_code, 0);
@@ -474,15 +474,16 @@ TEST_F(SimTest, FilesNamedInAnyScriptAreWrittenAndReadByThoseNames) {
                                               "\u65e5\u672c\u8a9e", "\U0001f415 dogs"};
     const std::string trace_name = "d\u00f6g-\u00fc-\u65e5\u672c.csv";
     const std::string history_name = "\u0438\u0441\u0442\u043e\u0440\u0438\u044f.csv";
-    const SimRun plain = run({"--seed", "42", "--population", "8", "--trace", path("trace.csv"), "--history", path("history.csv")});
+    const SimRun plain =
+        run({"--seed", "42", "--population", "8", "--trace", path("trace.csv"), "--history", path("history.csv")});
     ASSERT_EQ(plain.exit_code, 0) << plain.err;
     const std::string trace = read_file(path("trace.csv"));
     ASSERT_GT(trace.size(), 100u);
     for (const std::string& folder : folders) {
         ASSERT_TRUE(fs::create_directory(u8_path(path(folder)))) << folder;
         const std::string inside = path(folder) + "/";
-        const SimRun r = run({"--seed", "42", "--population", "8", "--trace", inside + trace_name, "--history",
-                              inside + history_name});
+        const SimRun r = run(
+            {"--seed", "42", "--population", "8", "--trace", inside + trace_name, "--history", inside + history_name});
         EXPECT_EQ(r.exit_code, 0) << folder << ": " << r.err;
         EXPECT_EQ(r.err, "") << folder;
         EXPECT_EQ(r.out, plain.out) << folder;
@@ -510,8 +511,10 @@ TEST_F(SimTest, FilesNamedInAnyScriptAreWrittenAndReadByThoseNames) {
     // A picture, drawn by packlead-sim-pictures from the same arguments, with the size's "x" as the
     // multiplication sign.
     if (PACKLEAD_SIM_HAS_PICTURES) {
-        const std::string picture = path(folders[2]) + "/\u043a\u0430\u0440\u0442\u0438\u043d\u043a\u0430 \U0001f5bc.png";
-        const SimRun drawn = run({"--seed", "5", "--encounters", "3000", "--history-png", picture, "--size", "200\u00d760"});
+        const std::string picture =
+            path(folders[2]) + "/\u043a\u0430\u0440\u0442\u0438\u043d\u043a\u0430 \U0001f5bc.png";
+        const SimRun drawn =
+            run({"--seed", "5", "--encounters", "3000", "--history-png", picture, "--size", "200\u00d760"});
         EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
         EXPECT_EQ(u8_bytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_EQ(names_in(path(folders[2])).size(), 3u);
@@ -531,10 +534,13 @@ TEST_F(SimTest, MessagesShowArgumentsEscapedAndCut) {
         {{"--seed", "\uff15"}, "--seed: '\uff15' is not a number"},
         {{"--seed", "a\nb"}, "--seed: 'a\\nb' is not a number"},
         {{"--seed", "\x1b[2J"}, "--seed: '\\x1b[2J' is not a number"},
-        {{"--population", nines}, "--population: '" + std::string(40, '9') + "..." + std::string(20, '9') +
-                                      "' is out of range (0 to 2147483647)"},
-        {{"--history-png", "p.png", "--size", "1000\u00d7\t300"}, "--size: '1000\u00d7\\t300' is not a size (WxH, as in 1000x300)"},
-        {{"--history-png", "p.png", "--size", "0\u00d7300"}, "--size: '0\u00d7300' is out of range (1 to 8192 pixels each way)"},
+        {{"--population", nines},
+         "--population: '" + std::string(40, '9') + "..." + std::string(20, '9') +
+             "' is out of range (0 to 2147483647)"},
+        {{"--history-png", "p.png", "--size", "1000\u00d7\t300"},
+         "--size: '1000\u00d7\\t300' is not a size (WxH, as in 1000x300)"},
+        {{"--history-png", "p.png", "--size", "0\u00d7300"},
+         "--size: '0\u00d7300' is out of range (1 to 8192 pixels each way)"},
         {{"stray\r\nline"}, "unexpected argument 'stray\\r\\nline' (shard files are for --merge)"},
         {{"--seed", "1", "--runs", "2", "--history-png", "\u65e5\u672c-%u-%u.png"},
          "--history-png: with --runs the file name needs exactly one %u for the seed, '\u65e5\u672c-%u-%u.png' has 2"},

@@ -34,8 +34,7 @@ TEST(ActionStream, AStretchHoldsEverythingAUserDoes) {
         const Action a = stream.next();
         kinds.insert(a.kind);
         roles.insert(a.role);
-        if (a.kind == Kind::key)
-            keys.insert(a.key);
+        if (a.kind == Kind::key) keys.insert(a.key);
         outside = outside || a.x < 0 || a.x > 1 || (a.kind == Kind::drag && (a.x2 < 0 || a.x2 > 1));
         tiny = tiny || (a.kind == Kind::resize && a.width < 10 && a.height < 10);
         long_text = long_text || a.text.size() > 20;

@@ -57,8 +57,7 @@ class ButtonLookTest : public ButtonTest, public ::testing::WithParamInterface<L
 TEST_P(ButtonLookTest, DrawsTheStatesFace) {
     const LookCase& c = GetParam();
     button->state = c.state;
-    if (c.disabled)
-        button->set_enabled(false);
+    if (c.disabled) button->set_enabled(false);
     button->invalidate(true);
     host().repaint_now();
     if (c.hovered) {

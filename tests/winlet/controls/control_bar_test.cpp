@@ -80,10 +80,10 @@ TEST_F(ControlsTest, ControlBarFillsItsBackgroundAndPaintsItems) {
     host().relayout();
     // Items are 3 pixels in from their cells (an eighth of the bar's 30).
     const int cell = font_sizes().cell;
-    EXPECT_EQ(at(1, 101), scheme.background);             // the margin
-    EXPECT_EQ(at(cell - 1, 115), scheme.background);      // the gap between the cells
-    EXPECT_EQ(at(300, 115), scheme.background);           // right of the last cell
-    EXPECT_EQ(at(cell + 3, 103), (Rgb{0, 0, 0}));         // the second item's outline
+    EXPECT_EQ(at(1, 101), scheme.background);         // the margin
+    EXPECT_EQ(at(cell - 1, 115), scheme.background);  // the gap between the cells
+    EXPECT_EQ(at(300, 115), scheme.background);       // right of the last cell
+    EXPECT_EQ(at(cell + 3, 103), (Rgb{0, 0, 0}));     // the second item's outline
 }
 
 // The bar alone is invalidated (as when its own look changes): it fills its background over the
@@ -102,12 +102,11 @@ TEST_F(ControlsTest, ControlBarInvalidatedAloneStillShowsItsButtons) {
         bar.invalidate(true);
         host().repaint_now();
         EXPECT_FALSE(bar.probes[1]->has_flag(Control::dirty));
-        EXPECT_EQ(at(cell + 3, 103), (Rgb{0, 0, 0}));                             // the second button's outline
+        EXPECT_EQ(at(cell + 3, 103), (Rgb{0, 0, 0}));                               // the second button's outline
         EXPECT_EQ(at(cell + cell / 2, 100 + sizes.bar - 6), (Rgb{240, 240, 240}));  // its face
-        EXPECT_EQ(at(cell - 1, 115), scheme.background);                          // the gap between the cells
+        EXPECT_EQ(at(cell - 1, 115), scheme.background);                            // the gap between the cells
         std::vector<Control*> children;
-        for (Control* child = bar.first_child; child != nullptr && children.size() < 10;
-             child = child->next_sibling)
+        for (Control* child = bar.first_child; child != nullptr && children.size() < 10; child = child->next_sibling)
             children.push_back(child);
         EXPECT_EQ(children, (std::vector<Control*>{bar.probes[0].get(), bar.probes[1].get(), bar.probes[2].get()}));
     }

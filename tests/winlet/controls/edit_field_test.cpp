@@ -22,8 +22,12 @@ class EditTest : public ControlsTest {
 protected:
     // The rectangle's outline (its corners and the middles of two sides) has the colour.
     void expect_frame(const Rect& r, Rgb colour) {
-        for (const auto& [x, y] : {std::pair{r.x, r.y}, {r.x + r.w - 1, r.y}, {r.x, r.y + r.h - 1},
-                                    {r.x + r.w - 1, r.y + r.h - 1}, {r.x + r.w / 2, r.y}, {r.x, r.y + r.h / 2}}) {
+        for (const auto& [x, y] : {std::pair{r.x, r.y},
+                                   {r.x + r.w - 1, r.y},
+                                   {r.x, r.y + r.h - 1},
+                                   {r.x + r.w - 1, r.y + r.h - 1},
+                                   {r.x + r.w / 2, r.y},
+                                   {r.x, r.y + r.h / 2}}) {
             SCOPED_TRACE(::testing::Message() << "at (" << x << ", " << y << ")");
             EXPECT_EQ(at(x, y), colour);
         }
@@ -65,12 +69,11 @@ TEST_P(EditFieldGeometryTest, PlacesTheEditBoxAndItsFrame) {
     expect_frame(c.area, grey);  // the area itself is only filled
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, EditFieldGeometryTest,
-    ::testing::Values(FieldCase{"single_line", 0, Rect{10, 10, 200, 30}, true},
-                      FieldCase{"single_line_tall", pf::es_number, Rect{10, 10, 200, 41}, true},
-                      FieldCase{"multiline", pf::es_multiline, Rect{10, 10, 200, 30}, false}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, EditFieldGeometryTest,
+                         ::testing::Values(FieldCase{"single_line", 0, Rect{10, 10, 200, 30}, true},
+                                           FieldCase{"single_line_tall", pf::es_number, Rect{10, 10, 200, 41}, true},
+                                           FieldCase{"multiline", pf::es_multiline, Rect{10, 10, 200, 30}, false}),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditTest, EditBoxIsCreatedOnceWithTextStyleAndFontAndFollowsTheControl) {
     EditField& field = host().add<EditField>(Rect{10, 10, 200, 30});
@@ -149,8 +152,8 @@ TEST_P(EditViewTest, CoversTheAreaInsideItsFrame) {
     const pf::headless::EditState state = edit(view.handle());
     EXPECT_EQ(state.rect, (pf::Bounds{21, 21, 319, 219}));
     EXPECT_EQ(state.text, view.text);
-    EXPECT_EQ(state.style, pf::ws_child | pf::ws_visible | pf::ws_vscroll | pf::es_readonly | pf::es_autovscroll |
-                               pf::es_multiline);
+    EXPECT_EQ(state.style,
+              pf::ws_child | pf::ws_visible | pf::ws_vscroll | pf::es_readonly | pf::es_autovscroll | pf::es_multiline);
     expect_frame(Rect{20, 20, 300, 200}, GetParam().framed ? black : grey);
 }
 

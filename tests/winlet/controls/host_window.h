@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/toolkit/control.h"
-#include "winlet/toolkit/display_system.h"
+#include "tests/support/host_window.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/control.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
-#include "tests/support/host_window.h"
 
 namespace Winlet::testing {
 

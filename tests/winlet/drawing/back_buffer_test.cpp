@@ -82,7 +82,8 @@ TEST_F(BackBufferTest, ResizeToZeroGivesMemoryBackAndCanGrowAgain) {
     Surface target(10, 10);
     buffer.blit_to(target.canvas, 0, 0);
     for (int y = 0; y < target.h; ++y)
-        for (int x = 0; x < target.w; ++x) ASSERT_EQ(target.pixel(x, y), white);
+        for (int x = 0; x < target.w; ++x)
+            ASSERT_EQ(target.pixel(x, y), white);
 
     buffer.resize(30, 20);
     ASSERT_NE(buffer.parms->bitmap, nullptr);

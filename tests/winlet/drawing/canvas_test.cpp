@@ -48,8 +48,8 @@ TEST_F(CanvasTest, FillPaintsAreaIncludingOutlineInItsColour) {
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) {
                 const bool covered = area.x <= x && x < area.x + area.w && area.y <= y && y < area.y + area.h;
-                ASSERT_EQ(s.pixel(x, y), covered ? red : white) << "area " << area.x << "," << area.y << " pixel " << x
-                                                                 << "," << y;
+                ASSERT_EQ(s.pixel(x, y), covered ? red : white)
+                    << "area " << area.x << "," << area.y << " pixel " << x << "," << y;
             }
         // The context's pen and brush are back: a rectangle now has their colours.
         pf::rectangle(s.dc, 12, 10, 16, 14);
@@ -105,7 +105,7 @@ TEST_F(CanvasTest, DrawTextCentresAndCutsToAreaWidthLessFour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "area " << c.area.x << "," << c.area.y << "," << c.area.w << ","
-                                        << c.area.h << " format " << c.format);
+                                          << c.area.h << " format " << c.format);
         const pf::Size extent = pf::text_extent(measure.dc, c.text);
         const int width = std::min(c.area.w - 4, extent.w);
         const int left = c.area.x + (c.area.w - width) / 2;
@@ -175,7 +175,8 @@ TEST_F(CanvasTest, DrawTextInNarrowAreaDrawsNothing) {
         Surface s(20, 30);
         s.canvas.draw_text(L"W", Rect{8, 5, w, 20}, pf::dt_center | pf::dt_vcenter);
         for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) ASSERT_EQ(s.pixel(x, y), white) << "w " << w << " at " << x << "," << y;
+            for (int x = 0; x < s.w; ++x)
+                ASSERT_EQ(s.pixel(x, y), white) << "w " << w << " at " << x << "," << y;
     }
 }
 
@@ -247,8 +248,7 @@ struct ClipCase {
 // the painter left a save of its own unbalanced.
 TEST_F(CanvasTest, ClipScopeRestoresTheClip) {
     const ClipCase cases[] = {
-        {"exclude",
-         [](pf::DcHandle dc) { pf::exclude_clip_rect(dc, 4, 3, 9, 7); },
+        {"exclude", [](pf::DcHandle dc) { pf::exclude_clip_rect(dc, 4, 3, 9, 7); },
          [](int x, int y) { return !(4 <= x && x < 9 && 3 <= y && y < 7); }},
         {"select",
          [](pf::DcHandle dc) {
@@ -274,10 +274,12 @@ TEST_F(CanvasTest, ClipScopeRestoresTheClip) {
             s.canvas.fill(Rect{0, 0, 14, 14}, red);
         }
         for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) ASSERT_EQ(s.pixel(x, y), c.painted(x, y) ? red : white) << x << "," << y;
+            for (int x = 0; x < s.w; ++x)
+                ASSERT_EQ(s.pixel(x, y), c.painted(x, y) ? red : white) << x << "," << y;
         s.canvas.fill(Rect{0, 0, 14, 14}, blue);
         for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) ASSERT_EQ(s.pixel(x, y), blue) << "after the scope " << x << "," << y;
+            for (int x = 0; x < s.w; ++x)
+                ASSERT_EQ(s.pixel(x, y), blue) << "after the scope " << x << "," << y;
     }
 }
 
@@ -293,7 +295,8 @@ TEST_F(CanvasTest, NestedClipScopesRestoreInTurn) {
         }
         s.canvas.fill(Rect{0, 0, 12, 4}, red);
     }
-    for (int x = 0; x < s.w; ++x) EXPECT_EQ(s.pixel(x, 1), x < 3 ? white : red) << x;
+    for (int x = 0; x < s.w; ++x)
+        EXPECT_EQ(s.pixel(x, 1), x < 3 ? white : red) << x;
 }
 
 }  // namespace

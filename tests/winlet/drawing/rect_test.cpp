@@ -16,21 +16,20 @@ struct ContainsCase {
 // the lines at x + w and y + h are outside, so a rectangle one pixel wide or high contains nothing.
 TEST(RectTest, ContainmentIsStrict) {
     const ContainsCase cases[] = {
-        {{10, 20, 5, 4}, 12, 22, true},    // interior
-        {{10, 20, 5, 4}, 11, 21, true},    // first interior pixel
-        {{10, 20, 5, 4}, 14, 23, true},    // last pixel before x + w and y + h
-        {{10, 20, 5, 4}, 10, 22, false},   // left line
-        {{10, 20, 5, 4}, 15, 22, false},   // x + w
-        {{10, 20, 5, 4}, 12, 20, false},   // top line
-        {{10, 20, 5, 4}, 12, 24, false},   // y + h
-        {{10, 20, 5, 4}, 9, 22, false},    // outside left
-        {{0, 0, 1, 1}, 0, 0, false},       // 1 x 1
-        {{0, 0, 1, 10}, 0, 5, false},      // one pixel wide
-        {{0, 0, 10, 1}, 5, 0, false},      // one pixel high
-        {{0, 0, 2, 2}, 1, 1, true},        // 2 x 2: its one point off the left and top lines
-        {{0, 0, 2, 2}, 0, 1, false},
-        {{-5, -5, 4, 4}, -3, -3, true},    // negative coordinates
-        {{0, 0, -4, 4}, -2, 2, false},     // negative width contains nothing
+        {{10, 20, 5, 4}, 12, 22, true},   // interior
+        {{10, 20, 5, 4}, 11, 21, true},   // first interior pixel
+        {{10, 20, 5, 4}, 14, 23, true},   // last pixel before x + w and y + h
+        {{10, 20, 5, 4}, 10, 22, false},  // left line
+        {{10, 20, 5, 4}, 15, 22, false},  // x + w
+        {{10, 20, 5, 4}, 12, 20, false},  // top line
+        {{10, 20, 5, 4}, 12, 24, false},  // y + h
+        {{10, 20, 5, 4}, 9, 22, false},   // outside left
+        {{0, 0, 1, 1}, 0, 0, false},      // 1 x 1
+        {{0, 0, 1, 10}, 0, 5, false},     // one pixel wide
+        {{0, 0, 10, 1}, 5, 0, false},     // one pixel high
+        {{0, 0, 2, 2}, 1, 1, true},       // 2 x 2: its one point off the left and top lines
+        {{0, 0, 2, 2}, 0, 1, false},     {{-5, -5, 4, 4}, -3, -3, true},  // negative coordinates
+        {{0, 0, -4, 4}, -2, 2, false},                                    // negative width contains nothing
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.rect.contains(c.px, c.py), c.inside)

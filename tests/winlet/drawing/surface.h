@@ -5,12 +5,12 @@
 
 #include <vector>
 
+#include "tests/support/host_window.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/core/dc.h"
 #include "winlet/platform/core/objects.h"
-#include "tests/support/host_window.h"
 
 namespace Winlet::testing {
 
@@ -52,13 +52,15 @@ public:
 
     void clear(Rgb colour) {
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) pf::set_pixel(dc, x, y, colour.value());
+            for (int x = 0; x < w; ++x)
+                pf::set_pixel(dc, x, y, colour.value());
     }
     Rgb pixel(int x, int y) const { return to_rgb(pf::get_pixel(dc, x, y)); }
     std::vector<pf::ColorRef> image() const {
         std::vector<pf::ColorRef> pixels;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) pixels.push_back(pf::get_pixel(dc, x, y));
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(pf::get_pixel(dc, x, y));
         return pixels;
     }
 

@@ -82,9 +82,10 @@ TEST_F(Mouse, APressActivatesAndGrabsUntilTheRelease) {
     backend->move_pointer(inside_a);  // dragged over a: b keeps getting the pointer
     backend->release();
     backend->move_pointer(inside_a);
-    EXPECT_EQ(take(), (Log{"b:mouse_move 0 10,10", "a:kill_focus b", "b:set_focus a", "b:lbutton_down 1 10,10",
-                           "b:mouse_move 1 " + std::to_string(inside_a.x - b_origin.x) + ",30",
-                           "b:lbutton_up 0 " + std::to_string(inside_a.x - b_origin.x) + ",30", "a:mouse_move 0 20,30"}));
+    EXPECT_EQ(take(),
+              (Log{"b:mouse_move 0 10,10", "a:kill_focus b", "b:set_focus a", "b:lbutton_down 1 10,10",
+                   "b:mouse_move 1 " + std::to_string(inside_a.x - b_origin.x) + ",30",
+                   "b:lbutton_up 0 " + std::to_string(inside_a.x - b_origin.x) + ",30", "a:mouse_move 0 20,30"}));
 }
 
 class Edits : public Recorder {

@@ -140,7 +140,8 @@ TEST_F(Timers, KeepAFixedRateAndDropTheTicksAStallWentPast) {
     set_timer(main, 1, 10);
     backend->advance(100);
     std::vector<std::uint32_t> at;
-    for (const Tick& t : ticks) at.push_back(t.at);
+    for (const Tick& t : ticks)
+        at.push_back(t.at);
     EXPECT_EQ(at, (std::vector<std::uint32_t>{10, 20, 30, 40, 65, 70, 83, 93}));
     EXPECT_EQ(tick_count() - start, 173u);
 }

@@ -22,12 +22,18 @@ constexpr ColorRef blue = rgb(0, 0, 255);
 // '.' white, '#' black, 'r' red, 'g' green, 'b' blue, '?' anything else.
 inline char letter_of(ColorRef c) {
     switch (c) {
-    case white: return '.';
-    case black: return '#';
-    case red: return 'r';
-    case green: return 'g';
-    case blue: return 'b';
-    default: return '?';
+        case white:
+            return '.';
+        case black:
+            return '#';
+        case red:
+            return 'r';
+        case green:
+            return 'g';
+        case blue:
+            return 'b';
+        default:
+            return '?';
     }
 }
 
@@ -36,7 +42,8 @@ inline std::vector<std::string> picture(DcHandle dc, int w, int h) {
     std::vector<std::string> rows;
     for (int y = 0; y < h; ++y) {
         std::string row;
-        for (int x = 0; x < w; ++x) row += letter_of(get_pixel(dc, x, y));
+        for (int x = 0; x < w; ++x)
+            row += letter_of(get_pixel(dc, x, y));
         rows.push_back(row);
     }
     return rows;
@@ -51,8 +58,10 @@ protected:
             delete_dc(dc);
             delete_object(bitmap);
         }
-        for (auto object : made_pens) delete_object(object);
-        for (auto object : made_brushes) delete_object(object);
+        for (auto object : made_pens)
+            delete_object(object);
+        for (auto object : made_brushes)
+            delete_object(object);
     }
 
     void make(int w, int h) {

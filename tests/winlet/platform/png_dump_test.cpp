@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "tests/winlet/platform/picture.h"
-#include "tests/winlet/platform/recorder.h"
 #include "support/environment.h"
 #include "support/png_dump.h"
+#include "tests/winlet/platform/picture.h"
+#include "tests/winlet/platform/recorder.h"
 #include "winlet/platform/core/png_file.h"
 
 namespace Winlet::platform::testing {

@@ -39,10 +39,26 @@ TEST_F(PresentedArea, EachDrawingCallIsShownWhereItDrew) {
     const std::vector<Case> cases = {
         {"a filled rectangle", 1, [](DcHandle dc) { rectangle(dc, 70, 60, 110, 85); }},
         {"a pixel", 1, [](DcHandle dc) { set_pixel(dc, 117, 3, rgb(0, 0, 255)); }},
-        {"a row", 1, [](DcHandle dc) { move_to(dc, 3, 80); line_to(dc, 100, 80); }},
-        {"a slanted line", 1, [](DcHandle dc) { move_to(dc, 110, 5); line_to(dc, 40, 70); }},
-        {"a line leaving the window", 1, [](DcHandle dc) { move_to(dc, 60, 40); line_to(dc, 500, -300); }},
-        {"a wide line", 3, [](DcHandle dc) { move_to(dc, 10, 10); line_to(dc, 50, 30); }},
+        {"a row", 1,
+         [](DcHandle dc) {
+             move_to(dc, 3, 80);
+             line_to(dc, 100, 80);
+         }},
+        {"a slanted line", 1,
+         [](DcHandle dc) {
+             move_to(dc, 110, 5);
+             line_to(dc, 40, 70);
+         }},
+        {"a line leaving the window", 1,
+         [](DcHandle dc) {
+             move_to(dc, 60, 40);
+             line_to(dc, 500, -300);
+         }},
+        {"a wide line", 3,
+         [](DcHandle dc) {
+             move_to(dc, 10, 10);
+             line_to(dc, 50, 30);
+         }},
         {"an ellipse", 1, [](DcHandle dc) { ellipse(dc, 80, 10, 115, 40); }},
         {"a wide-pen ellipse", 4, [](DcHandle dc) { ellipse(dc, 20, 50, 50, 80); }},
         {"a rounded rectangle", 2, [](DcHandle dc) { round_rect(dc, 5, 40, 45, 70, 12, 12); }},

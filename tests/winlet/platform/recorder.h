@@ -16,23 +16,40 @@ namespace Winlet::platform::testing {
 
 inline const char* name_of(Msg msg) {
     switch (msg) {
-    case Msg::destroy: return "destroy";
-    case Msg::nc_destroy: return "nc_destroy";
-    case Msg::move: return "move";
-    case Msg::set_focus: return "set_focus";
-    case Msg::kill_focus: return "kill_focus";
-    case Msg::paint: return "paint";
-    case Msg::close: return "close";
-    case Msg::key_down: return "key_down";
-    case Msg::key_up: return "key_up";
-    case Msg::character: return "character";
-    case Msg::timer: return "timer";
-    case Msg::mouse_move: return "mouse_move";
-    case Msg::lbutton_down: return "lbutton_down";
-    case Msg::lbutton_up: return "lbutton_up";
-    case Msg::show_window: return "show_window";
-    case Msg::set_font: return "set_font";
-    case Msg::quit: return "quit";
+        case Msg::destroy:
+            return "destroy";
+        case Msg::nc_destroy:
+            return "nc_destroy";
+        case Msg::move:
+            return "move";
+        case Msg::set_focus:
+            return "set_focus";
+        case Msg::kill_focus:
+            return "kill_focus";
+        case Msg::paint:
+            return "paint";
+        case Msg::close:
+            return "close";
+        case Msg::key_down:
+            return "key_down";
+        case Msg::key_up:
+            return "key_up";
+        case Msg::character:
+            return "character";
+        case Msg::timer:
+            return "timer";
+        case Msg::mouse_move:
+            return "mouse_move";
+        case Msg::lbutton_down:
+            return "lbutton_down";
+        case Msg::lbutton_up:
+            return "lbutton_up";
+        case Msg::show_window:
+            return "show_window";
+        case Msg::set_font:
+            return "set_font";
+        case Msg::quit:
+            return "quit";
     }
     return "?";
 }
@@ -54,8 +71,8 @@ protected:
     }
 
     // A hidden window of the recording class; its log name is its title.
-    WindowHandle make(const std::wstring& name, std::uint32_t style = ws_overlapped_window, WindowHandle parent = nullptr,
-                      Bounds rect = {100, 100, 300, 250}) {
+    WindowHandle make(const std::wstring& name, std::uint32_t style = ws_overlapped_window,
+                      WindowHandle parent = nullptr, Bounds rect = {100, 100, 300, 250}) {
         CreateInfo info;
         info.class_name = L"Recorded";
         info.title = name;
@@ -70,7 +87,8 @@ protected:
         return window;
     }
     // An edit box whose procedure records too, passing everything on to default_edit_proc.
-    WindowHandle make_edit(const std::string& name, WindowHandle parent, std::uint32_t style, Bounds rect = {10, 10, 90, 30}) {
+    WindowHandle make_edit(const std::string& name, WindowHandle parent, std::uint32_t style,
+                           Bounds rect = {10, 10, 90, 30}) {
         WindowHandle edit = create_edit(parent, rect, L"", style);
         names()[edit] = name;
         set_window_proc(edit, &Recorder::edit_procedure);
@@ -112,25 +130,25 @@ private:
     static void record(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
         std::string entry = name(window) + ":" + name_of(msg);
         switch (msg) {
-        case Msg::set_focus:
-        case Msg::kill_focus:
-            entry += " " + name(reinterpret_cast<WindowHandle>(wparam));
-            break;
-        case Msg::mouse_move:
-        case Msg::lbutton_down:
-        case Msg::lbutton_up:
-            entry += " " + std::to_string(wparam) + " " + std::to_string(point_x(lparam)) + "," +
-                     std::to_string(point_y(lparam));
-            break;
-        case Msg::key_down:
-        case Msg::key_up:
-        case Msg::character:
-        case Msg::timer:
-        case Msg::show_window:
-            entry += " " + std::to_string(wparam);
-            break;
-        default:
-            break;
+            case Msg::set_focus:
+            case Msg::kill_focus:
+                entry += " " + name(reinterpret_cast<WindowHandle>(wparam));
+                break;
+            case Msg::mouse_move:
+            case Msg::lbutton_down:
+            case Msg::lbutton_up:
+                entry += " " + std::to_string(wparam) + " " + std::to_string(point_x(lparam)) + "," +
+                         std::to_string(point_y(lparam));
+                break;
+            case Msg::key_down:
+            case Msg::key_up:
+            case Msg::character:
+            case Msg::timer:
+            case Msg::show_window:
+                entry += " " + std::to_string(wparam);
+                break;
+            default:
+                break;
         }
         log().push_back(entry);
     }

@@ -27,10 +27,11 @@ TEST_F(Windows, DestroyTakesEveryWindowOfTheParentFirstEachCompletely) {
     WindowHandle edit = make_edit("edit", main, 0);
     WindowHandle other = make(L"other");
     ASSERT_TRUE(destroy_window(main));
-    EXPECT_EQ(take(), (Log{"grandchild:destroy", "grandchild:nc_destroy", "owned:destroy", "owned:nc_destroy",
-                           "popup:destroy", "popup:nc_destroy", "edit:destroy", "edit:nc_destroy", "main:destroy",
-                           "main:nc_destroy"}));
-    for (WindowHandle gone : {main, owned, grandchild, popup, edit}) EXPECT_FALSE(is_window(gone));
+    EXPECT_EQ(take(),
+              (Log{"grandchild:destroy", "grandchild:nc_destroy", "owned:destroy", "owned:nc_destroy", "popup:destroy",
+                   "popup:nc_destroy", "edit:destroy", "edit:nc_destroy", "main:destroy", "main:nc_destroy"}));
+    for (WindowHandle gone : {main, owned, grandchild, popup, edit})
+        EXPECT_FALSE(is_window(gone));
     EXPECT_TRUE(is_window(other));
     EXPECT_FALSE(destroy_window(main));  // a dead handle does nothing
 }
@@ -47,7 +48,7 @@ TEST_F(Windows, DestroyIsReentrant) {
         EXPECT_FALSE(destroy_window(self));
         EXPECT_TRUE(is_window(self));
         send_message(self, Msg::key_down, 65, 0);  // still reachable until it is freed
-        late = make(L"late", ws_popup, self);  // made during destroy: goes before nc_destroy
+        late = make(L"late", ws_popup, self);      // made during destroy: goes before nc_destroy
         return LResult(0);
     });
     ASSERT_TRUE(destroy_window(main));
@@ -133,8 +134,8 @@ TEST_F(Windows, PopupsLeaveTheScreenWhileTheirWindowIsMinimised) {
 TEST_F(Windows, GeometryOfTopLevelWindowsPopupsAndEditBoxes) {
     WindowHandle main = make(L"main", ws_overlapped_window, nullptr, {100, 50, 300, 200});
     EXPECT_EQ(get_client_rect(main), (Bounds{0, 0, 200, 150}));
-    EXPECT_EQ(get_window_rect(main),
-              (Bounds{100, 50, 100 + 200 + 2 * headless::frame_border, 50 + 150 + headless::frame_caption + headless::frame_border}));
+    EXPECT_EQ(get_window_rect(main), (Bounds{100, 50, 100 + 200 + 2 * headless::frame_border,
+                                             50 + 150 + headless::frame_caption + headless::frame_border}));
     Point origin{100 + headless::frame_border, 50 + headless::frame_caption};
     EXPECT_EQ(client_to_screen(main, {5, 6}), (Point{origin.x + 5, origin.y + 6}));
 

@@ -113,7 +113,8 @@ TEST_F(KeyboardFocusTest, TabOnTheOnlyEligibleControlKeepsItAndSendsFocusGainedA
 TEST_F(KeyboardFocusTest, EnterClicksTheFocusedControlAtItsCorner) {
     TestWindow& w = open_tab_tree();
     backend->key(pf::vk::enter, L'\r');
-    EXPECT_EQ(w.journal, (Journal{"a notify 8 13", "a press 11,11", "a notify 9 13", "a notify 10 13", "a release 11,11"}));
+    EXPECT_EQ(w.journal,
+              (Journal{"a notify 8 13", "a press 11,11", "a notify 9 13", "a notify 10 13", "a release 11,11"}));
 }
 
 TEST_F(KeyboardFocusTest, EnterWithoutFocusedControlEndsAtTheWindow) {
@@ -156,8 +157,12 @@ TEST_F(KeyboardFocusTest, MakeShortcutNamesKeysAndExtendsTheTooltip) {
         const wchar_t* name;
         std::int32_t key;
     };
-    const Case cases[] = {{L"spacebar", 32},       {L"left arrow key", 37}, {L"right arrow key", 39},
-                          {L"up arrow key", 38},   {L"down arrow key", 40}, {L"A", 65},
+    const Case cases[] = {{L"spacebar", 32},
+                          {L"left arrow key", 37},
+                          {L"right arrow key", 39},
+                          {L"up arrow key", 38},
+                          {L"down arrow key", 40},
+                          {L"A", 65},
                           {L"Y", 89}};
     for (const Case& c : cases) {
         target.tooltip = L"Run";

@@ -46,8 +46,8 @@ TEST_F(MouseDispatchTest, DragOutAndBackThenReleaseInsideDeliversTheRelease) {
     drag_to(w, 255, 30);   // over the other control
     drag_to(w, 60, 45);    // back inside
     backend->release();
-    EXPECT_EQ(w.journal, (Journal{"button drag 150,100", "button drag 255,30", "button drag 60,45",
-                                  "button release 60,45"}));
+    EXPECT_EQ(w.journal,
+              (Journal{"button drag 150,100", "button drag 255,30", "button drag 60,45", "button release 60,45"}));
 }
 
 TEST_F(MouseDispatchTest, ReleaseOutsideDeliversNoReleaseAndStillEndsTheChain) {
@@ -73,8 +73,8 @@ TEST_F(MouseDispatchTest, BorderPixelsAreOutsideTheControl) {
         int x, y;
         bool reaches_button;
     };
-    const Case cases[] = {{40, 55, false}, {100, 55, false}, {70, 40, false}, {70, 70, false},
-                          {41, 41, true},  {99, 69, true}};
+    const Case cases[] = {{40, 55, false}, {100, 55, false}, {70, 40, false},
+                          {70, 70, false}, {41, 41, true},   {99, 69, true}};
     for (const Case& c : cases) {
         w.journal.clear();
         backend->click(w.handle(), pf::Point{c.x, c.y});
@@ -94,20 +94,21 @@ TEST_F(MouseDispatchTest, OfOverlappingChildrenTheEarlierInTheListTakesTheEvent)
     EXPECT_EQ(without_hover(w.journal), (Journal{"first press 80,80", "window press 80,80", "first release 80,80"}));
     w.journal.clear();
     backend->click(w.handle(), pf::Point{140, 140});
-    EXPECT_EQ(without_hover(w.journal), (Journal{"second press 140,140", "window press 140,140", "second release 140,140"}));
+    EXPECT_EQ(without_hover(w.journal),
+              (Journal{"second press 140,140", "window press 140,140", "second release 140,140"}));
 }
 
 TEST_F(MouseDispatchTest, AControlWithABackBufferGetsItsOwnCoordinates) {
     TestWindow& w = open([](TestWindow& w) { w.add("buffered", Rect{50, 60, 80, 40})->enable_buffer(); });
     backend->click(w.handle(), pf::Point{55, 70});
-    EXPECT_EQ(without_hover(w.journal), (Journal{"buffered press 5,10", "window press 55,70", "buffered release 5,10"}));
+    EXPECT_EQ(without_hover(w.journal),
+              (Journal{"buffered press 5,10", "window press 55,70", "buffered release 5,10"}));
 }
 
 TEST_F(MouseDispatchTest, HoverReachesThePathAndRecordsTheDeepestControl) {
     TestWindow& w = open_nested();
     drag_to(w, 50, 50);
-    EXPECT_EQ(w.journal, (Journal{"button hover 50,50", "panel hover 50,50", "window hover 50,50",
-                                  "button notify 3"}));
+    EXPECT_EQ(w.journal, (Journal{"button hover 50,50", "panel hover 50,50", "window hover 50,50", "button notify 3"}));
     EXPECT_EQ(DisplaySystem::instance().tooltip_popup.pointer_over, w.probe("button"));
     EXPECT_EQ(DisplaySystem::instance().tooltip_popup.hover_target, w.probe("button"));
     EXPECT_EQ(w.captured_child, nullptr);

@@ -174,8 +174,8 @@ TEST_F(PaintingTest, AWindowInvalidatedItselfRepaintsEveryControlAndRelinksThemI
         pf::Point at;
         std::string first_entry;
     };
-    for (const Hit& hit : {Hit{{20, 20}, "a press 20,20"}, Hit{{70, 20}, "b press 70,20"},
-                           Hit{{200, 60}, "panel press 200,60"}}) {
+    for (const Hit& hit :
+         {Hit{{20, 20}, "a press 20,20"}, Hit{{70, 20}, "b press 70,20"}, Hit{{200, 60}, "panel press 200,60"}}) {
         w.journal.clear();
         backend->click(w.handle(), hit.at);
         const Journal entries = without_hover(w.journal);

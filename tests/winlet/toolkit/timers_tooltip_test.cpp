@@ -13,8 +13,7 @@ class Ticker : public Probe {
 public:
     using Probe::Probe;
     bool on_timer(TimerEvent* event) override {
-        if (event->timer != &slot)
-            return false;
+        if (event->timer != &slot) return false;
         return Probe::on_timer(event);
     }
     TimerSlot slot{this};
@@ -158,7 +157,10 @@ TEST_F(TooltipTest, MovingBetweenControlsWithoutTooltipsOnlyTellsThem) {
 TEST_F(TooltipTest, ADelayStartedInAnotherWindowDoesNotShowTheTooltipThere) {
     TestWindow& first = open([](TestWindow& w) { w.add("first tip", Rect{20, 20, 60, 30})->tooltip = L"First"; });
     tetherref<TestWindow> second = DisplaySystem::open_main_window<TestWindow>(
-        L"Second", [](TestWindow& w) { w.add("second tip", Rect{20, 20, 60, 30})->tooltip = L"Second"; },
+        L"Second",
+        [](TestWindow& w) {
+            w.add("second tip", Rect{20, 20, 60, 30})->tooltip = L"Second";
+        },
         Rect{500, 300, 300, 200});
     hover(first, 30, 30);
     backend->advance(100);
@@ -181,7 +183,10 @@ TEST_F(TooltipTest, ADelayStartedInAnotherWindowDoesNotShowTheTooltipThere) {
 TEST_F(TooltipTest, ClosingTheTargetsWindowDismissesItsTooltip) {
     TestWindow& main = open();
     tetherref<TestWindow> owned = main.open_owned_window<TestWindow>(
-        L"Owned", [](TestWindow& w) { w.add("tip", Rect{20, 20, 60, 30})->tooltip = L"Hello"; },
+        L"Owned",
+        [](TestWindow& w) {
+            w.add("tip", Rect{20, 20, 60, 30})->tooltip = L"Hello";
+        },
         Rect{400, 100, 200, 150});
     backend->activate(owned->handle());
     hover(*owned.get(), 30, 30);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "winlet/toolkit/display_system.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/toolkit/display_system.h"
 #include "winlet/toolkit/window.h"
 
 namespace toolkit_test {
@@ -24,18 +24,21 @@ using Journal = std::vector<std::string>;
 
 inline std::string action_name(MouseAction action) {
     switch (action) {
-    case MouseAction::press: return "press";
-    case MouseAction::release: return "release";
-    case MouseAction::drag: return "drag";
-    case MouseAction::hover: return "hover";
+        case MouseAction::press:
+            return "press";
+        case MouseAction::release:
+            return "release";
+        case MouseAction::drag:
+            return "drag";
+        case MouseAction::hover:
+            return "hover";
     }
     return "?";
 }
 
 inline std::string notify_entry(const std::string& name, NotifyCode code, std::int32_t detail) {
     std::string entry = name + " notify " + std::to_string(code);
-    if (code >= notify::key_down && code <= notify::key_up)
-        entry += " " + std::to_string(detail);
+    if (code >= notify::key_down && code <= notify::key_up) entry += " " + std::to_string(detail);
     return entry;
 }
 
@@ -78,8 +81,7 @@ public:
     }
 
     static std::string name_of(const Control* control) {
-        if (const auto* probe = dynamic_cast<const Probe*>(control))
-            return probe->name;
+        if (const auto* probe = dynamic_cast<const Probe*>(control)) return probe->name;
         return control != nullptr ? "window" : "null";
     }
 
@@ -99,8 +101,7 @@ public:
     using Probe::Probe;
     void on_mouse(MouseAction action, std::int32_t x, std::int32_t y) override {
         Probe::on_mouse(action, x, y);
-        if (action == MouseAction::release && parent != nullptr)
-            parent->dispatch_command(this);
+        if (action == MouseAction::release && parent != nullptr) parent->dispatch_command(this);
     }
 };
 
@@ -112,8 +113,7 @@ public:
 
     explicit TestWindow(Build build = {}, Rect at = Rect{100, 100, 300, 200}) {
         rect = at;
-        if (build)
-            build(*this);
+        if (build) build(*this);
     }
 
     // A probe owned by this window, painted by parent (or by the window) at rect.
@@ -127,8 +127,7 @@ public:
     }
     Probe* probe(const std::string& name) const {
         for (const auto& probe : probes)
-            if (probe->name == name)
-                return probe.get();
+            if (probe->name == name) return probe.get();
         return nullptr;
     }
 
@@ -142,16 +141,13 @@ public:
     }
     bool on_command(CommandEvent* event) override {
         journal.push_back("window command " + Probe::name_of(event->source));
-        if (on_command_hook)
-            on_command_hook(event);
+        if (on_command_hook) on_command_hook(event);
         return true;
     }
     bool on_notify(NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t) override {
         journal.push_back(notify_entry("window", code, detail));
-        if (code == notify::owned_closed)
-            closed_info.push_back(info);
-        if (on_notify_hook)
-            on_notify_hook(code);
+        if (code == notify::owned_closed) closed_info.push_back(info);
+        if (on_notify_hook) on_notify_hook(code);
         return code == notify::close_requested && veto_close;
     }
 

@@ -13,10 +13,12 @@ class WindowLifecycleTest : public ToolkitTest {
 protected:
     tetherref<TestWindow> open_owned(TestWindow& owner, std::uint32_t extra_style = 0, TestWindow::Build build = {}) {
         struct Parented : TestWindow {
-            Parented(TestWindow::Build build, Rect at, std::uint32_t extra) : TestWindow(std::move(build), at) { style |= extra; }
+            Parented(TestWindow::Build build, Rect at, std::uint32_t extra) : TestWindow(std::move(build), at) {
+                style |= extra;
+            }
         };
-        return tether_static_cast<TestWindow>(
-            tetherref<Parented>(owner.open_owned_window<Parented>(L"Owned", std::move(build), Rect{400, 100, 200, 150}, extra_style)));
+        return tether_static_cast<TestWindow>(tetherref<Parented>(
+            owner.open_owned_window<Parented>(L"Owned", std::move(build), Rect{400, 100, 200, 150}, extra_style)));
     }
     // True once the quit message waits in the queue.
     bool quit_posted() {
@@ -82,8 +84,7 @@ TEST_F(WindowLifecycleTest, ClosingAnOwnedWindowNotifiesTheOwnerThenDeletesTheWi
     const auto address = reinterpret_cast<std::intptr_t>(static_cast<Window*>(owned.get()));
     bool alive_when_told = false;
     main.on_notify_hook = [&](NotifyCode code) {
-        if (code == notify::owned_closed)
-            alive_when_told = owned.get() != nullptr;
+        if (code == notify::owned_closed) alive_when_told = owned.get() != nullptr;
     };
     backend->request_close(owned->handle());
     EXPECT_TRUE(alive_when_told);
@@ -168,13 +169,13 @@ TEST_F(WindowLifecycleTest, AnOwnedWindowThatClosesItselfWhenOpenedIsDeletedSafe
         using TestWindow::TestWindow;
         bool on_notify(NotifyCode code, std::intptr_t info, std::int32_t detail, std::int32_t extra) override {
             const bool result = TestWindow::on_notify(code, info, detail, extra);
-            if (code == notify::opened)
-                pf::destroy_window(handle());
+            if (code == notify::opened) pf::destroy_window(handle());
             return result;
         }
     };
     TestWindow& main = open();
-    tetherref<GivesUp> owned = main.open_owned_window<GivesUp>(L"Gives up", TestWindow::Build{}, Rect{400, 100, 200, 150});
+    tetherref<GivesUp> owned =
+        main.open_owned_window<GivesUp>(L"Gives up", TestWindow::Build{}, Rect{400, 100, 200, 150});
     EXPECT_EQ(owned.get(), nullptr);
     EXPECT_TRUE(main.owned_windows.empty());
     EXPECT_EQ(main.journal, (Journal{"window notify 2"}));

@@ -38,8 +38,6 @@ Backend& backend() {
 
 void set_current_backend(Backend* backend) { current() = backend; }
 
-FontSpec caption_font() {
-    return current() ? current()->caption_font() : raster_driver().fallback_caption_font();
-}
+FontSpec caption_font() { return current() ? current()->caption_font() : raster_driver().fallback_caption_font(); }
 
 }  // namespace Winlet::platform

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "winlet/platform/core/image.h"
-#include "winlet/platform/core/types.h"
 #include "winlet/platform/core/region.h"
+#include "winlet/platform/core/types.h"
 
 namespace Winlet::platform {
 
@@ -38,18 +38,18 @@ struct NativeWindow {
     WindowKind kind = WindowKind::top_level;
     WindowProc procedure = nullptr;
     void* user_data = nullptr;
-    std::wstring class_name;          // empty for edit boxes
-    std::wstring text;                // the title; for edit boxes the text last set by the program
+    std::wstring class_name;  // empty for edit boxes
+    std::wstring text;        // the title; for edit boxes the text last set by the program
     std::uint32_t style = 0;
-    NativeWindow* parent = nullptr;   // owner (top level), window it belongs to (popup), parent (edit)
-    IconHandle icon = nullptr;        // the class icon (top-level windows)
-    FontHandle font = nullptr;        // the font given by Msg::set_font to an edit box
+    NativeWindow* parent = nullptr;  // owner (top level), window it belongs to (popup), parent (edit)
+    IconHandle icon = nullptr;       // the class icon (top-level windows)
+    FontHandle font = nullptr;       // the font given by Msg::set_font to an edit box
 
     // Top level: the frame's position on the screen (a backend may write it when the window manager
     // places or moves the window). Popup: the client area's position on the screen. Edit box: its
     // position in the parent's client coordinates.
     Point position;
-    Size client;                      // the client area's size (edit box: its size)
+    Size client;  // the client area's size (edit box: its size)
     // True when create_window was given cw_usedefault for the position or the size; the backend's
     // create_native chooses them (and writes position / client).
     bool default_position = false;
@@ -58,14 +58,14 @@ struct NativeWindow {
     bool visible = false;
     bool iconic = false;
     bool enabled = true;
-    bool destroying = false;          // destroy_window is running for it
+    bool destroying = false;  // destroy_window is running for it
 
     // The client area's image (top-level windows and popups; null for edit boxes): opaque,
     // client.w x client.h (at least 1 x 1). The toolkit draws into it at any time; present() shows it.
     std::unique_ptr<Image> backing;
     // The part of the client area that needs painting; none when it is all valid.
     std::optional<Region> invalid;
-    bool paint_posted = false;        // a Msg::paint for it is in the queue
+    bool paint_posted = false;  // a Msg::paint for it is in the queue
 
     std::unique_ptr<BackendWindowData> native;  // the backend's own data
 };

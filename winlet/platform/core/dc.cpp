@@ -18,14 +18,14 @@ namespace Winlet::platform {
 
 Image* DeviceContext::surface() const {
     switch (kind) {
-    case Kind::window:
-        return window ? window->backing.get() : nullptr;
-    case Kind::memory:
-        return bitmap ? bitmap->image.get() : nullptr;
-    case Kind::screen:
-        return own_surface.get();
-    case Kind::sub:
-        return base ? base->surface() : nullptr;
+        case Kind::window:
+            return window ? window->backing.get() : nullptr;
+        case Kind::memory:
+            return bitmap ? bitmap->image.get() : nullptr;
+        case Kind::screen:
+            return own_surface.get();
+        case Kind::sub:
+            return base ? base->surface() : nullptr;
     }
     return nullptr;
 }
@@ -66,17 +66,21 @@ void set_row(std::uint32_t* to, std::size_t n, std::uint32_t pixel) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(int(pixel));
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
 #endif
-    for (; i < n; ++i) to[i] = pixel;
+    for (; i < n; ++i)
+        to[i] = pixel;
 }
 
 void copy_row(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
 #if defined(__SSE2__)
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    for (; i < n; ++i) to[i] = from[i];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < n; ++i)
+        to[i] = from[i];
 #else
     std::memcpy(to, from, n * 4);
 #endif
@@ -89,10 +93,13 @@ void copy_row(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
 void stream_row(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
 #if defined(__SSE2__)
     std::size_t i = 0;
-    for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i)
+        to[i] = from[i];
     for (; i + 4 <= n; i += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    for (; i < n; ++i) to[i] = from[i];
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < n; ++i)
+        to[i] = from[i];
 #else
     std::memcpy(to, from, n * 4);
 #endif
@@ -103,7 +110,8 @@ constexpr std::int64_t streaming_copy_bytes = 1 << 20;
 
 // Sets the pixels of r (on the image) to pixel.
 void fill_block(Image& image, const Rect& r, std::uint32_t pixel) {
-    for (int row = r.y; row < r.y + r.height; ++row) set_row(image.row(row) + r.x, std::size_t(r.width), pixel);
+    for (int row = r.y; row < r.y + r.height; ++row)
+        set_row(image.row(row) + r.x, std::size_t(r.width), pixel);
 }
 
 }  // namespace
@@ -260,9 +268,7 @@ BitmapHandle create_compatible_bitmap(DcHandle, int w, int h) {
     return make_bitmap(w, h);
 }
 
-Size bitmap_size(BitmapHandle bitmap) {
-    return Objects::instance().bitmaps.contains(bitmap) ? bitmap->size : Size{};
-}
+Size bitmap_size(BitmapHandle bitmap) { return Objects::instance().bitmaps.contains(bitmap) ? bitmap->size : Size{}; }
 
 PenHandle select_object(DcHandle dc, PenHandle pen) {
     if (!is_dc(dc) || !Objects::instance().pens.contains(pen)) return nullptr;
@@ -388,7 +394,8 @@ bool bit_blt(DcHandle dst, int x, int y, int w, int h, DcHandle src, int src_x, 
     int source_left = left, source_top = top;
     if (onto_itself && dst->drawable_rects().size() > 1) {
         aside = make_image(cw, ch);
-        for (int row = 0; row < ch; ++row) std::copy_n(from->row(top + row) + left, cw, aside->row(row));
+        for (int row = 0; row < ch; ++row)
+            std::copy_n(from->row(top + row) + left, cw, aside->row(row));
         source = aside.get();
         source_left = 0;
         source_top = 0;

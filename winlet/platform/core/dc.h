@@ -52,11 +52,11 @@ struct DeviceContext {
     Kind kind = Kind::memory;
     // Window DCs: the window whose backing store is drawn on; null once the window is gone.
     NativeWindow* window = nullptr;
-    bool paint = false;                      // made by begin_paint
-    BitmapHandle bitmap = nullptr;           // memory DCs: the selected bitmap
-    BitmapHandle initial_bitmap = nullptr;   // memory DCs: the 1 x 1 bitmap made with the DC
-    std::unique_ptr<Image> own_surface;      // the screen DC's 1 x 1 image
-    std::optional<Region> system_clip;       // paint DCs: the invalid region at begin_paint; sub DCs: their area
+    bool paint = false;                     // made by begin_paint
+    BitmapHandle bitmap = nullptr;          // memory DCs: the selected bitmap
+    BitmapHandle initial_bitmap = nullptr;  // memory DCs: the 1 x 1 bitmap made with the DC
+    std::unique_ptr<Image> own_surface;     // the screen DC's 1 x 1 image
+    std::optional<Region> system_clip;      // paint DCs: the invalid region at begin_paint; sub DCs: their area
     // Where the DC's (0, 0) lies on its surface: every coordinate it is given is moved by it.
     Point origin;
     // Sub DCs: the DC whose surface they draw on (null once it is gone); every DC: its sub DCs.

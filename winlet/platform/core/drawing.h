@@ -13,7 +13,6 @@
 
 namespace Winlet::platform {
 
-
 // A memory device context compatible with dc (or the screen if null). It starts with a 1 x 1 bitmap
 // selected ("the bitmap it had at its creation"), the stock black pen, a white solid brush, the
 // caption font, black text colour and opaque background mode.

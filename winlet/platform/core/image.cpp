@@ -50,13 +50,15 @@ Rect Image::take_changed() { return std::exchange(changed_, Rect{}); }
 void Image::fill(const Rect& r, std::uint32_t pixel) {
     const Rect part = intersection(r, extent());
     note_changed(part);
-    for (int y = part.y; y < part.y + part.height; ++y) std::fill_n(row(y) + part.x, part.width, pixel);
+    for (int y = part.y; y < part.y + part.height; ++y)
+        std::fill_n(row(y) + part.x, part.width, pixel);
 }
 
 void Image::copy_from(const Image& other) {
     const int w = std::min(width_, other.width_), h = std::min(height_, other.height_);
     note_changed({0, 0, w, h});
-    for (int y = 0; y < h; ++y) std::copy_n(other.row(y), w, row(y));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(other.row(y), w, row(y));
 }
 
 }  // namespace Winlet::platform

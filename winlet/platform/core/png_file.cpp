@@ -32,7 +32,8 @@ std::FILE* open_file(const std::string& path, const wchar_t* wide_mode, const ch
 }
 
 void put_u32(std::vector<unsigned char>& out, std::uint32_t v) {
-    out.insert(out.end(), {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
+    out.insert(out.end(),
+               {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
 }
 
 std::uint32_t get_u32(const unsigned char* p) {
@@ -127,7 +128,8 @@ std::optional<PngPicture> read_png(const std::string& path) {
     if (!in) return std::nullopt;
     std::vector<unsigned char> file;
     unsigned char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) file.insert(file.end(), buffer, buffer + n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+        file.insert(file.end(), buffer, buffer + n);
     if (file.size() < 8 || !std::equal(signature, signature + 8, file.begin())) return std::nullopt;
 
     PngPicture picture;
@@ -151,7 +153,8 @@ std::optional<PngPicture> read_png(const std::string& path) {
         }
         at += 12 + std::size_t(length);
     }
-    if (channels == 0 || picture.width <= 0 || picture.height <= 0 || picture.width > 1 << 15 || picture.height > 1 << 15)
+    if (channels == 0 || picture.width <= 0 || picture.height <= 0 || picture.width > 1 << 15 ||
+        picture.height > 1 << 15)
         return std::nullopt;
     const std::size_t stride = std::size_t(picture.width) * std::size_t(channels);
     std::vector<unsigned char> raw(std::size_t(picture.height) * (stride + 1));
@@ -172,16 +175,25 @@ std::optional<PngPicture> read_png(const std::string& path) {
             const int c = i >= std::size_t(channels) ? above[i - channels] : 0;
             int predicted = 0;
             switch (filter) {
-            case 0: predicted = 0; break;
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: {
-                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                break;
-            }
-            default: return std::nullopt;
+                case 0:
+                    predicted = 0;
+                    break;
+                case 1:
+                    predicted = a;
+                    break;
+                case 2:
+                    predicted = b;
+                    break;
+                case 3:
+                    predicted = (a + b) / 2;
+                    break;
+                case 4: {
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default:
+                    return std::nullopt;
             }
             px[i] = (unsigned char)(px[i] + predicted);
         }

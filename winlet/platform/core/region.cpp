@@ -36,8 +36,10 @@ std::vector<Span> spans_at(const std::vector<Rect>& rects, int y) {
 template <class Keep>
 std::vector<Span> combine_spans(const std::vector<Span>& a, const std::vector<Span>& b, Keep keep) {
     std::vector<int> edges;
-    for (const Span& s : a) edges.insert(edges.end(), {s.left, s.right});
-    for (const Span& s : b) edges.insert(edges.end(), {s.left, s.right});
+    for (const Span& s : a)
+        edges.insert(edges.end(), {s.left, s.right});
+    for (const Span& s : b)
+        edges.insert(edges.end(), {s.left, s.right});
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     auto inside = [](const std::vector<Span>& spans, int x) {
@@ -83,7 +85,8 @@ bool Region::contains(int x, int y) const {
 void Region::combine(const Region& other, Op op) {
     std::vector<int> rows;
     for (const std::vector<Rect>* rects : std::initializer_list<const std::vector<Rect>*>{&rects_, &other.rects_})
-        for (const Rect& r : *rects) rows.insert(rows.end(), {r.y, r.y + r.height});
+        for (const Rect& r : *rects)
+            rows.insert(rows.end(), {r.y, r.y + r.height});
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
@@ -96,15 +99,15 @@ void Region::combine(const Region& other, Op op) {
         const std::vector<Span> a = spans_at(rects_, top), b = spans_at(other.rects_, top);
         std::vector<Span> spans;
         switch (op) {
-        case Op::intersect:
-            spans = combine_spans(a, b, [](bool x, bool y) { return x && y; });
-            break;
-        case Op::unite:
-            spans = combine_spans(a, b, [](bool x, bool y) { return x || y; });
-            break;
-        case Op::subtract:
-            spans = combine_spans(a, b, [](bool x, bool y) { return x && !y; });
-            break;
+            case Op::intersect:
+                spans = combine_spans(a, b, [](bool x, bool y) { return x && y; });
+                break;
+            case Op::unite:
+                spans = combine_spans(a, b, [](bool x, bool y) { return x || y; });
+                break;
+            case Op::subtract:
+                spans = combine_spans(a, b, [](bool x, bool y) { return x && !y; });
+                break;
         }
         if (spans.empty()) {
             previous.clear();
@@ -112,10 +115,12 @@ void Region::combine(const Region& other, Op op) {
         }
         if (!previous.empty() && previous_bottom == top && spans == previous) {
             // The same spans as the band right above: that band grows down.
-            for (std::size_t k = band_start; k < out.size(); ++k) out[k].height = bottom - out[k].y;
+            for (std::size_t k = band_start; k < out.size(); ++k)
+                out[k].height = bottom - out[k].y;
         } else {
             band_start = out.size();
-            for (const Span& s : spans) out.push_back({s.left, top, s.right - s.left, bottom - top});
+            for (const Span& s : spans)
+                out.push_back({s.left, top, s.right - s.left, bottom - top});
         }
         previous = std::move(spans);
         previous_bottom = bottom;

@@ -82,9 +82,11 @@ void note_drawn(DeviceContext& dc, int left, int top, int right, int bottom, int
     if (!surface) return;
     const std::int64_t l = std::int64_t(std::min(left, right)) - grow, t = std::int64_t(std::min(top, bottom)) - grow;
     const std::int64_t r = std::int64_t(std::max(left, right)) + grow, b = std::int64_t(std::max(top, bottom)) + grow;
-    const Rect box{int(std::clamp<std::int64_t>(l, -far_edge, far_edge)), int(std::clamp<std::int64_t>(t, -far_edge, far_edge)),
-                   int(std::clamp<std::int64_t>(r - l, 0, 2 * far_edge)), int(std::clamp<std::int64_t>(b - t, 0, 2 * far_edge))};
-    for (const Rect& c : dc.drawable_rects()) surface->note_changed(intersection(box, c));
+    const Rect box{
+        int(std::clamp<std::int64_t>(l, -far_edge, far_edge)), int(std::clamp<std::int64_t>(t, -far_edge, far_edge)),
+        int(std::clamp<std::int64_t>(r - l, 0, 2 * far_edge)), int(std::clamp<std::int64_t>(b - t, 0, 2 * far_edge))};
+    for (const Rect& c : dc.drawable_rects())
+        surface->note_changed(intersection(box, c));
 }
 
 // How far a shape's outline may reach beyond its box: half a wide pen, and a pixel of blending.
@@ -164,8 +166,14 @@ namespace {
 // point, which it never draws.
 struct LineWalk {
     LineWalk(Point from, Point to)
-        : dx(std::abs(to.x - from.x)), sx(from.x < to.x ? 1 : -1), dy(-std::abs(to.y - from.y)),
-          sy(from.y < to.y ? 1 : -1), err(dx + dy), x(from.x), y(from.y), end(to) {}
+        : dx(std::abs(to.x - from.x)),
+          sx(from.x < to.x ? 1 : -1),
+          dy(-std::abs(to.y - from.y)),
+          sy(from.y < to.y ? 1 : -1),
+          err(dx + dy),
+          x(from.x),
+          y(from.y),
+          end(to) {}
 
     // One step; says along which axes it moved.
     void step(bool& along_x, bool& along_y) {

@@ -68,23 +68,23 @@ using IconHandle = IconObject*;
 // Messages
 
 enum class Msg : std::uint32_t {
-    destroy,      // the window is being destroyed (sent first)
-    nc_destroy,   // the window is being destroyed (sent last; the handle dies right after)
-    move,         // the window moved or was resized on the screen
-    set_focus,    // the window got the keyboard focus; wparam = window that lost it (or 0)
-    kill_focus,   // the window lost the keyboard focus; wparam = window that gets it (or 0)
-    paint,        // some of the client area needs painting (see begin_paint)
-    close,        // the user asked to close the window (close box); default processing destroys it
-    key_down,     // wparam = virtual-key code
-    key_up,       // wparam = virtual-key code
-    character,    // wparam = character code (also sent to a subclassed edit box for Tab, see below)
-    timer,        // wparam = timer id given to set_timer
-    mouse_move,   // wparam = button state (mk_lbutton), lparam = point (client coordinates)
-    lbutton_down, // lparam = point
-    lbutton_up,   // lparam = point
-    show_window,  // the window is being shown or hidden; wparam = 1 shown, 0 hidden
-    set_font,     // wparam = FontHandle, lparam = redraw flag
-    quit,         // only ever seen in a Message returned by get_message: wparam = exit code
+    destroy,       // the window is being destroyed (sent first)
+    nc_destroy,    // the window is being destroyed (sent last; the handle dies right after)
+    move,          // the window moved or was resized on the screen
+    set_focus,     // the window got the keyboard focus; wparam = window that lost it (or 0)
+    kill_focus,    // the window lost the keyboard focus; wparam = window that gets it (or 0)
+    paint,         // some of the client area needs painting (see begin_paint)
+    close,         // the user asked to close the window (close box); default processing destroys it
+    key_down,      // wparam = virtual-key code
+    key_up,        // wparam = virtual-key code
+    character,     // wparam = character code (also sent to a subclassed edit box for Tab, see below)
+    timer,         // wparam = timer id given to set_timer
+    mouse_move,    // wparam = button state (mk_lbutton), lparam = point (client coordinates)
+    lbutton_down,  // lparam = point
+    lbutton_up,    // lparam = point
+    show_window,   // the window is being shown or hidden; wparam = 1 shown, 0 hidden
+    set_font,      // wparam = FontHandle, lparam = redraw flag
+    quit,          // only ever seen in a Message returned by get_message: wparam = exit code
 };
 
 using WParam = std::uintptr_t;
@@ -151,7 +151,7 @@ struct ClassInfo {
 };
 
 struct CreateInfo {
-    std::wstring class_name;     // a registered class
+    std::wstring class_name;  // a registered class
     std::wstring title;
     std::uint32_t style = ws_overlapped_window;  // ws_popup for a popup
     // Top-level windows: x, y = position of the window's frame on the screen, w, h = size of the

@@ -18,13 +18,15 @@ WindowCore::WindowCore(Backend& owner, DefaultProcedures procedures) : backend(o
 
 WindowCore::~WindowCore() {
     // Whatever the backend did not release goes without its hooks (the backend is gone already).
-    for (auto& record : records) orphan_window_dcs(record.get());
+    for (auto& record : records)
+        orphan_window_dcs(record.get());
 }
 
 std::vector<NativeWindow*> WindowCore::windows() const {
     std::vector<NativeWindow*> result;
     result.reserve(records.size());
-    for (const auto& record : records) result.push_back(record.get());
+    for (const auto& record : records)
+        result.push_back(record.get());
     return result;
 }
 
@@ -42,7 +44,8 @@ void WindowCore::release_all() {
 }
 
 NativeWindow* WindowCore::top_of(NativeWindow* window) const {
-    while (window && window->kind == WindowKind::edit) window = window->parent;
+    while (window && window->kind == WindowKind::edit)
+        window = window->parent;
     return window;
 }
 
@@ -216,14 +219,14 @@ Bounds WindowCore::window_rect(WindowHandle window) {
 Point WindowCore::client_to_screen(WindowHandle window, Point point) {
     if (!alive(window)) return point;
     switch (window->kind) {
-    case WindowKind::top_level: {
-        Point origin = backend.client_origin(*window);
-        return {origin.x + point.x, origin.y + point.y};
-    }
-    case WindowKind::popup:
-        return {window->position.x + point.x, window->position.y + point.y};
-    case WindowKind::edit:
-        return client_to_screen(window->parent, {window->position.x + point.x, window->position.y + point.y});
+        case WindowKind::top_level: {
+            Point origin = backend.client_origin(*window);
+            return {origin.x + point.x, origin.y + point.y};
+        }
+        case WindowKind::popup:
+            return {window->position.x + point.x, window->position.y + point.y};
+        case WindowKind::edit:
+            return client_to_screen(window->parent, {window->position.x + point.x, window->position.y + point.y});
     }
     return point;
 }
@@ -262,7 +265,8 @@ void WindowCore::invalidate_all(NativeWindow& window) { invalidate(&window, null
 void WindowCore::invalidate(WindowHandle window, const Bounds* bounds) {
     if (!alive(window) || window->kind == WindowKind::edit) return;
     Region region(Rect{0, 0, window->client.w, window->client.h});
-    if (bounds) region.intersect(Rect{bounds->left, bounds->top, std::max(bounds->width(), 0), std::max(bounds->height(), 0)});
+    if (bounds)
+        region.intersect(Rect{bounds->left, bounds->top, std::max(bounds->width(), 0), std::max(bounds->height(), 0)});
     if (region.empty()) return;
     if (window->invalid)
         window->invalid->unite(region);
@@ -327,8 +331,8 @@ void WindowCore::release_dc(WindowHandle window, DcHandle dc) {
     free_dc(dc);
     if (!alive(target) || target != window) return;
     // Only what the drawing changed is shown anew; a paint that changed nothing shows nothing.
-    const Rect changed = target->backing ? target->backing->take_changed()
-                                         : Rect{0, 0, target->client.w, target->client.h};
+    const Rect changed =
+        target->backing ? target->backing->take_changed() : Rect{0, 0, target->client.w, target->client.h};
     if (!changed.empty())
         backend.present(*target, {changed.x, changed.y, changed.x + changed.width, changed.y + changed.height});
 }
@@ -430,18 +434,18 @@ void WindowCore::dispatch(const Message& message) {
     NativeWindow* window = message.window;
     if (!alive(window)) return;
     switch (message.msg) {
-    case Msg::paint:
-        // Coalesced: nothing is sent if an update_window painted it meanwhile.
-        window->paint_posted = false;
-        update(window);
-        return;
-    case Msg::timer:
-        fire_timer(window, message.wparam);
-        return;
-    case Msg::quit:
-        return;
-    default:
-        send(window, message.msg, message.wparam, message.lparam);
+        case Msg::paint:
+            // Coalesced: nothing is sent if an update_window painted it meanwhile.
+            window->paint_posted = false;
+            update(window);
+            return;
+        case Msg::timer:
+            fire_timer(window, message.wparam);
+            return;
+        case Msg::quit:
+            return;
+        default:
+            send(window, message.msg, message.wparam, message.lparam);
     }
 }
 

@@ -58,9 +58,9 @@ struct EditLook {
 
 // What the target saw of the last question box it answered.
 struct QuestionSeen {
-    bool shown = false;            // the box appeared and was answered
-    bool owned_by_owner = false;   // natively owned by (modal over) the window it was asked for
-    std::wstring text;             // its text as shown
+    bool shown = false;           // the box appeared and was answered
+    bool owned_by_owner = false;  // natively owned by (modal over) the window it was asked for
+    std::wstring text;            // its text as shown
 };
 
 class ContractTarget {
@@ -124,7 +124,8 @@ public:
     virtual std::uintptr_t native_id(WindowHandle window) = 0;
     virtual bool native_exists(std::uintptr_t id) = 0;
     // What the screen shows at client points of the window, once the frames in hand have been shown.
-    virtual std::optional<std::vector<ColorRef>> screen_pixels(WindowHandle window, const std::vector<Point>& client) = 0;
+    virtual std::optional<std::vector<ColorRef>> screen_pixels(WindowHandle window,
+                                                               const std::vector<Point>& client) = 0;
     virtual std::optional<EditLook> edit_look(WindowHandle edit) = 0;
     // The 32 x 32 icon the window shows, as 0xAARRGGBB (alpha 0: transparent).
     virtual std::optional<std::vector<std::uint32_t>> window_icon(WindowHandle window) = 0;

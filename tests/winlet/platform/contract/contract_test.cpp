@@ -60,27 +60,27 @@ void remember(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
 LResult record(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
     remember(window, msg, wparam, lparam);
     switch (msg) {
-    // As the toolkit does: a press takes the capture until the release, so that a drag keeps
-    // reporting wherever the pointer goes.
-    case Msg::lbutton_down:
-        set_capture(window);
-        return 0;
-    case Msg::lbutton_up:
-        if (get_capture() == window) release_capture();
-        return 0;
-    case Msg::paint: {
-        PaintInfo info;
-        DcHandle dc = begin_paint(window, info);
-        const auto colour = backgrounds.find(window);
-        fill(dc, get_client_rect(window), colour == backgrounds.end() ? rgb(255, 255, 255) : colour->second);
-        end_paint(window, info);
-        return 0;
-    }
-    case Msg::close:
-        if (refusing_close.count(window)) return 0;
-        break;
-    default:
-        break;
+        // As the toolkit does: a press takes the capture until the release, so that a drag keeps
+        // reporting wherever the pointer goes.
+        case Msg::lbutton_down:
+            set_capture(window);
+            return 0;
+        case Msg::lbutton_up:
+            if (get_capture() == window) release_capture();
+            return 0;
+        case Msg::paint: {
+            PaintInfo info;
+            DcHandle dc = begin_paint(window, info);
+            const auto colour = backgrounds.find(window);
+            fill(dc, get_client_rect(window), colour == backgrounds.end() ? rgb(255, 255, 255) : colour->second);
+            end_paint(window, info);
+            return 0;
+        }
+        case Msg::close:
+            if (refusing_close.count(window)) return 0;
+            break;
+        default:
+            break;
     }
     return default_window_proc(window, msg, wparam, lparam);
 }
@@ -187,10 +187,10 @@ static void expect_program_resize(ContractTarget& target, WindowHandle window, S
 }
 
 // Skips the case, with the target's reason, when the backend cannot have it.
-#define REQUIRE_FEATURE(feature)                                                  \
-    do {                                                                          \
-        const std::string why = target->lacks(feature);                           \
-        if (!why.empty()) GTEST_SKIP() << why;                                    \
+#define REQUIRE_FEATURE(feature)                        \
+    do {                                                \
+        const std::string why = target->lacks(feature); \
+        if (!why.empty()) GTEST_SKIP() << why;          \
     } while (false)
 
 // --- Windows, sizes and client areas -----------------------------------------------------------
@@ -286,7 +286,8 @@ TEST_P(BackendContract, ShowingAndInvalidatingPaintTheWindowAndAWindowDcNeedsNoP
     WindowHandle window = make({200, 150, 200 + 320, 150 + 200});
     show_window(window, ShowCommand::show);
     target->wait_shown(window);
-    ASSERT_TRUE(target->run_until([&] { return !of(window, Msg::paint).empty(); }, 2000)) << "a shown window is painted";
+    ASSERT_TRUE(target->run_until([&] { return !of(window, Msg::paint).empty(); }, 2000))
+        << "a shown window is painted";
 
     std::size_t paints = of(window, Msg::paint).size();
     invalidate_rect(window, nullptr, false);
@@ -316,8 +317,10 @@ TEST_P(BackendContract, AResizeByTheUserReachesTheWindowAndARepaintAtTheNewSizeF
         target->resize_by_user(window, size);
         ASSERT_TRUE(target->run_until([&] { return get_client_rect(window) == Bounds{0, 0, size.w, size.h}; }, 3000));
         ASSERT_TRUE(target->run_until(
-            [&] { return position_of(window, Msg::paint) > position_of(window, Msg::move) &&
-                         position_of(window, Msg::paint) < received.size(); },
+            [&] {
+                return position_of(window, Msg::paint) > position_of(window, Msg::move) &&
+                       position_of(window, Msg::paint) < received.size();
+            },
             2000))
             << "no Msg::move followed by a Msg::paint";
         EXPECT_EQ(target->native_client_size(window), std::optional<Size>(size));
@@ -359,7 +362,8 @@ TEST_P(BackendContract, WhatIsPaintedReachesTheScreenAfterShowingDrawingAndResiz
     show_window(popup, ShowCommand::show);
     target->wait_shown(popup);
     target->run_for(100);
-    const std::optional<std::vector<ColorRef>> tip = target->screen_pixels(popup, {{0, 0}, {99, 17}, {100, 10}, {50, 18}});
+    const std::optional<std::vector<ColorRef>> tip =
+        target->screen_pixels(popup, {{0, 0}, {99, 17}, {100, 10}, {50, 18}});
     ASSERT_TRUE(tip.has_value());
     EXPECT_EQ((*tip)[0], cream);
     EXPECT_EQ((*tip)[1], cream);
@@ -431,8 +435,8 @@ TEST_P(BackendContract, KeysReachTheFocusedWindowWithTheirCodesAndNothingMovesTh
         wchar_t character;  // 0: none
     };
     const Case cases[] = {
-        {"a", 'A', L'a'},          {"B", 'B', L'B'},       {"5", '5', L'5'},         {"space", vk::space, L' '},
-        {"Return", vk::enter, 13}, {"Tab", vk::tab, 9},    {"Escape", vk::escape, 27},       {"Left", vk::left, 0},
+        {"a", 'A', L'a'},          {"B", 'B', L'B'},        {"5", '5', L'5'},           {"space", vk::space, L' '},
+        {"Return", vk::enter, 13}, {"Tab", vk::tab, 9},     {"Escape", vk::escape, 27}, {"Left", vk::left, 0},
         {"Up", vk::up, 0},         {"Right", vk::right, 0}, {"Down", vk::down, 0},
     };
     constexpr WParam shift = 16;
@@ -522,7 +526,8 @@ TEST_P(BackendContract, TheCaptureTakesThePointerOverAnotherWindowUntilItIsRelea
     // Nothing reached the window under the pointer while b held the capture (b lets it go at the
     // release, after which the window under the pointer may hear of the pointer again).
     const std::size_t released = position_of(b, Msg::lbutton_up);
-    for (std::size_t i = 0; i < released; ++i) EXPECT_NE(received[i].window, a) << "message " << int(received[i].msg);
+    for (std::size_t i = 0; i < released; ++i)
+        EXPECT_NE(received[i].window, a) << "message " << int(received[i].msg);
 
     release_capture();
     EXPECT_EQ(get_capture(), nullptr);
@@ -538,7 +543,8 @@ TEST_P(BackendContract, TheCaptureTakesThePointerOverAnotherWindowUntilItIsRelea
 
 TEST_P(BackendContract, TypingIntoAnEditBoxFollowsItsStyle) {
     std::wstring lines;
-    for (int i = 0; i < 40; ++i) lines += L"Line " + std::to_wstring(i) + L" of the narrative.\r\n";
+    for (int i = 0; i < 40; ++i)
+        lines += L"Line " + std::to_wstring(i) + L" of the narrative.\r\n";
     constexpr std::uint32_t view = es_multiline | es_readonly | es_autovscroll | ws_vscroll;
     struct Case {
         const char* name;
@@ -631,7 +637,8 @@ TEST_P(BackendContract, TabInAnEditBoxGoesToItsProcedureAndOtherKeysIntoItsText)
     target->key(vk::tab, L'\t');
     ASSERT_TRUE(target->run_until([&] { return get_focus() == window; }, 2000)) << "the Tab was not handed over";
     std::vector<WParam> characters;
-    for (const Received& r : of(edit, Msg::character)) characters.push_back(r.wparam);
+    for (const Received& r : of(edit, Msg::character))
+        characters.push_back(r.wparam);
     EXPECT_EQ(characters, std::vector<WParam>{9});
     EXPECT_EQ(get_window_text(edit), L"45") << "the Tab never reaches the text";
 
@@ -876,7 +883,8 @@ TEST_P(BackendContract, ClosingAWindowDestroysItsOwnedWindowsPopupsAndEditBoxesF
     target->wait_shown(owner);
     target->activate(owner, owner);
     std::vector<std::uintptr_t> ids;
-    for (WindowHandle w : {owner, owned, popup, edit}) ids.push_back(target->native_id(w));
+    for (WindowHandle w : {owner, owned, popup, edit})
+        ids.push_back(target->native_id(w));
     received.clear();
     target->press_close_box(owner);
     ASSERT_TRUE(target->run_until([&] { return !is_window(owner); }, 2000));
@@ -923,7 +931,8 @@ bool run_message_loop_until(const std::function<bool()>& done, unsigned timeout_
     if (!satisfied) {
         set_timer(pump, 1, 5);
         Message message;
-        while (get_message(message)) dispatch_message(message);
+        while (get_message(message))
+            dispatch_message(message);
     }
     set_user_data(pump, nullptr);
     destroy_window(pump);

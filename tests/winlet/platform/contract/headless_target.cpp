@@ -20,11 +20,15 @@ public:
     }
     std::string lacks(Feature feature) const override {
         switch (feature) {
-        case Feature::screen: return "headless has no screen: nothing it presents is shown";
-        case Feature::window_manager: return "headless has no window manager that keeps owned windows above their owner";
-        case Feature::icon: return "headless shows no window icon anywhere";
-        case Feature::resizing_fixed_frames:
-        case Feature::focus_through_disabling: return "";
+            case Feature::screen:
+                return "headless has no screen: nothing it presents is shown";
+            case Feature::window_manager:
+                return "headless has no window manager that keeps owned windows above their owner";
+            case Feature::icon:
+                return "headless shows no window icon anywhere";
+            case Feature::resizing_fixed_frames:
+            case Feature::focus_through_disabling:
+                return "";
         }
         return "";
     }
@@ -134,6 +138,7 @@ std::unique_ptr<ContractTarget> make_headless_target() { return std::make_unique
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Headless, BackendContract, ::testing::Values(TargetKind{"headless", &make_headless_target}), kind_name);
+INSTANTIATE_TEST_SUITE_P(Headless, BackendContract, ::testing::Values(TargetKind{"headless", &make_headless_target}),
+                         kind_name);
 
 }  // namespace Winlet::platform::contract

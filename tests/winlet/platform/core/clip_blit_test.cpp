@@ -146,8 +146,7 @@ TEST_F(Blit, CopyingOntoItselfUpAndDownMovesEveryRowOnce) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 3; ++x)
                 set_pixel(dc, x, y, rows[y]);
-        if (c.clipped)
-            exclude_clip_rect(dc, 1, 0, 2, 4);
+        if (c.clipped) exclude_clip_rect(dc, 1, 0, 2, 4);
         ASSERT_TRUE(bit_blt(dc, 0, c.dst_y, 3, 3, dc, 0, c.src_y));
         const std::vector<std::string> seen = pixels();
         EXPECT_EQ(seen[0] + "|" + seen[1] + "|" + seen[2] + "|" + seen[3], c.expected)
@@ -169,16 +168,17 @@ TEST_F(Blit, LargeCopiesArriveExactlyThroughTheClip) {
     BitmapHandle initial = select_object(source, image);
     const auto colour_at = [](int x, int y) { return rgb(x & 255, y & 255, (x >> 8) * 16 + (y >> 8)); };
     for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) set_pixel(source, x, y, colour_at(x, y));
+        for (int y = 0; y < h; ++y)
+            set_pixel(source, x, y, colour_at(x, y));
     exclude_clip_rect(dc, 100, 50, 300, 60);
     ASSERT_TRUE(bit_blt(dc, 3, 5, w - 1, h, source, 1, 0));
     int wrong = 0;
     for (int y = 0; y < h + 10; ++y) {
         for (int x = 0; x < w + 10; ++x) {
-            const bool copied = x >= 3 && x < w + 2 && y >= 5 && y < h + 5 && !(x >= 100 && x < 300 && y >= 50 && y < 60);
+            const bool copied =
+                x >= 3 && x < w + 2 && y >= 5 && y < h + 5 && !(x >= 100 && x < 300 && y >= 50 && y < 60);
             const ColorRef expected = copied ? colour_at(x - 2, y - 5) : white;
-            if (get_pixel(dc, x, y) != expected && ++wrong <= 5)
-                ADD_FAILURE() << "at " << x << "," << y;
+            if (get_pixel(dc, x, y) != expected && ++wrong <= 5) ADD_FAILURE() << "at " << x << "," << y;
         }
     }
     EXPECT_EQ(wrong, 0);

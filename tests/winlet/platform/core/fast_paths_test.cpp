@@ -21,10 +21,12 @@ constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_l
 // Rectangles on and around a 12 x 10 surface: swapped corners, 1 x 1, empty, one and two pixels
 // wide or high, partly or wholly off the surface and reaching the ends of the int range.
 const Bounds rectangles[] = {
-    {2, 2, 9, 7},   {9, 7, 2, 2},     {3, 3, 4, 4},       {5, 5, 5, 8},   {4, 4, 4, 4},
-    {1, 6, 3, 9},   {6, 1, 9, 2},     {7, 1, 10, 4},      {6, 8, 4, 7},   {-3, -2, 4, 3},
-    {8, 6, 15, 14}, {-5, 4, 20, 6},   {20, 20, 30, 30},   {-1, -1, 0, 0}, {lowest, 2, 5, highest},
-    {0, 0, 12, 10}, {11, 9, 12, 10},  {lowest, lowest, lowest + 1, 3},
+    {2, 2, 9, 7},     {9, 7, 2, 2},    {3, 3, 4, 4},
+    {5, 5, 5, 8},     {4, 4, 4, 4},    {1, 6, 3, 9},
+    {6, 1, 9, 2},     {7, 1, 10, 4},   {6, 8, 4, 7},
+    {-3, -2, 4, 3},   {8, 6, 15, 14},  {-5, 4, 20, 6},
+    {20, 20, 30, 30}, {-1, -1, 0, 0},  {lowest, 2, 5, highest},
+    {0, 0, 12, 10},   {11, 9, 12, 10}, {lowest, lowest, lowest + 1, 3},
 };
 
 // The 1-px and the null pen with a solid and the hollow brush.
@@ -32,7 +34,8 @@ struct Tools {
     PenStyle pen;
     bool hollow;
 };
-const Tools tools[] = {{PenStyle::solid, false}, {PenStyle::solid, true}, {PenStyle::null, false}, {PenStyle::null, true}};
+const Tools tools[] = {
+    {PenStyle::solid, false}, {PenStyle::solid, true}, {PenStyle::null, false}, {PenStyle::null, true}};
 
 // A white 12 x 10 memory DC with a pen and a brush selected and the clip set by clip.
 struct Target {
@@ -131,18 +134,21 @@ TEST_F(SurfaceTest, LinesSetTheirBresenhamPixelsWhereverTheDcDraws) {
                     std::vector<std::string> expected;
                     for (int y = 0; y < 10; ++y) {
                         std::string row;
-                        for (int x = 0; x < 12; ++x) row += line.count({x, y}) && clip.visible(x, y) ? '#' : '.';
+                        for (int x = 0; x < 12; ++x)
+                            row += line.count({x, y}) && clip.visible(x, y) ? '#' : '.';
                         expected.push_back(row);
                     }
-                    ASSERT_EQ(pixels(), expected) << "clip " << clip.name << ", (" << from.x << "," << from.y
-                                                  << ")-(" << tx << "," << ty << ")";
+                    ASSERT_EQ(pixels(), expected)
+                        << "clip " << clip.name << ", (" << from.x << "," << from.y << ")-(" << tx << "," << ty << ")";
                 }
 }
 
 // round_rect with corner ellipses of 0 x 0 is a plain rectangle drawn by the raster driver: the
 // reference for rectangle, which writes its pixels itself. It is handed the corners
 // in order, as it rounds the corners of a swapped rectangle.
-Bounds in_order(Bounds r) { return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)}; }
+Bounds in_order(Bounds r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+}
 
 TEST(FastPaths, RectanglesGiveThePixelsOfTheDriversRectangleUnderEveryClip) {
     headless::install();
@@ -155,9 +161,9 @@ TEST(FastPaths, RectanglesGiveThePixelsOfTheDriversRectangleUnderEveryClip) {
         for (const Tools& t : tools) {
             Target direct(t, clip.apply), general(t, clip.apply);
             for (const Bounds& r : rectangles) {
-                SCOPED_TRACE(::testing::Message() << "clip " << clip.name << ", pen " << int(t.pen) << ", hollow "
-                                                  << t.hollow << ", (" << r.left << "," << r.top << ")-(" << r.right
-                                                  << "," << r.bottom << ")");
+                SCOPED_TRACE(::testing::Message()
+                             << "clip " << clip.name << ", pen " << int(t.pen) << ", hollow " << t.hollow << ", ("
+                             << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")");
                 EXPECT_TRUE(rectangle(direct.dc, r.left, r.top, r.right, r.bottom));
                 const Bounds o = in_order(r);
                 EXPECT_TRUE(round_rect(general.dc, o.left, o.top, o.right, o.bottom, 0, 0));
@@ -207,9 +213,11 @@ TEST_F(FastPathPaint, TheInvalidRegionCutsRectanglesAndCopies) {
     BitmapHandle image = create_compatible_bitmap(source, 5, 4);
     BitmapHandle initial = select_object(source, image);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) set_pixel(source, x, y, (x + y) % 2 ? blue : green);
+        for (int x = 0; x < 5; ++x)
+            set_pixel(source, x, y, (x + y) % 2 ? blue : green);
     // The first paint, of the whole window, leaves it white.
-    for (WindowHandle window : {direct, general}) show_window(window, ShowCommand::show);
+    for (WindowHandle window : {direct, general})
+        show_window(window, ShowCommand::show);
     backend->pump();
     for (WindowHandle window : {direct, general}) {
         on(window, Msg::paint, [&](WindowHandle self, Msg, WParam, LParam) {
@@ -237,7 +245,8 @@ TEST_F(FastPathPaint, TheInvalidRegionCutsRectanglesAndCopies) {
     }
     for (WindowHandle window : {direct, general}) {
         Bounds parts[] = {{1, 1, 4, 9}, {3, 7, 11, 9}, {9, 0, 12, 3}};
-        for (const Bounds& part : parts) invalidate_rect(window, &part, false);
+        for (const Bounds& part : parts)
+            invalidate_rect(window, &part, false);
         update_window(window);
     }
     for (int y = 0; y < 10; ++y)

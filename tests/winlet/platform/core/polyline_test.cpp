@@ -18,14 +18,15 @@ TEST_F(SurfaceTest, APolylineIsItsLinesOneAfterTheOther) {
     const Clip clips[] = {
         {"none", [](DcHandle) {}},
         {"hole", [](DcHandle dc) { exclude_clip_rect(dc, 6, 4, 13, 11); }},
-        {"two holes", [](DcHandle dc) {
+        {"two holes",
+         [](DcHandle dc) {
              exclude_clip_rect(dc, 2, 2, 5, 16);
              exclude_clip_rect(dc, 15, 0, 18, 9);
          }},
     };
     // Steps of every kind: slanted both ways, rows, columns, a point repeated, and far off the surface.
-    const std::vector<Point> points = {{3, 15}, {9, 2},  {9, 2},  {20, 2},   {20, 16}, {1, 9},   {23, 10},
-                                       {12, -40}, {12, 40}, {-30, 5}, {70, 17}, {5, 5},  {6, 6},  {22, 1}};
+    const std::vector<Point> points = {{3, 15},   {9, 2},   {9, 2},   {20, 2},  {20, 16}, {1, 9}, {23, 10},
+                                       {12, -40}, {12, 40}, {-30, 5}, {70, 17}, {5, 5},   {6, 6}, {22, 1}};
     for (const int width : {1, 3})
         for (const Clip& clip : clips) {
             const std::string where = std::string(clip.name) + ", pen " + std::to_string(width);
@@ -34,7 +35,8 @@ TEST_F(SurfaceTest, APolylineIsItsLinesOneAfterTheOther) {
             int saved = save_dc(dc);
             clip.apply(dc);
             move_to(dc, 1, 1);
-            for (const Point& p : points) line_to(dc, p.x, p.y);
+            for (const Point& p : points)
+                line_to(dc, p.x, p.y);
             restore_dc(dc, saved);
             const std::vector<std::string> lines = pixels();
 

@@ -19,7 +19,8 @@ using Pixels = std::array<bool, side * side>;
 Pixels pixels_of(const Region& region) {
     Pixels p{};
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) p[std::size_t(y * side + x)] = region.contains(x, y);
+        for (int x = 0; x < side; ++x)
+            p[std::size_t(y * side + x)] = region.contains(x, y);
     return p;
 }
 
@@ -65,7 +66,8 @@ Rect random_rect(std::uint32_t& seed) {
 Region random_region(std::uint32_t& seed) {
     Region region;
     const int n = int(next(seed) >> 8) % 5;
-    for (int i = 0; i < n; ++i) region.unite(random_rect(seed));
+    for (int i = 0; i < n; ++i)
+        region.unite(random_rect(seed));
     return region;
 }
 

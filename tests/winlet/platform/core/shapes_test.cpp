@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "tests/winlet/platform/picture.h"
 #include "support/png_dump.h"
+#include "tests/winlet/platform/picture.h"
 
 namespace Winlet::platform::testing {
 namespace {
@@ -124,7 +124,8 @@ TEST_F(Shapes, EllipseStaysInsideItsBoxAndTouchesAllFourSides) {
         EXPECT_EQ(get_pixel(dc, (box.l + box.r) / 2, (box.t + box.b) / 2), red);
         EXPECT_EQ(get_pixel(dc, box.l, box.t), white);
         EXPECT_EQ(get_pixel(dc, box.r - 1, box.b - 1), white);
-        tools::dump_png(bitmap, "platform-ellipse-" + std::to_string(box.r - box.l) + "x" + std::to_string(box.b - box.t));
+        tools::dump_png(bitmap,
+                        "platform-ellipse-" + std::to_string(box.r - box.l) + "x" + std::to_string(box.b - box.t));
         delete_dc(dc);
         delete_object(bitmap);
         dc = nullptr;
@@ -167,13 +168,15 @@ TEST_F(Shapes, LinesLeaveOutTheirEndPoint) {
         select_object(dc, pen(1, black));
         move_to(dc, c.from.x, c.from.y);
         ASSERT_TRUE(line_to(dc, c.to.x, c.to.y));
-        SCOPED_TRACE(::testing::Message() << "(" << c.from.x << "," << c.from.y << ")-(" << c.to.x << "," << c.to.y << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "(" << c.from.x << "," << c.from.y << ")-(" << c.to.x << "," << c.to.y << ")");
         EXPECT_EQ(get_pixel(dc, c.from.x, c.from.y), black);
         EXPECT_EQ(get_pixel(dc, c.to.x, c.to.y), white);
         int expected = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
         int drawn = 0;
         for (const std::string& row : pixels())
-            for (char ch : row) drawn += ch == '#';
+            for (char ch : row)
+                drawn += ch == '#';
         EXPECT_EQ(drawn, expected);  // one pixel per step along the major axis, no doubles
         // The end point became the current position.
         EXPECT_EQ(move_to(dc, 0, 0), c.to);

@@ -33,7 +33,9 @@ TEST(TextCodec, CodePointsOfEveryLengthGoThereAndBack) {
         {U"Dog", "Dog"},
         {U"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
         {U"\u20ac 5", "\xE2\x82\xAC 5"},
-        {U"a\U0001F415b", "a\xF0\x9F\x90\x95" "b"},  // a dog beyond U+FFFF
+        {U"a\U0001F415b",
+         "a\xF0\x9F\x90\x95"
+         "b"},  // a dog beyond U+FFFF
         {U"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
     };
     for (const Case& c : cases) {
@@ -45,7 +47,9 @@ TEST(TextCodec, CodePointsOfEveryLengthGoThereAndBack) {
 
 TEST(TextCodec, WhatIsNotTextBecomesTheReplacementCharacter) {
     // Bytes that start no sequence, a sequence cut short, an encoded surrogate.
-    EXPECT_EQ(from_utf8("a\x80" "b"), L"a\uFFFDb");
+    EXPECT_EQ(from_utf8("a\x80"
+                        "b"),
+              L"a\uFFFDb");
     EXPECT_EQ(from_utf8("\xE2\x82"), L"\uFFFD\uFFFD");
     EXPECT_EQ(from_utf8("\xED\xA0\x80"), L"\uFFFD");
     // A surrogate alone in a wide string: on UTF-16 platforms a high one without its low one.

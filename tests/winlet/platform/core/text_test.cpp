@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/winlet/platform/picture.h"
 #include "support/png_dump.h"
+#include "tests/winlet/platform/picture.h"
 #include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::testing {
@@ -22,7 +22,8 @@ TEST_F(Text, ExtentsFollowFromTheGlyphsAndLines) {
     ASSERT_GT(w.h, 0);
     EXPECT_EQ(text_extent(screen, L"Verb and Nounor"), text_extent(screen, L"Verb andor Noun"));
     EXPECT_GT(text_extent(screen, L"Verb and Nounor").w, text_extent(screen, L"Verb and Noun").w);
-    for (const wchar_t* text : {L"Verb and Noun", L"TALL", L"555"}) EXPECT_EQ(text_extent(screen, text).h, w.h) << text;
+    for (const wchar_t* text : {L"Verb and Noun", L"TALL", L"555"})
+        EXPECT_EQ(text_extent(screen, text).h, w.h) << text;
     EXPECT_EQ(text_extent(screen, L"W\r\nW"), (Size{w.w, 2 * w.h}));  // CR LF is one line break
     release_dc(nullptr, screen);
     EXPECT_EQ(caption_font(), raster_driver().fallback_caption_font());
@@ -107,7 +108,8 @@ TEST_F(Text, TransparentModeDrawsOnlyGlyphsOpaqueModeFillsBehindThem) {
     EXPECT_EQ(get_pixel(dc, 0, 0), red);  // between the glyphs the surface shows
     int pure = 0;
     for (const std::string& row : pixels())
-        for (char ch : row) pure += ch == 'b';
+        for (char ch : row)
+            pure += ch == 'b';
     EXPECT_GT(pure, 10);  // the strokes are in the text colour
 
     fill(0, 0, 40, 20, red);
@@ -172,7 +174,8 @@ TEST_F(Text, KeptLayoutsBelongToTheirFontAndText) {
     select_object(dc, previous);
     EXPECT_TRUE(delete_object(small));
 
-    for (int i = 0; i < 600; ++i) text_extent(dc, std::to_wstring(i * 7));
+    for (int i = 0; i < 600; ++i)
+        text_extent(dc, std::to_wstring(i * 7));
     EXPECT_EQ(text_extent(dc, L"555"), caption);
     // Digits advance by whole pixels, all by the same amount.
     EXPECT_EQ(caption.w % 3, 0);

@@ -1,19 +1,19 @@
 #include "winlet/platform/backends/gtk/gtk_display_backend.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "winlet/platform/desktop.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"
 #include "winlet/platform/backends/gtk/gtk_edit_host.h"
 #include "winlet/platform/backends/gtk/gtk_window_host.h"
-#include "winlet/platform/platform.h"
 #include "winlet/platform/core/text_codec.h"
 #include "winlet/platform/core/timer_schedule.h"
 #include "winlet/platform/core/window_core.h"
+#include "winlet/platform/desktop.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform::gtk {
 
@@ -23,9 +23,7 @@ namespace {
 // frame its turn, so that what the ticks draw reaches the screen.
 constexpr int timer_priority = GDK_PRIORITY_REDRAW + 10;
 
-WindowHost* window_host(const NativeWindow& window) {
-    return dynamic_cast<WindowHost*>(window.native.get());
-}
+WindowHost* window_host(const NativeWindow& window) { return dynamic_cast<WindowHost*>(window.native.get()); }
 
 EditHost* edit_host(const NativeWindow& window) { return dynamic_cast<EditHost*>(window.native.get()); }
 
@@ -66,7 +64,8 @@ GSourceFuncs timer_funcs = {nullptr, nullptr, dispatch_timer, nullptr, nullptr, 
 GtkDisplayBackend::GtkDisplayBackend() = default;
 
 GtkDisplayBackend::~GtkDisplayBackend() {
-    for (const auto& [key, source] : timers) g_source_remove(source);
+    for (const auto& [key, source] : timers)
+        g_source_remove(source);
 }
 
 void GtkDisplayBackend::create_native(NativeWindow& window) {
@@ -201,11 +200,10 @@ gint GtkDisplayBackend::run_message_dialog(NativeWindow* owner, GtkMessageType t
                                            gint default_response, std::wstring_view text, std::wstring_view caption) {
     WindowHost* owner_host = owner ? window_host(*owner) : nullptr;
     const std::string message = to_utf8(text);
-    GtkWidget* dialog = gtk_message_dialog_new(owner_host ? owner_host->gtk_window() : nullptr, GTK_DIALOG_MODAL,
-                                               type, buttons, "%s", message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(owner_host ? owner_host->gtk_window() : nullptr, GTK_DIALOG_MODAL, type,
+                                               buttons, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), to_utf8(caption).c_str());
-    if (default_response != GTK_RESPONSE_NONE)
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
+    if (default_response != GTK_RESPONSE_NONE) gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return response;
@@ -332,7 +330,8 @@ std::optional<MessageBoxView> message_box_view(std::wstring_view caption) {
         for (const gint response : {GTK_RESPONSE_OK, GTK_RESPONSE_YES, GTK_RESPONSE_NO}) {
             GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(widget), response);
             if (button == nullptr || !GTK_IS_BUTTON(button) || !gtk_widget_get_mapped(button)) continue;
-            std::string label = gtk_button_get_label(GTK_BUTTON(button)) ? gtk_button_get_label(GTK_BUTTON(button)) : "";
+            std::string label =
+                gtk_button_get_label(GTK_BUTTON(button)) ? gtk_button_get_label(GTK_BUTTON(button)) : "";
             std::erase(label, '_');
             gint x = 0, y = 0;
             gtk_widget_translate_coordinates(button, widget, 0, 0, &x, &y);

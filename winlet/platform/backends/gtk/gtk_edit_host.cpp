@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "winlet/platform/core/objects.h"
-#include "winlet/platform/platform.h"
 #include "winlet/platform/core/text_codec.h"
 #include "winlet/platform/core/window_core.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform::gtk {
 
@@ -177,7 +177,7 @@ gboolean EditHost::on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
     NativeWindow* edit = &host->record;
     const bool press = event->type == GDK_BUTTON_PRESS;
     host->backend.core().mouse_event(edit, press ? Msg::lbutton_down : Msg::lbutton_up, press ? mk_lbutton : 0,
-                              {int(event->x_root), int(event->y_root)});
+                                     {int(event->x_root), int(event->y_root)});
     // A procedure may have destroyed the edit box (and this host) meanwhile.
     return is_window(edit) ? FALSE : TRUE;
 }

@@ -72,8 +72,8 @@ WindowHost::WindowHost(Backend& backend, NativeWindow& window) : backend(backend
     gtk_window_set_default_size(gwin, width, height);
 
     surface_widget = gtk_drawing_area_new();
-    gtk_widget_add_events(surface_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                              GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    gtk_widget_add_events(surface_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                              GDK_LEAVE_NOTIFY_MASK);
     client_widget = client_area_new(surface_widget, width, height);
     gtk_container_add(GTK_CONTAINER(window_widget), client_widget);
     gtk_widget_show(surface_widget);
@@ -232,8 +232,9 @@ gboolean WindowHost::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
     if (Image* image = host->record.backing.get()) {
         // A surface made afresh on the image's pixels for each copy: the toolkit writes them
         // directly, so Cairo must not keep anything it made of them before.
-        cairo_surface_t* backing = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(image->data()), CAIRO_FORMAT_RGB24, image->width(), image->height(), image->width() * 4);
+        cairo_surface_t* backing =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->data()), CAIRO_FORMAT_RGB24,
+                                                image->width(), image->height(), image->width() * 4);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, backing, 0, 0);
         // On a scaled display (GDK_SCALE=2) each pixel of the window's image becomes a block of
@@ -285,8 +286,8 @@ gboolean WindowHost::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
         // after this handler). It handles them itself, except Tab, which goes to its procedure as a
         // character.
         if (host->focused_edit() != focus) backend.set_native_focus(*focus);
-        const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
-                         event->keyval == GDK_KEY_KP_Tab;
+        const bool tab =
+            event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab;
         if (!tab) return FALSE;
         if (press) backend.core().edit_tab(focus);
         return TRUE;

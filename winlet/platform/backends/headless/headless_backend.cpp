@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "winlet/platform/core/dc.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/backends/headless/headless_edit.h"
-#include "winlet/platform/platform.h"
+#include "winlet/platform/core/dc.h"
 #include "winlet/platform/core/png_file.h"
 #include "winlet/platform/core/timer_schedule.h"
 #include "winlet/platform/core/window_core.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform::headless {
 
@@ -35,12 +35,11 @@ HeadlessBackend& current() {
     return *headless;
 }
 
-bool HeadlessBackend::alive(WindowHandle window) const {
-    return core().alive(window);
-}
+bool HeadlessBackend::alive(WindowHandle window) const { return core().alive(window); }
 
 NativeWindow* HeadlessBackend::top_of(NativeWindow* window) const {
-    while (window && window->kind == WindowKind::edit) window = window->parent;
+    while (window && window->kind == WindowKind::edit)
+        window = window->parent;
     return window;
 }
 
@@ -149,9 +148,8 @@ void HeadlessBackend::advance(unsigned ms) {
     for (;;) {
         auto next = timers.end();
         for (auto it = timers.begin(); it != timers.end(); ++it)
-            if (it->second.due <= end &&
-                (next == timers.end() || std::pair(it->second.due, it->second.order) <
-                                             std::pair(next->second.due, next->second.order)))
+            if (it->second.due <= end && (next == timers.end() || std::pair(it->second.due, it->second.order) <
+                                                                      std::pair(next->second.due, next->second.order)))
                 next = it;
         if (next == timers.end()) break;
         // A callback that spent time may have moved the clock past this tick's due time already.
@@ -175,7 +173,8 @@ void HeadlessBackend::spend(unsigned ms) { clock += ms; }
 void HeadlessBackend::wait_events() {
     // Nothing happens by itself here but timers: run the clock to the next one.
     std::uint64_t due = UINT64_MAX;
-    for (const auto& [key, timer] : timers) due = std::min(due, timer.due);
+    for (const auto& [key, timer] : timers)
+        due = std::min(due, timer.due);
     if (due == UINT64_MAX) {
         std::fputs("Winlet headless: get_message is waiting with no timer running and nothing posted\n", stderr);
         std::abort();
@@ -273,9 +272,7 @@ std::vector<WindowHandle> HeadlessBackend::edits_of(WindowHandle parent) const {
 
 std::vector<WindowHandle> HeadlessBackend::stacking() const { return stack; }
 
-WindowHandle HeadlessBackend::active_window() const {
-    return top_of(core().focus());
-}
+WindowHandle HeadlessBackend::active_window() const { return top_of(core().focus()); }
 
 EditState HeadlessBackend::edit_state(WindowHandle edit) const {
     EditState result;

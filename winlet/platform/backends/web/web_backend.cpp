@@ -113,7 +113,8 @@ int WebBackend::id_of(const NativeWindow& window) const {
 }
 
 NativeWindow* WebBackend::top_of(NativeWindow* window) const {
-    while (window && window->kind == WindowKind::edit) window = window->parent;
+    while (window && window->kind == WindowKind::edit)
+        window = window->parent;
     return window;
 }
 
@@ -344,8 +345,8 @@ void WebBackend::frame(double now_ms) {
         auto next = timers.end();
         for (auto it = timers.begin(); it != timers.end(); ++it)
             if (it->second.due <= target &&
-                (next == timers.end() || std::pair(it->second.due, it->second.order) <
-                                             std::pair(next->second.due, next->second.order)))
+                (next == timers.end() ||
+                 std::pair(it->second.due, it->second.order) < std::pair(next->second.due, next->second.order)))
                 next = it;
         if (next == timers.end()) break;
         if (emscripten_get_now() - started > frame_budget_ms) {
@@ -371,7 +372,8 @@ void WebBackend::frame(double now_ms) {
     }
     clock = std::max(clock, target_ms);
     Message message;
-    while (core().next_paint(message)) core().dispatch(message);
+    while (core().next_paint(message))
+        core().dispatch(message);
     flush();
 }
 

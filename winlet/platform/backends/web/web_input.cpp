@@ -48,33 +48,33 @@ void WebBackend::pointer(int id, int kind, Point screen) {
     NativeWindow* under = window_of(id);
     now();
     switch (kind) {
-    case 0: {  // moved
-        NativeWindow* target = grab && core().alive(grab) ? grab : under;
-        core().mouse_event(target, Msg::mouse_move, grab ? mk_lbutton : 0, screen);
-        break;
-    }
-    case 1: {  // pressed
-        grab = under;
-        if (!under) return;
-        NativeWindow* top = top_of(under);
-        if (top && top->kind == WindowKind::top_level) {
-            raise_in_stack(top);
-            restack();
-            core().window_activated(top);
+        case 0: {  // moved
+            NativeWindow* target = grab && core().alive(grab) ? grab : under;
+            core().mouse_event(target, Msg::mouse_move, grab ? mk_lbutton : 0, screen);
+            break;
         }
-        if (!core().alive(under)) break;
-        // An edit box handles the pointer itself (the page's element); a window holding the
-        // capture gets the press too, as on the desktop, and the edit box then takes the focus.
-        core().mouse_event(under, Msg::lbutton_down, mk_lbutton, screen);
-        if (under->kind == WindowKind::edit && core().alive(under) && under->enabled) core().edit_focused(under);
-        break;
-    }
-    default: {  // released
-        NativeWindow* target = grab && core().alive(grab) ? grab : under;
-        grab = nullptr;
-        core().mouse_event(target, Msg::lbutton_up, 0, screen);
-        break;
-    }
+        case 1: {  // pressed
+            grab = under;
+            if (!under) return;
+            NativeWindow* top = top_of(under);
+            if (top && top->kind == WindowKind::top_level) {
+                raise_in_stack(top);
+                restack();
+                core().window_activated(top);
+            }
+            if (!core().alive(under)) break;
+            // An edit box handles the pointer itself (the page's element); a window holding the
+            // capture gets the press too, as on the desktop, and the edit box then takes the focus.
+            core().mouse_event(under, Msg::lbutton_down, mk_lbutton, screen);
+            if (under->kind == WindowKind::edit && core().alive(under) && under->enabled) core().edit_focused(under);
+            break;
+        }
+        default: {  // released
+            NativeWindow* target = grab && core().alive(grab) ? grab : under;
+            grab = nullptr;
+            core().mouse_event(target, Msg::lbutton_up, 0, screen);
+            break;
+        }
     }
     show_active();
 }

@@ -190,8 +190,6 @@ bool install_desktop_backend() {
     return true;
 }
 
-std::string desktop_failure_message() {
-    return failure_text().empty() ? "the Win32 backend started" : failure_text();
-}
+std::string desktop_failure_message() { return failure_text().empty() ? "the Win32 backend started" : failure_text(); }
 
 }  // namespace Winlet::platform

@@ -33,8 +33,8 @@
 #include <memory>
 #include <string>
 
-#include "winlet/platform/core/backend.h"
 #include "winlet/platform/backends/win32/win32_timers.h"
+#include "winlet/platform/core/backend.h"
 
 namespace Winlet::platform::win32 {
 
@@ -78,7 +78,6 @@ public:
     void edit_set_enabled(NativeWindow& edit) override;
     void edit_set_selection(NativeWindow& edit, int start, int end) override;
     void edit_set_font(NativeWindow& edit) override;
-
 
     // Whether the timers have the high-resolution waitable timer (for reports).
     bool high_resolution_timers() const { return timers && timers->high_resolution(); }

@@ -11,9 +11,9 @@
 
 #include "winlet/platform/backends/win32/win32_native.h"
 #include "winlet/platform/core/objects.h"
+#include "winlet/platform/core/window_core.h"
 #include "winlet/platform/platform.h"
 #include "winlet/platform/raster/gdi/gdi_driver.h"
-#include "winlet/platform/core/window_core.h"
 
 namespace Winlet::platform::win32 {
 
@@ -32,11 +32,12 @@ void Win32Backend::create_edit_box(NativeWindow& window) {
     if (!window.enabled) style |= WS_DISABLED;
     const std::wstring text = multiline ? with_crlf(window.text) : window.text;
     HWND hwnd = CreateWindowExW(0, L"EDIT", text.c_str(), style, window.position.x, window.position.y, window.client.w,
-                           window.client.h, parent, nullptr, instance, nullptr);
+                                window.client.h, parent, nullptr, instance, nullptr);
     if (!hwnd) fail("cannot make an edit box");
     data->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&window));
-    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc)));
+    auto previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_proc)));
     if (!edit_class_proc) edit_class_proc = previous;
     window.native = std::move(data);
     edit_set_font(window);
@@ -93,36 +94,37 @@ LRESULT CALLBACK Win32Backend::edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPA
 LRESULT Win32Backend::handle_edit(NativeWindow& edit, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     NativeWindow* record = &edit;
     switch (msg) {
-    case WM_KEYDOWN:
-        if (wparam == VK_TAB) {
-            core().edit_tab(record);
-            return 0;
+        case WM_KEYDOWN:
+            if (wparam == VK_TAB) {
+                core().edit_tab(record);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wparam == L'\t') return 0;  // Tab never becomes part of the text
+            break;
+        case WM_SETFOCUS: {
+            const LRESULT result = CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
+            // The core's own focus changes come back here too; the core ignores those.
+            if (native_calls == 0 && is_window(record)) core().edit_focused(record);
+            return result;
         }
-        break;
-    case WM_CHAR:
-        if (wparam == L'\t') return 0;  // Tab never becomes part of the text
-        break;
-    case WM_SETFOCUS: {
-        const LRESULT result = CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
-        // The core's own focus changes come back here too; the core ignores those.
-        if (native_calls == 0 && is_window(record)) core().edit_focused(record);
-        return result;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: {
-        // The window holding the capture sees the pointer over its edit boxes too, and a press
-        // there; the edit box handles the mouse as well.
-        POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-        ClientToScreen(hwnd, &screen);
-        const Msg kind =
-            msg == WM_MOUSEMOVE ? Msg::mouse_move : msg == WM_LBUTTONDOWN ? Msg::lbutton_down : Msg::lbutton_up;
-        core().mouse_event(record, kind, (wparam & MK_LBUTTON) ? mk_lbutton : 0, {int(screen.x), int(screen.y)});
-        if (!is_window(record)) return 0;
-        break;
-    }
-    default:
-        break;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: {
+            // The window holding the capture sees the pointer over its edit boxes too, and a press
+            // there; the edit box handles the mouse as well.
+            POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+            ClientToScreen(hwnd, &screen);
+            const Msg kind = msg == WM_MOUSEMOVE     ? Msg::mouse_move
+                             : msg == WM_LBUTTONDOWN ? Msg::lbutton_down
+                                                     : Msg::lbutton_up;
+            core().mouse_event(record, kind, (wparam & MK_LBUTTON) ? mk_lbutton : 0, {int(screen.x), int(screen.y)});
+            if (!is_window(record)) return 0;
+            break;
+        }
+        default:
+            break;
     }
     return CallWindowProcW(edit_class_proc, hwnd, msg, wparam, lparam);
 }

@@ -28,90 +28,90 @@ LRESULT CALLBACK Win32Backend::message_proc(HWND hwnd, UINT msg, WPARAM wparam, 
 
 bool Win32Backend::input(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        mouse(window, hwnd, msg, wparam, lparam);
-        return true;
-    case WM_MOUSELEAVE:
-        mouse_left(window, hwnd);
-        return true;
-    case WM_KEYDOWN:
-        core().key_event(&window, Msg::key_down, wparam);
-        return true;
-    case WM_KEYUP:
-        core().key_event(&window, Msg::key_up, wparam);
-        return true;
-    case WM_CHAR:
-        core().key_event(&window, Msg::character, wparam);
-        return true;
-    default:
-        return false;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            mouse(window, hwnd, msg, wparam, lparam);
+            return true;
+        case WM_MOUSELEAVE:
+            mouse_left(window, hwnd);
+            return true;
+        case WM_KEYDOWN:
+            core().key_event(&window, Msg::key_down, wparam);
+            return true;
+        case WM_KEYUP:
+            core().key_event(&window, Msg::key_up, wparam);
+            return true;
+        case WM_CHAR:
+            core().key_event(&window, Msg::character, wparam);
+            return true;
+        default:
+            return false;
     }
 }
 
 LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (input(window, hwnd, msg, wparam, lparam)) return 0;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC hdc = BeginPaint(hwnd, &paint);
-        if (hdc) blit(window, hdc, paint.rcPaint);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wparam == copy_timer_id) {
-            present_gathered(window, hwnd);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC hdc = BeginPaint(hwnd, &paint);
+            if (hdc) blit(window, hdc, paint.rcPaint);
+            EndPaint(hwnd, &paint);
             return 0;
         }
-        break;
-    case WM_ERASEBKGND:
-        return 1;  // the backing store covers the whole client area
-    case WM_CLOSE:
-        core().close_requested(&window);
-        return 0;
-    case WM_MOUSEACTIVATE:
-        if (window.kind == WindowKind::popup) return MA_NOACTIVATE;
-        break;
-    case WM_ACTIVATE: {
-        const bool active = LOWORD(wparam) != WA_INACTIVE;
-        if (native_calls > 0)
-            PostMessageW(hwnd, wm_recheck_activation, 0, 0);
-        else
-            activation(window, hwnd, active);
-        return 0;
-    }
-    case wm_recheck_activation:
-        activation(window, hwnd, GetActiveWindow() == hwnd);
-        return 0;
-    case WM_WINDOWPOSCHANGED: {
-        // The default procedure sends WM_SIZE and WM_MOVE, which say nothing more.
-        const LRESULT result = DefWindowProcW(hwnd, msg, wparam, lparam);
-        if (window.kind != WindowKind::top_level) return result;
-        if (native_calls > 0)
-            PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
-        else
-            geometry(window, hwnd);
-        return result;
-    }
-    case wm_recheck_geometry:
-        if (window.kind == WindowKind::top_level) geometry(window, hwnd);
-        return 0;
-    case WM_SIZE:
-    case WM_MOVE:
-        return 0;
-    case WM_CTLCOLORSTATIC: {
-        // A read-only view reads as text on white, as an editable box does.
-        NativeWindow* edit = record_of(reinterpret_cast<HWND>(lparam));
-        if (edit && is_window(edit) && edit->kind == WindowKind::edit && edit->enabled) {
-            SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
-            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        case WM_TIMER:
+            if (wparam == copy_timer_id) {
+                present_gathered(window, hwnd);
+                return 0;
+            }
+            break;
+        case WM_ERASEBKGND:
+            return 1;  // the backing store covers the whole client area
+        case WM_CLOSE:
+            core().close_requested(&window);
+            return 0;
+        case WM_MOUSEACTIVATE:
+            if (window.kind == WindowKind::popup) return MA_NOACTIVATE;
+            break;
+        case WM_ACTIVATE: {
+            const bool active = LOWORD(wparam) != WA_INACTIVE;
+            if (native_calls > 0)
+                PostMessageW(hwnd, wm_recheck_activation, 0, 0);
+            else
+                activation(window, hwnd, active);
+            return 0;
         }
-        break;
-    }
-    default:
-        break;
+        case wm_recheck_activation:
+            activation(window, hwnd, GetActiveWindow() == hwnd);
+            return 0;
+        case WM_WINDOWPOSCHANGED: {
+            // The default procedure sends WM_SIZE and WM_MOVE, which say nothing more.
+            const LRESULT result = DefWindowProcW(hwnd, msg, wparam, lparam);
+            if (window.kind != WindowKind::top_level) return result;
+            if (native_calls > 0)
+                PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
+            else
+                geometry(window, hwnd);
+            return result;
+        }
+        case wm_recheck_geometry:
+            if (window.kind == WindowKind::top_level) geometry(window, hwnd);
+            return 0;
+        case WM_SIZE:
+        case WM_MOVE:
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            // A read-only view reads as text on white, as an editable box does.
+            NativeWindow* edit = record_of(reinterpret_cast<HWND>(lparam));
+            if (edit && is_window(edit) && edit->kind == WindowKind::edit && edit->enabled) {
+                SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
+                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+            }
+            break;
+        }
+        default:
+            break;
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
@@ -127,7 +127,9 @@ void Win32Backend::mouse(NativeWindow& window, HWND hwnd, UINT msg, WPARAM wpara
             data->tracking_leave = TrackMouseEvent(&track) != FALSE;
         }
     }
-    const Msg kind = msg == WM_MOUSEMOVE ? Msg::mouse_move : msg == WM_LBUTTONDOWN ? Msg::lbutton_down : Msg::lbutton_up;
+    const Msg kind = msg == WM_MOUSEMOVE     ? Msg::mouse_move
+                     : msg == WM_LBUTTONDOWN ? Msg::lbutton_down
+                                             : Msg::lbutton_up;
     const WParam buttons = (wparam & MK_LBUTTON) ? mk_lbutton : 0;
     NativeWindow* record = &window;
     core().mouse_event(record, kind, buttons, {int(screen.x), int(screen.y)});

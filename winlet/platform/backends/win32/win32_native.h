@@ -39,10 +39,10 @@ inline WNDPROC edit_class_proc = nullptr;
 // What the backend keeps for each window.
 struct WindowData : BackendWindowData {
     HWND hwnd = nullptr;
-    HICON icon = nullptr;       // top-level windows: the class icon as a native icon
-    HFONT font = nullptr;       // edit boxes: the font they show
+    HICON icon = nullptr;  // top-level windows: the class icon as a native icon
+    HFONT font = nullptr;  // edit boxes: the font they show
     bool tracking_leave = false;
-    std::uint64_t frames = 0;   // copies of the backing store into the window
+    std::uint64_t frames = 0;  // copies of the backing store into the window
     // What present() was asked to show and has not yet copied (empty when nothing waits), when
     // the last copy was made, and whether a timer is set to copy what waits.
     RECT gathered{0, 0, 0, 0};
@@ -71,11 +71,14 @@ inline HWND hwnd_of(const NativeWindow* window) {
     return data ? data->hwnd : nullptr;
 }
 
-inline NativeWindow* record_of(HWND hwnd) { return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+inline NativeWindow* record_of(HWND hwnd) {
+    return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 // The top-level window (or popup) an edit box belongs to.
 inline const NativeWindow* top_of(const NativeWindow* window) {
-    while (window && window->kind == WindowKind::edit) window = window->parent;
+    while (window && window->kind == WindowKind::edit)
+        window = window->parent;
     return window;
 }
 
@@ -94,7 +97,9 @@ inline std::wstring with_crlf(std::wstring_view text) {
 
 // The size of a client area three quarters as wide and as high as the screen: what a window made
 // with a default size gets, as on the GTK backend.
-inline Size default_client_size() { return {GetSystemMetrics(SM_CXSCREEN) * 3 / 4, GetSystemMetrics(SM_CYSCREEN) * 3 / 4}; }
+inline Size default_client_size() {
+    return {GetSystemMetrics(SM_CXSCREEN) * 3 / 4, GetSystemMetrics(SM_CYSCREEN) * 3 / 4};
+}
 
 // The size of a window with the styles whose client area has the size client.
 inline Size frame_size(DWORD style, DWORD ex_style, Size client) {

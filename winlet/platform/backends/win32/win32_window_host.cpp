@@ -14,8 +14,8 @@
 
 #include "winlet/platform/backends/win32/win32_native.h"
 #include "winlet/platform/core/objects.h"
-#include "winlet/platform/platform.h"
 #include "winlet/platform/core/window_core.h"
+#include "winlet/platform/platform.h"
 
 namespace Winlet::platform::win32 {
 
@@ -96,8 +96,8 @@ void Win32Backend::create_native(NativeWindow& window) {
         h = outer.h;
         if (window.default_position) x = CW_USEDEFAULT, y = 0;
     }
-    HWND hwnd = CreateWindowExW(ex_style, popup ? popup_class_name : top_level_class_name, window.text.c_str(), style, x,
-                           y, w, h, owner, nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowExW(ex_style, popup ? popup_class_name : top_level_class_name, window.text.c_str(), style,
+                                x, y, w, h, owner, nullptr, instance, nullptr);
     if (!hwnd) fail("cannot make a window");
     data->hwnd = hwnd;
     if (!popup) {
@@ -144,16 +144,16 @@ void Win32Backend::set_visible(NativeWindow& window, bool visible) {
         return;
     }
     switch (window.kind) {
-    case WindowKind::edit:
-        ShowWindow(hwnd, SW_SHOW);
-        break;
-    case WindowKind::popup:
-        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        break;
-    case WindowKind::top_level:
-        ShowWindow(hwnd, window.iconic ? SW_SHOWMINIMIZED : SW_SHOW);
-        break;
+        case WindowKind::edit:
+            ShowWindow(hwnd, SW_SHOW);
+            break;
+        case WindowKind::popup:
+            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        case WindowKind::top_level:
+            ShowWindow(hwnd, window.iconic ? SW_SHOWMINIMIZED : SW_SHOW);
+            break;
     }
 }
 
@@ -181,32 +181,32 @@ void Win32Backend::move_native(NativeWindow& window) {
     HWND hwnd = hwnd_of(&window);
     if (!hwnd) return;
     switch (window.kind) {
-    case WindowKind::edit:
-        MoveWindow(hwnd, window.position.x, window.position.y, window.client.w, window.client.h, TRUE);
-        return;
-    case WindowKind::popup:
-        SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, window.client.w, window.client.h,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
-    case WindowKind::top_level: {
-        // Only what differs is changed, so that a move with the geometry the window has already
-        // (the record's after a resize by the window manager, say) sends no request to the window
-        // manager that could cross a resize it is making. A minimised window's rectangles are its
-        // icon's, so it is always given the whole geometry.
-        const bool iconic = IsIconic(hwnd) != FALSE;
-        RECT frame;
-        GetWindowRect(hwnd, &frame);
-        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (!iconic && frame.left == window.position.x && frame.top == window.position.y) flags |= SWP_NOMOVE;
-        if (!iconic && client_size(hwnd) == window.client) flags |= SWP_NOSIZE;
-        if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return;
-        const Size outer = frame_of(hwnd, window.client);
-        SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, outer.w, outer.h, flags);
-        // The system may not give the size asked for (a window is never narrower than its caption's
-        // buttons): the record learns what it got once this call is over.
-        PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
-        return;
-    }
+        case WindowKind::edit:
+            MoveWindow(hwnd, window.position.x, window.position.y, window.client.w, window.client.h, TRUE);
+            return;
+        case WindowKind::popup:
+            SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, window.client.w, window.client.h,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        case WindowKind::top_level: {
+            // Only what differs is changed, so that a move with the geometry the window has already
+            // (the record's after a resize by the window manager, say) sends no request to the window
+            // manager that could cross a resize it is making. A minimised window's rectangles are its
+            // icon's, so it is always given the whole geometry.
+            const bool iconic = IsIconic(hwnd) != FALSE;
+            RECT frame;
+            GetWindowRect(hwnd, &frame);
+            UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+            if (!iconic && frame.left == window.position.x && frame.top == window.position.y) flags |= SWP_NOMOVE;
+            if (!iconic && client_size(hwnd) == window.client) flags |= SWP_NOSIZE;
+            if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return;
+            const Size outer = frame_of(hwnd, window.client);
+            SetWindowPos(hwnd, nullptr, window.position.x, window.position.y, outer.w, outer.h, flags);
+            // The system may not give the size asked for (a window is never narrower than its caption's
+            // buttons): the record learns what it got once this call is over.
+            PostMessageW(hwnd, wm_recheck_geometry, 0, 0);
+            return;
+        }
     }
 }
 
@@ -230,7 +230,8 @@ void Win32Backend::blit(const NativeWindow& window, HDC hdc, const RECT& area) {
     const Image* image = window.backing.get();
     if (!image) return;
     const LONG left = std::max<LONG>(area.left, 0), top = std::max<LONG>(area.top, 0);
-    const LONG right = std::min<LONG>(area.right, image->width()), bottom = std::min<LONG>(area.bottom, image->height());
+    const LONG right = std::min<LONG>(area.right, image->width()),
+               bottom = std::min<LONG>(area.bottom, image->height());
     if (right <= left || bottom <= top) return;
     // The rows of the area as a DIB of their own: top-down, as wide as the image.
     BITMAPINFO info{};

@@ -62,7 +62,9 @@ public:
         cairo_driver::wide_rectangle(dc, l, t, r, b);
     }
     void wide_line(DeviceContext& dc, Point from, Point to) override { cairo_driver::wide_line(dc, from, to); }
-    Size text_extent(FontObject& font, std::wstring_view text) override { return cairo_driver::text_extent(font, text); }
+    Size text_extent(FontObject& font, std::wstring_view text) override {
+        return cairo_driver::text_extent(font, text);
+    }
     int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override {
         return cairo_driver::draw_text(dc, text, rect, format, clip);
     }
@@ -96,7 +98,8 @@ cairo_t* context(DeviceContext& dc) {
     if (data->clip_serial != dc.clip_serial) {
         cairo_reset_clip(c);
         if (dc.system_clip || dc.state.clip) {
-            for (const Rect& r : dc.drawable_rects()) cairo_rectangle(c, r.x, r.y, r.width, r.height);
+            for (const Rect& r : dc.drawable_rects())
+                cairo_rectangle(c, r.x, r.y, r.width, r.height);
             // An empty region clips everything away: an empty path clips to nothing.
             cairo_clip(c);
         }

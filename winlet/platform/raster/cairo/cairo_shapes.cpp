@@ -278,7 +278,8 @@ private:
                     continue;
                 }
                 const int start = x;
-                while (x < box.x + box.width && (row[x] & 0xFFFFFF) == 0xFFFFFF) ++x;
+                while (x < box.x + box.width && (row[x] & 0xFFFFFF) == 0xFFFFFF)
+                    ++x;
                 runs.push_back({start - box.x, y - box.y, x - start, 1});
             }
         }
@@ -294,7 +295,8 @@ private:
 void fill_runs(DeviceContext& dc, const std::vector<Rect>& runs, int x, int y, ColorRef colour) {
     static std::vector<Rect> placed;
     placed.clear();
-    for (const Rect& run : runs) placed.push_back({run.x + x, run.y + y, run.width, run.height});
+    for (const Rect& run : runs)
+        placed.push_back({run.x + x, run.y + y, run.width, run.height});
     fill_rects(dc, placed.data(), placed.size(), colour);
 }
 
@@ -313,7 +315,8 @@ void ellipse(DeviceContext& dc, int l, int t, int r, int b) {
             return;
         }
     }
-    draw_shape(dc, l, t, r, b, [](cairo_t* cr, double l, double t, double r, double b) { ellipse_path(cr, l, t, r, b); });
+    draw_shape(dc, l, t, r, b,
+               [](cairo_t* cr, double l, double t, double r, double b) { ellipse_path(cr, l, t, r, b); });
 }
 
 void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int ellipse_w, int ellipse_h) {

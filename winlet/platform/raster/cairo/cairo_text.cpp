@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "winlet/platform/raster/cairo/cairo_driver.h"
 #include "winlet/platform/core/text_codec.h"
+#include "winlet/platform/raster/cairo/cairo_driver.h"
 
 namespace Winlet::platform::cairo_driver {
 

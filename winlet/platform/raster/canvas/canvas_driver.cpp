@@ -245,7 +245,9 @@ public:
     void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
         spans::draw_rounded(dc, l, t, r, b, ew, eh, spans::OnePixelPen::stroke);
     }
-    void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override { spans::draw_rounded(dc, l, t, r, b, 0, 0); }
+    void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override {
+        spans::draw_rounded(dc, l, t, r, b, 0, 0);
+    }
     void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
 
     Size text_extent(FontObject& font_object, std::wstring_view text) override {

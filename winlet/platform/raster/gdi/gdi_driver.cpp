@@ -14,10 +14,10 @@
 #include "winlet/platform/raster/spans/rounded_shapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <list>
 #include <map>
 #include <new>
@@ -278,8 +278,8 @@ private:
         if (found == pens.end()) {
             if (pens.size() >= tool_capacity) drop_tools();
             const LOGBRUSH brush{BS_SOLID, key.colour, 0};
-            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(key.width),
-                                    &brush, 0, nullptr);
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(key.width), &brush,
+                                    0, nullptr);
             found = pens.emplace(key, pen).first;
         }
         SelectObject(memory, found->second);
@@ -288,7 +288,8 @@ private:
     // Deletes every kept pen (none may be selected then).
     void drop_tools() {
         SelectObject(memory, initial_pen);
-        for (auto& [key, pen] : pens) DeleteObject(pen);
+        for (auto& [key, pen] : pens)
+            DeleteObject(pen);
         pens.clear();
     }
 
@@ -416,8 +417,8 @@ HFONT create_hfont(const FontSpec& spec) {
     std::wstring face = widen(spec.family);
     if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
     const int height = -int(std::lround(spec.points * 96.0 / 72.0));
-    HFONT font = CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic ? TRUE : FALSE, FALSE,
-                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+    HFONT font = CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic ? TRUE : FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }

@@ -174,7 +174,6 @@ void draw_rounded(DeviceContext& dc, int left, int top, int right, int bottom, i
     if (pen) fill_rects(dc, ring.data(), ring.size(), s.pen->colour);
 }
 
-
 namespace {
 
 // The outline of a line with round ends as Cairo strokes it: the segment's sides at half the pen's
@@ -199,20 +198,21 @@ int pen_vertices(double radius) {
 }
 
 std::vector<Vertex> hull(std::vector<Vertex> points) {
-    std::sort(points.begin(), points.end(), [](const Vertex& a, const Vertex& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    std::sort(points.begin(), points.end(),
+              [](const Vertex& a, const Vertex& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     auto cross = [](const Vertex& o, const Vertex& a, const Vertex& b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
     std::vector<Vertex> out(2 * points.size());
     std::size_t k = 0;
     for (const Vertex& p : points) {
-        while (k >= 2 && cross(out[k - 2], out[k - 1], p) <= 0) --k;
+        while (k >= 2 && cross(out[k - 2], out[k - 1], p) <= 0)
+            --k;
         out[k++] = p;
     }
     for (std::size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && cross(out[k - 2], out[k - 1], points[i]) <= 0) --k;
+        while (k >= t && cross(out[k - 2], out[k - 1], points[i]) <= 0)
+            --k;
         out[k++] = points[i];
     }
     out.resize(k > 1 ? k - 1 : k);
@@ -245,7 +245,8 @@ void wide_line(DeviceContext& dc, Point from, Point to) {
     const std::vector<Vertex> outline = hull(points);
     if (outline.size() < 3) return;
     double top = outline[0].y, bottom = top;
-    for (const Vertex& v : outline) top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    for (const Vertex& v : outline)
+        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
     const int first = std::max(int(std::floor(top)) - 1, 0);
     const int last = std::min(int(std::ceil(bottom)) + 1, image->height());
     static std::vector<Rect> rows;

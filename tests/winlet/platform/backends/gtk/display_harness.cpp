@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/winlet/platform/contract/contract_target.h"
-#include "winlet/platform/desktop.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"
+#include "winlet/platform/desktop.h"
 
 namespace Winlet::platform::gtk_test {
 
@@ -95,21 +95,21 @@ LResult RecordingWindow::procedure(WindowHandle window, Msg msg, WParam wparam, 
     self->messages.push_back(message);
     if (self->on_message) self->on_message(message);
     switch (msg) {
-    case Msg::paint: {
-        PaintInfo info;
-        DcHandle dc = begin_paint(window, info);
-        fill(dc, get_client_rect(window), self->background);
-        end_paint(window, info);
-        return 0;
-    }
-    case Msg::close:
-        if (!self->close_destroys) return 0;
-        break;
-    case Msg::nc_destroy:
-        self->window = nullptr;
-        break;
-    default:
-        break;
+        case Msg::paint: {
+            PaintInfo info;
+            DcHandle dc = begin_paint(window, info);
+            fill(dc, get_client_rect(window), self->background);
+            end_paint(window, info);
+            return 0;
+        }
+        case Msg::close:
+            if (!self->close_destroys) return 0;
+            break;
+        case Msg::nc_destroy:
+            self->window = nullptr;
+            break;
+        default:
+            break;
     }
     return default_window_proc(window, msg, wparam, lparam);
 }
@@ -118,7 +118,9 @@ bool run_loop_until(const std::function<bool()>& done, unsigned timeout_ms) {
     return contract::run_message_loop_until(done, timeout_ms);
 }
 
-void run_loop_for(unsigned ms) { run_loop_until([] { return false; }, ms); }
+void run_loop_for(unsigned ms) {
+    run_loop_until([] { return false; }, ms);
+}
 
 CommandResult run_command(const std::string& command) {
     CommandResult result;
@@ -126,7 +128,8 @@ CommandResult run_command(const std::string& command) {
     if (!pipe) return result;
     char buffer[4096];
     std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -144,7 +147,8 @@ std::vector<ScreenPixel> screenshot_pixels(const std::vector<Point>& points) {
             // The second line reads "0,0: (R,G,B)  #RRGGBB  name".
             const std::size_t open = pixel.output.find("\n0,0: (");
             if (open != std::string::npos)
-                std::sscanf(pixel.output.c_str() + open + 7, "%d,%d,%d", &result[i].red, &result[i].green, &result[i].blue);
+                std::sscanf(pixel.output.c_str() + open + 7, "%d,%d,%d", &result[i].red, &result[i].green,
+                            &result[i].blue);
         }
     }
     if (const char* keep = std::getenv("WINLET_GTK_SHOT")) std::rename(shot.c_str(), keep);

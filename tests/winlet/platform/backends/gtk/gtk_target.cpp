@@ -3,11 +3,11 @@
 // the native side is what the X server and the window manager say (xwininfo, xprop, a screenshot)
 // and, for what only GTK knows (an edit box's widget, a window's cursor), GTK itself.
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "display_harness.h"
 #include "tests/winlet/platform/contract/contract_target.h"
@@ -36,7 +36,8 @@ int read_number(const std::string& output, const std::string& label) {
 // The window id an xprop property of the form "... window id # 0x..." names, or 0.
 unsigned long window_property(unsigned long window, const std::string& property) {
     const std::string output =
-        run_command("xprop " + (window ? "-id " + std::to_string(window) : std::string("-root")) + " " + property).output;
+        run_command("xprop " + (window ? "-id " + std::to_string(window) : std::string("-root")) + " " + property)
+            .output;
     const std::size_t at = output.find("# 0x");
     return at == std::string::npos ? 0 : std::strtoul(output.c_str() + at + 2, nullptr, 16);
 }
@@ -44,16 +45,26 @@ unsigned long window_property(unsigned long window, const std::string& property)
 // The key's name for xdotool.
 std::string key_name(int vk, wchar_t character) {
     switch (vk) {
-    case 8: return "BackSpace";
-    case vk::tab: return "Tab";
-    case vk::enter: return "Return";
-    case vk::escape: return "Escape";
-    case vk::space: return "space";
-    case vk::left: return "Left";
-    case vk::up: return "Up";
-    case vk::right: return "Right";
-    case vk::down: return "Down";
-    default: break;
+        case 8:
+            return "BackSpace";
+        case vk::tab:
+            return "Tab";
+        case vk::enter:
+            return "Return";
+        case vk::escape:
+            return "Escape";
+        case vk::space:
+            return "space";
+        case vk::left:
+            return "Left";
+        case vk::up:
+            return "Up";
+        case vk::right:
+            return "Right";
+        case vk::down:
+            return "Down";
+        default:
+            break;
     }
     if (character >= L'A' && character <= L'Z') return "shift+" + std::string(1, char(character - L'A' + 'a'));
     return std::string(1, char(character));
@@ -61,7 +72,8 @@ std::string key_name(int vk, wchar_t character) {
 
 std::string utf8(std::wstring_view text) {
     std::string result;
-    for (wchar_t c : text) result += char(c);  // the contract types ASCII only
+    for (wchar_t c : text)
+        result += char(c);  // the contract types ASCII only
     return result;
 }
 
@@ -81,7 +93,8 @@ GtkWidget* find_edit_widget(GtkWidget* widget, WindowHandle edit) {
 GtkWidget* edit_widget(WindowHandle edit) {
     GtkWidget* found = nullptr;
     GList* toplevels = gtk_window_list_toplevels();
-    for (GList* item = toplevels; item && !found; item = item->next) found = find_edit_widget(GTK_WIDGET(item->data), edit);
+    for (GList* item = toplevels; item && !found; item = item->next)
+        found = find_edit_widget(GTK_WIDGET(item->data), edit);
     g_list_free(toplevels);
     return found;
 }
@@ -108,7 +121,8 @@ public:
 
     std::string lacks(Feature feature) const override {
         if (feature == Feature::resizing_fixed_frames)
-            return "on GTK a window that is not resizable does not take the size move_window gives it (its width at least "
+            return "on GTK a window that is not resizable does not take the size move_window gives it (its width at "
+                   "least "
                    "stays as it was made); a difference of this backend today";
         return "";
     }
@@ -118,8 +132,7 @@ public:
     }
     void stall(unsigned ms) override {
         const std::uint32_t start = tick_count();
-        while (tick_count() - start < ms) {
-        }
+        while (tick_count() - start < ms) {}
     }
 
     void wait_shown(WindowHandle window) override {
@@ -130,8 +143,8 @@ public:
         run_until([&] { return get_focus() == focus; }, 2000);
     }
     void resize_by_user(WindowHandle window, Size client) override {
-        xdotool("windowsize --sync " + std::to_string(gtk::x11_window_id(window)) + " " + std::to_string(client.w) + " " +
-                std::to_string(client.h));
+        xdotool("windowsize --sync " + std::to_string(gtk::x11_window_id(window)) + " " + std::to_string(client.w) +
+                " " + std::to_string(client.h));
     }
     // The close box is the rightmost button of openbox's title bar.
     void press_close_box(WindowHandle window) override {
@@ -144,7 +157,9 @@ public:
     void key(int vk, wchar_t character) override { xdotool("key " + key_name(vk, character)); }
     void type(std::wstring_view text) override { xdotool("type --delay 30 '" + utf8(text) + "'"); }
     void press(WindowHandle window, Point client) override { xdotool(at(window, client) + " mousedown 1"); }
-    void drag(WindowHandle window, Point client) override { xdotool("sleep 0.05 " + at(window, client) + " sleep 0.05"); }
+    void drag(WindowHandle window, Point client) override {
+        xdotool("sleep 0.05 " + at(window, client) + " sleep 0.05");
+    }
     void release(WindowHandle window, Point client) override { xdotool(at(window, client) + " mouseup 1"); }
     void move_pointer(WindowHandle window, Point client) override { xdotool(at(window, client)); }
 
@@ -162,8 +177,8 @@ public:
         question = "--onlyvisible --name '^" + name + "$'";
         const std::string script = "(timeout 10 xdotool search --sync " + question + " windowactivate --sync; " +
                                    "for i in $(seq 25); do sleep 0.2; xdotool search " + question +
-                                   " >/dev/null || break; xdotool key " + (yes ? "alt+y" : "alt+n") +
-                                   "; done; touch " + answered + ") >/dev/null 2>&1 &";
+                                   " >/dev/null || break; xdotool key " + (yes ? "alt+y" : "alt+n") + "; done; touch " +
+                                   answered + ") >/dev/null 2>&1 &";
         // The shell puts the answering script in the background and ends at once; it fails only
         // when it cannot start, and then nothing would answer.
         if (std::system(script.c_str()) != 0) return;
@@ -176,7 +191,8 @@ public:
             seen.shown = true;
             seen.text = view->text;
             const std::string id = run_command("xdotool search " + question + " | head -n 1").output;
-            seen.owned_by_owner = window_property(std::strtoul(id.c_str(), nullptr, 10), "WM_TRANSIENT_FOR") == owner_id;
+            seen.owned_by_owner =
+                window_property(std::strtoul(id.c_str(), nullptr, 10), "WM_TRANSIENT_FOR") == owner_id;
         };
         register_class({L"ContractGtkWatcher", [](WindowHandle w, Msg m, WParam wp, LParam lp) -> LResult {
                             if (m == Msg::timer) {
@@ -239,7 +255,8 @@ public:
     }
     std::optional<std::vector<ColorRef>> screen_pixels(WindowHandle window, const std::vector<Point>& client) override {
         std::vector<Point> points;
-        for (const Point p : client) points.push_back(client_to_screen(window, p));
+        for (const Point p : client)
+            points.push_back(client_to_screen(window, p));
         std::vector<ColorRef> result;
         for (const gtk_test::ScreenPixel& p : gtk_test::screenshot_pixels(points))
             result.push_back(p.red < 0 ? 0xFFFFFFFFu : rgb(p.red, p.green, p.blue));
@@ -278,7 +295,8 @@ public:
         std::istringstream in(list);
         std::vector<std::uint32_t> values;
         unsigned long value;
-        while (in >> value) values.push_back(std::uint32_t(value));
+        while (in >> value)
+            values.push_back(std::uint32_t(value));
         for (std::size_t at = 0; at + 2 <= values.size();) {
             const std::size_t w = values[at], h = values[at + 1];
             if (w == 32 && h == 32 && at + 2 + w * h <= values.size())

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "display_harness.h"
-#include "winlet/platform/desktop.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"
+#include "winlet/platform/desktop.h"
 
 namespace Winlet::platform::gtk_test {
 namespace {
@@ -45,8 +45,8 @@ TEST(GtkWindow, TheOkNoticeShowsItsTextAndClosesByReturnOrByItsButton) {
             if (!seen) {
                 seen = view;
                 const CommandResult id = run_command(find + " | head -n 1");
-                transient_for = run_command("xprop -id " + id.output.substr(0, id.output.find('\n')) +
-                                            " WM_TRANSIENT_FOR").output;
+                transient_for =
+                    run_command("xprop -id " + id.output.substr(0, id.output.find('\n')) + " WM_TRANSIENT_FOR").output;
             }
             if (!view->active) {
                 run_command(find + " windowactivate >/dev/null 2>&1");

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "display_harness.h"
-#include "winlet/platform/desktop.h"
 #include "winlet/platform/backends/gtk/gtk_backend.h"
+#include "winlet/platform/desktop.h"
 
 namespace Winlet::platform::gtk_test {
 namespace {

@@ -74,14 +74,16 @@ TEST(GtkWindow, MinimisingAndRestoringBySomeoneElseReachesTheWindow) {
     show_window(window.handle(), ShowCommand::minimize);
     EXPECT_TRUE(is_iconic(window.handle()));
     const std::string state = "xprop -id " + std::to_string(window.x11_id()) + " _NET_WM_STATE";
-    ASSERT_TRUE(run_loop_until([&] { return run_command(state).output.find("_NET_WM_STATE_HIDDEN") != std::string::npos; }, 2000));
+    ASSERT_TRUE(run_loop_until(
+        [&] { return run_command(state).output.find("_NET_WM_STATE_HIDDEN") != std::string::npos; }, 2000));
 
     // The window manager restores it (as a click in the task bar would).
     window.messages.clear();
     run_command("xdotool windowactivate --sync " + std::to_string(window.x11_id()));
     ASSERT_TRUE(run_loop_until([&] { return !is_iconic(window.handle()); }, 2000));
     EXPECT_FALSE(window.of_kind(Msg::move).empty());
-    EXPECT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::paint).empty(); }, 2000)) << "a restored window is repainted";
+    EXPECT_TRUE(run_loop_until([&] { return !window.of_kind(Msg::paint).empty(); }, 2000))
+        << "a restored window is repainted";
 }
 
 TEST(GtkEdit, EditBoxesCoverExactlyTheirRectangles) {
@@ -92,7 +94,8 @@ TEST(GtkEdit, EditBoxesCoverExactlyTheirRectangles) {
     // about 150 px wide) and a read-only view with a scroll bar.
     WindowHandle field = create_edit(window.handle(), {20, 20, 140, 37}, L"", es_number);
     std::wstring long_text;
-    for (int i = 0; i < 40; ++i) long_text += L"Line " + std::to_wstring(i) + L" of the narrative.\r\n";
+    for (int i = 0; i < 40; ++i)
+        long_text += L"Line " + std::to_wstring(i) + L" of the narrative.\r\n";
     WindowHandle view = create_edit(window.handle(), {200, 20, 360, 140}, long_text,
                                     es_multiline | es_readonly | es_autovscroll | ws_vscroll);
     ASSERT_TRUE(field && view);
@@ -109,7 +112,8 @@ TEST(GtkEdit, EditBoxesCoverExactlyTheirRectangles) {
     const ScreenPixel background{128, 128, 128}, white{255, 255, 255};
     EXPECT_EQ(pixels[0], white);
     EXPECT_EQ(pixels[1], white);
-    for (int i = 2; i <= 9; ++i) EXPECT_EQ(pixels[std::size_t(i)], background) << "pixel " << i;
+    for (int i = 2; i <= 9; ++i)
+        EXPECT_EQ(pixels[std::size_t(i)], background) << "pixel " << i;
     EXPECT_NE(pixels[10], white) << "the view has a visible vertical scroll bar";
     EXPECT_NE(pixels[10], background);
     EXPECT_EQ(pixels[11], white) << "the view's text area reaches its left edge";

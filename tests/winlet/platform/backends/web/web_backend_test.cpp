@@ -53,7 +53,8 @@ TEST_F(WebBackendTest, EveryFrameFiresEveryTickThatIsDue) {
     ASSERT_TRUE(set_timer(window, 1, 1));
     start = emscripten_get_now();
     const std::uint64_t frames_before = backend->frames();
-    for (int k = 1; k <= 60; ++k) backend->frame(start + k * 1000.0 / 60);
+    for (int k = 1; k <= 60; ++k)
+        backend->frame(start + k * 1000.0 / 60);
     EXPECT_EQ(backend->frames() - frames_before, 60u);
     EXPECT_GE(ticks, 995);
     EXPECT_LE(ticks, 1001);

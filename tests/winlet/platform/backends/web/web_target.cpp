@@ -173,7 +173,8 @@ public:
     }
     std::string lacks(Feature feature) const override {
         switch (feature) {
-        default: return "";
+            default:
+                return "";
         }
     }
 
@@ -196,14 +197,12 @@ public:
             if (done()) return true;
             if (emscripten_get_now() >= end) return false;
             const double pause = emscripten_get_now() + 1;
-            while (emscripten_get_now() < pause) {
-            }
+            while (emscripten_get_now() < pause) {}
         }
     }
     void stall(unsigned ms) override {
         const double end = emscripten_get_now() + ms;
-        while (emscripten_get_now() < end) {
-        }
+        while (emscripten_get_now() < end) {}
     }
 
     void wait_shown(WindowHandle) override { backend->frame(emscripten_get_now()); }
@@ -229,7 +228,8 @@ public:
     void key(int vk, wchar_t character) override { target_key(vk, int(character)); }
     void type(std::wstring_view text) override {
         std::string utf8;
-        for (wchar_t ch : text) utf8 += char(ch);  // the cases type ASCII
+        for (wchar_t ch : text)
+            utf8 += char(ch);  // the cases type ASCII
         target_type(utf8.c_str());
     }
     void press(WindowHandle window, Point client) override {
@@ -278,7 +278,8 @@ public:
     std::optional<std::vector<ColorRef>> screen_pixels(WindowHandle window, const std::vector<Point>& client) override {
         backend->flush();
         std::vector<ColorRef> pixels;
-        for (Point p : client) pixels.push_back(target_pixel(id(window), p.x, p.y));
+        for (Point p : client)
+            pixels.push_back(target_pixel(id(window), p.x, p.y));
         return pixels;
     }
     std::optional<EditLook> edit_look(WindowHandle edit) override {

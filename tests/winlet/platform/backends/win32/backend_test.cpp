@@ -9,9 +9,9 @@
 #include <chrono>
 #include <vector>
 
+#include "winlet/platform/backends/win32/win32_backend.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
-#include "winlet/platform/backends/win32/win32_backend.h"
 
 namespace Winlet::platform::testing {
 namespace {

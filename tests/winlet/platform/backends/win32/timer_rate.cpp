@@ -26,7 +26,7 @@ struct Run {
     unsigned ticks = 0;
     std::uint32_t started = 0, last = 0, longest_gap = 0;
     std::uint32_t duration = 0;  // ms
-    bool stall = false;  // every 50th tick keeps the loop busy for 100 ms
+    bool stall = false;          // every 50th tick keeps the loop busy for 100 ms
     std::uint32_t stall_end = 0;
     unsigned after_stall = 0, most_after_stall = 0;
     unsigned stalls = 0;
@@ -36,8 +36,7 @@ Run* running = nullptr;
 
 void busy_for(std::uint32_t ms) {
     const std::uint32_t start = pf::tick_count();
-    while (pf::tick_count() - start < ms) {
-    }
+    while (pf::tick_count() - start < ms) {}
 }
 
 pf::LResult procedure(pf::WindowHandle window, pf::Msg msg, pf::WParam wparam, pf::LParam lparam) {
@@ -70,7 +69,8 @@ void measure(pf::WindowHandle window, Run& run, double seconds) {
     run.started = pf::tick_count();
     pf::set_timer(window, 1, run.delay);
     pf::Message message;
-    while (pf::get_message(message)) pf::dispatch_message(message);
+    while (pf::get_message(message))
+        pf::dispatch_message(message);
     pf::kill_timer(window, 1);
     run.ticks = std::max(run.ticks, 1u) - 1;  // the tick that ended the run is not counted
     std::fflush(stdout);
@@ -82,14 +82,16 @@ void measure(pf::WindowHandle window, Run& run, double seconds) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     std::vector<unsigned> delays;
-    for (int i = 2; i < argc; ++i) delays.push_back(unsigned(std::atoi(argv[i])));
+    for (int i = 2; i < argc; ++i)
+        delays.push_back(unsigned(std::atoi(argv[i])));
     if (delays.empty()) delays = {1, 3, 7, 15, 500};
     if (!pf::install_desktop_backend()) {
         std::fprintf(stderr, "winlet-win32-timer-rate: %s\n", pf::desktop_failure_message().c_str());
         return 1;
     }
     pf::register_class({L"TimerRate", procedure, nullptr});
-    pf::WindowHandle window = pf::create_window({L"TimerRate", L"timer rate", pf::ws_overlapped_window, 0, 0, 100, 100, nullptr});
+    pf::WindowHandle window =
+        pf::create_window({L"TimerRate", L"timer rate", pf::ws_overlapped_window, 0, 0, 100, 100, nullptr});
     for (unsigned delay : delays) {
         Run run;
         run.delay = delay;

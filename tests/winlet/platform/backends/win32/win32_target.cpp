@@ -47,8 +47,10 @@ public:
 
     std::string lacks(Feature feature) const override {
         if (feature == Feature::focus_through_disabling)
-            return "USER takes the keyboard focus from an edit box that is disabled, and the Win32 backend does not give it "
-                   "back when the box is enabled again (the core still has the focus there); a difference of this backend today";
+            return "USER takes the keyboard focus from an edit box that is disabled, and the Win32 backend does not "
+                   "give it "
+                   "back when the box is enabled again (the core still has the focus there); a difference of this "
+                   "backend today";
         return "";
     }
 
@@ -57,8 +59,7 @@ public:
     }
     void stall(unsigned ms) override {
         const std::uint32_t start = tick_count();
-        while (tick_count() - start < ms) {
-        }
+        while (tick_count() - start < ms) {}
     }
 
     void wait_shown(WindowHandle window) override {
@@ -140,7 +141,9 @@ public:
         if (!ClientToScreen(hwnd_of(window), &origin)) return std::nullopt;
         return Point{int(origin.x), int(origin.y)};
     }
-    std::optional<bool> native_visible(WindowHandle window) override { return IsWindowVisible(hwnd_of(window)) != FALSE; }
+    std::optional<bool> native_visible(WindowHandle window) override {
+        return IsWindowVisible(hwnd_of(window)) != FALSE;
+    }
     std::optional<bool> native_active(WindowHandle window) override { return GetActiveWindow() == hwnd_of(window); }
     std::optional<bool> natively_owned_by(WindowHandle owned, WindowHandle owner) override {
         return GetWindow(hwnd_of(owned), GW_OWNER) == hwnd_of(owner);

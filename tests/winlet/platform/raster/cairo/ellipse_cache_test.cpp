@@ -55,9 +55,11 @@ TEST_F(SurfaceTest, EllipsesGetThePixelsCairoGivesThemWhereverTheyLie) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     std::vector<int> places;
     for (int power = 4; power <= 1024; power *= 2)
-        for (int d = -40; d <= 8; d += 3) places.push_back(power + d);
+        for (int d = -40; d <= 8; d += 3)
+            places.push_back(power + d);
     std::uint32_t seed = 7;
-    for (int i = 0; i < 40; ++i) places.push_back(int((seed = seed * 1103515245u + 12345u) >> 8) % 1000);
+    for (int i = 0; i < 40; ++i)
+        places.push_back(int((seed = seed * 1103515245u + 12345u) >> 8) % 1000);
     const Size sizes[] = {{3, 3}, {4, 7}, {20, 20}, {21, 21}, {30, 30}, {31, 24}, {45, 45}, {50, 49}};
     struct Tools {
         bool brush, pen;

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "winlet/platform/raster/cairo/cairo_driver.h"
 #include "winlet/platform/core/png_file.h"
 #include "winlet/platform/core/raster_driver.h"
+#include "winlet/platform/raster/cairo/cairo_driver.h"
 
 namespace Winlet::platform::testing {
 namespace {
@@ -36,7 +36,8 @@ TEST(PngFile, CairoReadsTheFilesWrittenAndTheyReadCairosFiles) {
         const std::unique_ptr<Image> made = make_image(w, h);
         Image& image = *made;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image.row(y)[x] = sample(x, y, alpha);
+            for (int x = 0; x < w; ++x)
+                image.row(y)[x] = sample(x, y, alpha);
         const cairo_format_t format = alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
 
         // Ours, read by Cairo: the same premultiplied pixels (up to rounding where alpha is partial).
@@ -49,19 +50,21 @@ TEST(PngFile, CairoReadsTheFilesWrittenAndTheyReadCairosFiles) {
         const unsigned char* data = cairo_image_surface_get_data(read);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const std::uint32_t got = reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(read))[x];
+                const std::uint32_t got =
+                    reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(read))[x];
                 const std::uint32_t want = image.row(y)[x];
                 for (int shift : {0, 8, 16, 24}) {
                     if (!alpha && shift == 24) continue;
-                    EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1) << x << "," << y << " alpha " << alpha;
+                    EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1)
+                        << x << "," << y << " alpha " << alpha;
                 }
             }
         cairo_surface_destroy(read);
 
         // Cairo's, read by ours: straight colours, alpha as written.
         const std::string theirs = scratch("theirs");
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()),
-                                                                       format, w, h, w * 4);
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()), format, w, h, w * 4);
         ASSERT_EQ(cairo_surface_write_to_png(surface, theirs.c_str()), CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(surface);
         const std::optional<PngPicture> picture = read_png(theirs);
@@ -90,7 +93,8 @@ TEST(PngFile, AFailedWriteLeavesTheReasonInErrno) {
         const std::unique_ptr<Image> made = make_image(side, side);
         Image& image = *made;
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) image.row(y)[x] = sample(x, y, false) * 2654435761u;
+            for (int x = 0; x < side; ++x)
+                image.row(y)[x] = sample(x, y, false) * 2654435761u;
         errno = 0;
         EXPECT_FALSE(write_png(image, side, side, false, "/dev/full")) << side;
         EXPECT_EQ(errno, ENOSPC) << side;

@@ -16,12 +16,17 @@ TEST(CairoText, SampleStringsMeasureAsOnTheDesktop) {
         Size size;
     };
     const Case cases[] = {
-        {L"Verb and Nounor", {108, 17}}, {L"Verb andor Noun", {108, 17}}, {L"TALL", {30, 17}},
-        {L"Verb and Noun", {95, 17}},    {L"W", {13, 17}},                {L"555", {24, 17}},
+        {L"Verb and Nounor", {108, 17}},
+        {L"Verb andor Noun", {108, 17}},
+        {L"TALL", {30, 17}},
+        {L"Verb and Noun", {95, 17}},
+        {L"W", {13, 17}},
+        {L"555", {24, 17}},
         {L"W\r\nW", {13, 34}},
     };
     DcHandle screen = get_dc(nullptr);
-    for (const Case& c : cases) EXPECT_EQ(text_extent(screen, c.text), c.size) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(text_extent(screen, c.text), c.size) << c.text;
     release_dc(nullptr, screen);
     EXPECT_EQ(caption_font(), (FontSpec{"DejaVu Sans", 10}));
 }
