@@ -51,7 +51,11 @@ private:
     std::optional<Window> window_of(Role role, const Action& action);
     void track_windows();
     std::vector<Window> dialogs();
+    std::vector<Window> minimised_dialogs();
+    bool activate_dialog(Window dialog);
     void dismiss_dialogs();
+    // Brings the window back if it is minimised or hidden (see soak.cpp); what was done, for the log.
+    std::string restore(Window window);
     std::string apply(const Action& action);
     // Restores and activates the window of the action's role and calls act with it and its client
     // area; what act returns follows what was done to the window first. Without the window, the
@@ -76,7 +80,9 @@ private:
     std::string save_unanswered_picture(const Picture& before);
     [[noreturn]] void fail_unanswered(const UncoveredPicture& picture, const std::string& prepared);
     bool done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since);
-    void answer_close_question(KeySym key, const std::string& when);
+    void answer_question(bool yes);
+    std::string answer_keys(bool yes) const;
+    void answer_close_question(bool yes, const std::string& when);
     void finish();
 
     const Options& options;
