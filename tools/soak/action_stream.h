@@ -35,8 +35,9 @@ enum class Role : std::uint8_t { action_view, history_view, dog_info, narrative,
     KIND(paste_text, "paste", 3)   /* `text` given to the focused edit box in one piece, as a paste does */ \
     KIND(resize, "resize", 5)      /* the window's client area becomes `width` x `height` (1 x 1 and up) */ \
     KIND(minimise_restore, "minimise", 2)  /* minimised, then restored after `pause_ms` */                  \
-    KIND(close_window, "close", 4)  /* the window manager's close; for the main window the question that \
-                                       follows is answered No */                                          \
+    KIND(close_window, "close", 4)  /* the window manager's close (on a display, of the window restored \
+                                       first if minimised); for the main window the question that      \
+                                       follows is answered No */                                         \
     KIND(wait, "wait", 8)           /* nothing for `pause_ms`: timers and the animation go on */
 
 enum class Kind : std::uint8_t {
