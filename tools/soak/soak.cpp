@@ -300,9 +300,19 @@ std::string Soak::restore(Window window) {
 // A message box that an action left open (the question after a click on the close box of the
 // frame, the error message after OK with a bad number) is answered as a user would: No to the
 // question (answer_question); Escape closes the error message. A box minimised with the main window
-// comes back with it first.
+// comes back with it first. While the program keeps a core busy after the answer (a jump that
+// earlier keys started), the box may stay on the screen: the program takes it down once it reads
+// its messages again, so the soak waits, without typing more, as the answer check does.
 void Soak::dismiss_dialogs() {
     const std::string keys = answer_keys(false);
+    const auto gone_within = [&](int ms) {
+        for (int waited = 0; !dialogs().empty() || !minimised_dialogs().empty(); waited += 50) {
+            if (waited >= ms)
+                return false;
+            wait_ms(50);
+        }
+        return true;
+    };
     for (int round = 0; round < 6; ++round) {
         if (!minimised_dialogs().empty()) {
             restore(main_window);
@@ -314,6 +324,8 @@ void Soak::dismiss_dialogs() {
         const Window dialog = open.front();
         const bool active = activate_dialog(dialog);
         wait_ms(150);
+        const auto answered = Clock::now();
+        const double cpu_answered = cpu_seconds(pid);
         answer_question(false);
         wait_ms(300);
         if (x.exists(dialog) && x.viewable(dialog)) {
@@ -321,13 +333,46 @@ void Soak::dismiss_dialogs() {
             wait_ms(300);
         }
         ++dialogs_dismissed;
-        char line[160];
+        char line[200];
         std::snprintf(line, sizeof line, "  a message box 0x%lx was open%s: %s, then Escape if it stayed", dialog,
                       active ? "" : " (and did not become active)", keys.c_str());
         note(line);
+        if (!gone_within(500) && done_while_busy(gone_within, cpu_answered, answered)) {
+            const double s = std::chrono::duration<double>(Clock::now() - answered).count();
+            ++dialogs_gone_while_busy;
+            std::snprintf(line, sizeof line, "  the message box went after %.1f s of a busy core", s);
+            note(line);
+        }
     }
     if (!dialogs().empty() || !minimised_dialogs().empty())
-        fail("a message box stays open after " + keys + " and Escape");
+        fail("a message box stays open after " + keys + " and Escape while the program leaves the processor idle" +
+             describe_dialogs());
+}
+
+// For the report of a box that stays: each such window's place, size and owner, the main window's
+// state, and the box's picture next to the log.
+std::string Soak::describe_dialogs() {
+    std::string text;
+    std::vector<Window> boxes = dialogs();
+    const std::vector<Window> minimised = minimised_dialogs();
+    boxes.insert(boxes.end(), minimised.begin(), minimised.end());
+    for (Window box : boxes) {
+        const auto area = x.client_rect(box);
+        char line[200];
+        std::snprintf(line, sizeof line, "; 0x%lx: %dx%d at %d,%d, %s, owner 0x%lx", box, area ? area->w : 0,
+                      area ? area->h : 0, area ? area->x : 0, area ? area->y : 0,
+                      x.iconic(box) ? "minimised" : "shown", x.owner_of(box));
+        text += line;
+        if (area && !options.log.empty() && !x.iconic(box)) {
+            char name[64];
+            std::snprintf(name, sizeof name, ".box-0x%lx.ppm", box);
+            text += save_picture(x.capture(*area), options.log + name);
+        }
+    }
+    char line[120];
+    std::snprintf(line, sizeof line, "; the main window 0x%lx is %s", main_window,
+                  !x.exists(main_window) ? "gone" : x.iconic(main_window) ? "minimised" : x.viewable(main_window) ? "shown" : "hidden");
+    return text + line;
 }
 
 std::optional<Window> Soak::window_of(Role role, const Action& action) {
@@ -688,23 +733,24 @@ std::string Soak::main_thread_backtrace() {
     return where;
 }
 
+// Saves the picture as a PPM file; returns the words naming it for the report, empty when not saved.
+std::string Soak::save_picture(const Picture& picture, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return std::string();
+    std::fprintf(file, "P6\n%d %d\n255\n", picture.area.w, picture.area.h);
+    for (const std::uint32_t p : picture.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
+    return "; the picture is in " + path;
+}
+
 // Saves the picture next to the log; returns the words naming it for the report, empty when not saved.
 std::string Soak::save_unanswered_picture(const Picture& before) {
-    std::string saved;
-    if (!options.log.empty()) {
-        const std::string path = options.log + ".unanswered.ppm";
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(file, "P6\n%d %d\n255\n", before.area.w, before.area.h);
-            for (const std::uint32_t p : before.pixels) {
-                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                              static_cast<unsigned char>(p)};
-                std::fwrite(rgb, 1, 3, file);
-            }
-            std::fclose(file);
-            saved = "; the picture is in " + path;
-        }
-    }
-    return saved;
+    return options.log.empty() ? std::string() : save_picture(before, options.log + ".unanswered.ppm");
 }
 
 // Fails the soak for a program that did not answer, with what the report needs to see why.
@@ -806,9 +852,9 @@ int Soak::run() {
         std::printf(" '%s' %d", title.c_str(), n);
     std::printf("\n  J presses sent: %d (each runs 500000 encounters where it reaches a window that takes it)\n", jumps);
     std::printf("  answer checks %d (after Tab: %d, window covered: %d, answered after a busy core: %d, the longest "
-                "%.1f s), questions answered No %d, message boxes dismissed %d\n",
+                "%.1f s), questions answered No %d, message boxes dismissed %d (gone after a busy core: %d)\n",
                 checks, checks_after_tab, checks_covered, checks_busy, longest_busy_s, questions_answered,
-                dialogs_dismissed);
+                dialogs_dismissed, dialogs_gone_while_busy);
     std::printf("  clipboard requests served %llu, X errors ignored %llu\n",
                 static_cast<unsigned long long>(x.selection_requests_served()),
                 static_cast<unsigned long long>(x.x_errors()));
