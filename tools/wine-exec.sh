@@ -20,8 +20,9 @@ shift
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-# A persistent server (it stays when a program ends; one that runs already is kept), then a
-# program that ends at once, which starts the services on this display.
-wineserver -p </dev/null >/dev/null 2>&1 || true
+# A server that stays 30 s after the last program of the prefix ends (one that runs already is
+# kept, with its own lifetime), then a program that ends at once, which starts the services on
+# this display.
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 exec wine "$@"
