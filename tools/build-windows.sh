@@ -3,7 +3,8 @@
 #   tools/build-windows.sh                      install what is missing, make the Wine prefix, configure
 #                                               and build (the programs and packlead-setup.exe)
 #   tools/build-windows.sh --test               then run the Windows tests under Wine (CTest, with the
-#                                               installer test), and the Linux/Windows parity test of
+#                                               installer test and the soak, which is the Linux build's
+#                                               packlead-soak), and the Linux/Windows parity test of
 #                                               packlead-sim against the Linux build in build/
 #   tools/build-windows.sh --test --linux-build DIR
 #                                               the same, against the Linux build in DIR
@@ -73,7 +74,8 @@ mkdir -p "$fonts"
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/"
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" </dev/null
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+  -DPACKLEAD_LINUX_BUILD="$(realpath -m "$linux_build")" </dev/null
 cmake --build "$build_dir" -j"$(nproc)" </dev/null
 
 [[ $run_tests == yes ]] || exit 0

@@ -26,16 +26,17 @@ enum class Role : std::uint8_t { action_view, history_view, dog_info, narrative,
 //   log line), and perform_<kind> in each driver (Soak in tools/soak/soak.cpp on the display,
 //   HeadlessSoak in tests/app/headless_soak.cpp), which perform() below calls.
 // The compiler names each of them that a new kind still lacks.
-#define PACKLEAD_SOAK_ACTION_KINDS(KIND)                                                                         \
-    KIND(click, "click", 22)              /* press and release at (x, y) */                                      \
-    KIND(double_click, "double-click", 5) /* two clicks at (x, y) in quick succession */                         \
-    KIND(drag, "drag", 13)       /* press at (x, y), `steps` moves to (x2, y2), `pause_ms` between, release */   \
-    KIND(key, "key", 32)         /* press and release of `key`, with Shift when `shift` is set */                \
-    KIND(type_text, "type", 6)   /* `text` typed character by character */                                       \
-    KIND(paste_text, "paste", 3) /* `text` given to the focused edit box in one piece, as a paste does */        \
-    KIND(resize, "resize", 5)    /* the window's client area becomes `width` x `height` (1 x 1 and up) */        \
-    KIND(minimise_restore, "minimise", 2) /* minimised, then restored after `pause_ms` */                        \
-    KIND(close_window, "close", 4)        /* the window manager's close; for the main window the question that \
+#define PACKLEAD_SOAK_ACTION_KINDS(KIND)                                                                        \
+    KIND(click, "click", 22)              /* press and release at (x, y) */                                     \
+    KIND(double_click, "double-click", 5) /* two clicks at (x, y) in quick succession */                        \
+    KIND(drag, "drag", 13)       /* press at (x, y), `steps` moves to (x2, y2), `pause_ms` between, release */  \
+    KIND(key, "key", 32)         /* press and release of `key`, with Shift when `shift` is set */               \
+    KIND(type_text, "type", 6)   /* `text` typed character by character */                                      \
+    KIND(paste_text, "paste", 3) /* `text` given to the focused edit box in one piece, as a paste does */       \
+    KIND(resize, "resize", 5)    /* the window's client area becomes `width` x `height` (1 x 1 and up) */       \
+    KIND(minimise_restore, "minimise", 2) /* minimised, then restored after `pause_ms` */                       \
+    KIND(close_window, "close", 4)        /* the window manager's close (on a display, of the window restored \
+                                       first if minimised); for the main window the question that      \
                                        follows is answered No */ \
     KIND(wait, "wait", 8)                 /* nothing for `pause_ms`: timers and the animation go on */
 

@@ -75,9 +75,22 @@ bool Soak::done_while_busy(const std::function<bool(int)>& done_within, double c
     }
 }
 
-// Asks the window manager to close the main window and answers the program's question with the
-// mnemonic of one of its buttons (alt+key). The question may come late while the program is busy.
-void Soak::answer_close_question(KeySym key, const std::string& when) {
+// The keys that answer the close question on the platform: GTK's question takes its buttons'
+// mnemonics (alt+y, alt+n); a message box of USER takes the answers' letters alone (y, n), which
+// is how the end-to-end test answers it under Wine.
+void Soak::answer_question(bool yes) {
+    const KeySym key = yes ? XK_y : XK_n;
+    x.key(key, false, false, options.platform == Platform::gtk);
+}
+
+std::string Soak::answer_keys(bool yes) const {
+    return std::string(options.platform == Platform::gtk ? "alt+" : "") + (yes ? "y" : "n");
+}
+
+// Asks the window manager to close the main window (restored first, as a user sees it) and answers
+// the program's question. The question may come late while the program is busy.
+void Soak::answer_close_question(bool yes, const std::string& when) {
+    restore(main_window);
     const auto asked = Clock::now();
     const double cpu_asked = cpu_seconds(pid);
     x.close(main_window);
@@ -92,9 +105,10 @@ void Soak::answer_close_question(KeySym key, const std::string& when) {
     if (!question_in(5000) && !done_while_busy(question_in, cpu_asked, asked))
         fail("closing the main window" + when +
              " asked no question within 5 s (nor later while the program kept a core busy)");
-    x.activate(question.front(), 1000);
-    wait_ms(200);  // the question must have the keyboard before its mnemonic is typed
-    x.key(key, false, false, true);
+    if (x.iconic(question.front())) restore(main_window);
+    activate_dialog(question.front());
+    wait_ms(200);  // the question must have the keyboard before its answer is typed
+    answer_question(yes);
 }
 
 void Soak::note(const std::string& line) {
@@ -165,14 +179,25 @@ bool Soak::start_program() {
         if (error >= 0) dup2(error, 2);
         if (getenv("ASAN_OPTIONS") == nullptr) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const std::string seed = std::to_string(options.seed);
-        execl(options.program.c_str(), options.program.c_str(), "--seed", seed.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(options.program.c_str()));
+        for (const std::string& argument : options.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(const_cast<char*>("--seed"));
+        argv.push_back(const_cast<char*>(seed.c_str()));
+        argv.push_back(nullptr);
+        execv(options.program.c_str(), argv.data());
         std::fprintf(stderr, "packlead-soak: cannot start %s: %s\n", options.program.c_str(), std::strerror(errno));
         _exit(127);
     }
-    note("started " + options.program + " --seed " + std::to_string(options.seed) + " (pid " + std::to_string(pid) +
-         ")");
-    // Its main window: a viewable one with the title, within 20 s (a sanitizer build starts slowly).
-    const auto limit = Clock::now() + std::chrono::seconds(20);
+    std::string command = options.program;
+    for (const std::string& argument : options.arguments)
+        command += " " + argument;
+    note("started " + command + " --seed " + std::to_string(options.seed) + " (pid " + std::to_string(pid) + ")");
+    // Its main window: a viewable one with the title, within 20 s (a sanitizer build starts slowly),
+    // or 60 s under Wine (the first program of a Wine session starts Wine's desktop process too).
+    const int first_window_s = options.platform == Platform::wine ? 60 : 20;
+    const auto limit = Clock::now() + std::chrono::seconds(first_window_s);
     while (Clock::now() < limit) {
         for (Window window : x.windows_titled(main_title))
             if (x.viewable(window)) {
@@ -182,7 +207,8 @@ bool Soak::start_program() {
         if (main_window != 0) break;
         wait_ms(50);
     }
-    if (main_window == 0) fail("no viewable window titled '" + main_title + "' within 20 s");
+    if (main_window == 0)
+        fail("no viewable window titled '" + main_title + "' within " + std::to_string(first_window_s) + " s");
     char line[128];
     std::snprintf(line, sizeof line, "main window 0x%lx", main_window);
     note(line);
@@ -211,28 +237,126 @@ std::vector<Window> Soak::dialogs() {
     return found;
 }
 
+// Gives a message box the keyboard, asking again while it does not have it: keys typed while
+// another of the program's windows has it (the history and narrative windows stay enabled while the
+// box is up) would go to that window.
+bool Soak::activate_dialog(Window dialog) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (x.activate(dialog, 1000)) return true;
+    return false;
+}
+
+// Those that the window manager minimised with the main window (under Wine a box whose owner is
+// minimised goes with it): still open, and waiting for an answer.
+std::vector<Window> Soak::minimised_dialogs() {
+    std::vector<Window> found;
+    for (Window window : x.windows_titled(main_title))
+        if (window != main_window && x.iconic(window)) found.push_back(window);
+    return found;
+}
+
+// Brings a minimised or hidden window back as a user would. A window minimised together with the
+// main window (the window manager minimises an owned window's owner with it, and the owner's other
+// owned windows) comes back when the main window does, from its task bar entry: under Wine only
+// then, because USER hides the owned windows of a minimised window, and mapping such a window from
+// outside shows it on the screen while the program still has it hidden. The main window is
+// restored first; the window itself only if it is still not back.
+std::string Soak::restore(Window window) {
+    std::string done;
+    auto back = [&](Window w) { return x.viewable(w) && !x.iconic(w); };
+    if (back(window)) return done;
+    if (window != main_window && !back(main_window)) {
+        x.map_raised(main_window);
+        for (int i = 0; i < 40 && !(back(main_window) && back(window)); ++i)
+            wait_ms(25);
+        done = "restored the main window first; ";
+    }
+    if (!back(window)) {
+        x.map_raised(window);
+        for (int i = 0; i < 40 && !back(window); ++i)
+            wait_ms(25);
+        done += "restored it; ";
+    }
+    return done;
+}
+
 // A message box that an action left open (the question after a click on the close box of the
 // frame, the error message after OK with a bad number) is answered as a user would: No to the
-// question (alt+n); Escape closes the error message.
+// question (answer_question); Escape closes the error message. A box minimised with the main window
+// comes back with it first. While the program keeps a core busy after the answer (a jump that
+// earlier keys started), the box may stay on the screen: the program takes it down once it reads
+// its messages again, so the soak waits, without typing more, as the answer check does.
 void Soak::dismiss_dialogs() {
+    const std::string keys = answer_keys(false);
+    const auto gone_within = [&](int ms) {
+        for (int waited = 0; !dialogs().empty() || !minimised_dialogs().empty(); waited += 50) {
+            if (waited >= ms) return false;
+            wait_ms(50);
+        }
+        return true;
+    };
     for (int round = 0; round < 6; ++round) {
+        if (!minimised_dialogs().empty()) {
+            restore(main_window);
+            note("  a message box was minimised with the main window: restored the main window");
+        }
         const std::vector<Window> open = dialogs();
         if (open.empty()) return;
         const Window dialog = open.front();
-        x.activate(dialog, 1000);
+        const bool active = activate_dialog(dialog);
         wait_ms(150);
-        x.key(XK_n, false, false, true);
+        const auto answered = Clock::now();
+        const double cpu_answered = cpu_seconds(pid);
+        answer_question(false);
         wait_ms(300);
         if (x.exists(dialog) && x.viewable(dialog)) {
             x.key(XK_Escape);
             wait_ms(300);
         }
         ++dialogs_dismissed;
-        char line[96];
-        std::snprintf(line, sizeof line, "  a message box 0x%lx was open: alt+n, then Escape if it stayed", dialog);
+        char line[200];
+        std::snprintf(line, sizeof line, "  a message box 0x%lx was open%s: %s, then Escape if it stayed", dialog,
+                      active ? "" : " (and did not become active)", keys.c_str());
         note(line);
+        if (!gone_within(500) && done_while_busy(gone_within, cpu_answered, answered)) {
+            const double s = std::chrono::duration<double>(Clock::now() - answered).count();
+            ++dialogs_gone_while_busy;
+            std::snprintf(line, sizeof line, "  the message box went after %.1f s of a busy core", s);
+            note(line);
+        }
     }
-    if (!dialogs().empty()) fail("a message box stays open after alt+n and Escape");
+    if (!dialogs().empty() || !minimised_dialogs().empty())
+        fail("a message box stays open after " + keys + " and Escape while the program leaves the processor idle" +
+             describe_dialogs());
+}
+
+// For the report of a box that stays: each such window's place, size and owner, the main window's
+// state, and the box's picture next to the log.
+std::string Soak::describe_dialogs() {
+    std::string text;
+    std::vector<Window> boxes = dialogs();
+    const std::vector<Window> minimised = minimised_dialogs();
+    boxes.insert(boxes.end(), minimised.begin(), minimised.end());
+    for (Window box : boxes) {
+        const auto area = x.client_rect(box);
+        char line[200];
+        std::snprintf(line, sizeof line, "; 0x%lx: %dx%d at %d,%d, %s, owner 0x%lx", box, area ? area->w : 0,
+                      area ? area->h : 0, area ? area->x : 0, area ? area->y : 0, x.iconic(box) ? "minimised" : "shown",
+                      x.owner_of(box));
+        text += line;
+        if (area && !options.log.empty() && !x.iconic(box)) {
+            char name[64];
+            std::snprintf(name, sizeof name, ".box-0x%lx.ppm", box);
+            text += save_picture(x.capture(*area), options.log + name);
+        }
+    }
+    char line[120];
+    std::snprintf(line, sizeof line, "; the main window 0x%lx is %s", main_window,
+                  !x.exists(main_window)    ? "gone"
+                  : x.iconic(main_window)   ? "minimised"
+                  : x.viewable(main_window) ? "shown"
+                                            : "hidden");
+    return text + line;
 }
 
 std::optional<Window> Soak::window_of(Role role, const Action& action) {
@@ -290,26 +414,30 @@ std::string Soak::click_at(const Action& action, const Rect& area, bool twice) {
     return std::string(twice ? "double-clicked at " : "clicked at ") + point_text(px, py, area);
 }
 
+// A minimised window is restored before it is closed, as a user sees the window that he closes.
 std::string Soak::close_action(Window window) {
+    const std::string restored = restore(window);
     if (window != main_window) {
         const std::string title = x.title(window);
         x.close(window);
         for (int i = 0; i < 40 && x.exists(window) && x.viewable(window); ++i)
             wait_ms(50);
-        return x.exists(window) && x.viewable(window) ? "asked the window manager to close '" + title + "'; it stays"
-                                                      : "closed '" + title + "' through the window manager";
+        return restored + (x.exists(window) && x.viewable(window)
+                               ? "asked the window manager to close '" + title + "'; it stays"
+                               : "closed '" + title + "' through the window manager");
     }
-    answer_close_question(XK_n, "");
+    answer_close_question(false, "");
     for (int i = 0; i < 60 && !dialogs().empty(); ++i)
         wait_ms(50);
     if (!dialogs().empty()) {
         dismiss_dialogs();
-        return "asked to close the main window: the question stayed after alt+n, dismissed";
+        return restored + "asked to close the main window: the question stayed after " + answer_keys(false) +
+               ", dismissed";
     }
     wait_ms(200);
     if (!x.viewable(main_window)) fail("the main window is gone after No to the question");
     ++questions_answered;
-    return "asked to close the main window; answered No: it stays and the program goes on";
+    return restored + "asked to close the main window; answered No: it stays and the program goes on";
 }
 
 std::string Soak::apply(const Action& action) { return perform(*this, action); }
@@ -318,12 +446,7 @@ std::string Soak::on_target(const Action& action, const std::function<std::strin
     const auto target = window_of(action.role, action);
     if (!target) return skip_text(action);
     const Window window = *target;
-    std::string done;
-    if (x.iconic(window) || !x.viewable(window)) {
-        x.map_raised(window);
-        wait_ms(200);
-        done = "restored it first; ";
-    }
+    std::string done = restore(window);
     const bool active = x.activate(window, 1000);
     if (!active) done += "not active; ";
     const auto area = x.client_rect(window);
@@ -416,11 +539,11 @@ std::string Soak::perform_minimise_restore(const Action& action) {
         x.iconify(window);
         wait_ms(action.pause_ms);
         const bool was_iconic = x.iconic(window);
-        x.map_raised(window);
-        for (int i = 0; i < 40 && !x.viewable(window); ++i)
-            wait_ms(25);
-        return std::string(was_iconic ? "minimised, " : "asked to minimise (not iconic yet), ") +
-               (x.viewable(window) ? "restored" : "restore asked, not viewable yet");
+        const bool main_too = window != main_window && x.iconic(main_window);
+        restore(window);
+        return std::string(was_iconic ? "minimised" : "asked to minimise (not iconic yet)") +
+               (main_too ? " with the main window, " : ", ") +
+               (x.viewable(window) && !x.iconic(window) ? "restored" : "restore asked, not back yet");
     });
 }
 
@@ -462,11 +585,7 @@ Rect Soak::prepare_for_check(std::string& prepared) {
     // menu, which then holds the keyboard: Escape closes it (and means nothing to the program).
     x.key(XK_Escape);
     wait_ms(100);
-    if (x.iconic(main_window) || !x.viewable(main_window)) {
-        x.map_raised(main_window);
-        wait_ms(300);
-        prepared += " restored;";
-    }
+    if (!restore(main_window).empty()) prepared += " restored;";
     auto area = x.client_rect(main_window);
     if (!area) fail("the main window is gone");
     if (area->w < check_min_w || area->h < check_min_h || area->x < 0 || area->y < 0 ||
@@ -592,23 +711,23 @@ std::string Soak::main_thread_backtrace() {
     return where;
 }
 
+// Saves the picture as a PPM file; returns the words naming it for the report, empty when not saved.
+std::string Soak::save_picture(const Picture& picture, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return std::string();
+    std::fprintf(file, "P6\n%d %d\n255\n", picture.area.w, picture.area.h);
+    for (const std::uint32_t p : picture.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
+    return "; the picture is in " + path;
+}
+
 // Saves the picture next to the log; returns the words naming it for the report, empty when not saved.
 std::string Soak::save_unanswered_picture(const Picture& before) {
-    std::string saved;
-    if (!options.log.empty()) {
-        const std::string path = options.log + ".unanswered.ppm";
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(file, "P6\n%d %d\n255\n", before.area.w, before.area.h);
-            for (const std::uint32_t p : before.pixels) {
-                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                              static_cast<unsigned char>(p)};
-                std::fwrite(rgb, 1, 3, file);
-            }
-            std::fclose(file);
-            saved = "; the picture is in " + path;
-        }
-    }
-    return saved;
+    return options.log.empty() ? std::string() : save_picture(before, options.log + ".unanswered.ppm");
 }
 
 // Fails the soak for a program that did not answer, with what the report needs to see why.
@@ -633,8 +752,8 @@ void Soak::fail_unanswered(const UncoveredPicture& picture, const std::string& p
 // Closes the main window with the window manager, answers Yes and expects exit code 0.
 void Soak::finish() {
     dismiss_dialogs();
-    note("closing: the window manager's close of the main window, then Yes");
-    answer_close_question(XK_y, " at the end");
+    note("closing: the window manager's close of the main window, then Yes (" + answer_keys(true) + ")");
+    answer_close_question(true, " at the end");
     const auto limit = Clock::now() + std::chrono::seconds(10);
     int status = 0;
     while (true) {
@@ -676,7 +795,7 @@ int Soak::run() {
         if (last_lines.size() > 25) last_lines.pop_front();
         check_health();
         track_windows();
-        if (!dialogs().empty()) dismiss_dialogs();
+        if (!dialogs().empty() || !minimised_dialogs().empty()) dismiss_dialogs();
         if (elapsed() >= next_check) {
             check_answers();
             next_check = elapsed() + check_interval_s;
@@ -702,8 +821,9 @@ int Soak::run() {
                 jumps);
     std::printf(
         "  answer checks %d (after Tab: %d, window covered: %d, answered after a busy core: %d, the longest "
-        "%.1f s), questions answered No %d, message boxes dismissed %d\n",
-        checks, checks_after_tab, checks_covered, checks_busy, longest_busy_s, questions_answered, dialogs_dismissed);
+        "%.1f s), questions answered No %d, message boxes dismissed %d (gone after a busy core: %d)\n",
+        checks, checks_after_tab, checks_covered, checks_busy, longest_busy_s, questions_answered, dialogs_dismissed,
+        dialogs_gone_while_busy);
     std::printf("  clipboard requests served %llu, X errors ignored %llu\n",
                 static_cast<unsigned long long>(x.selection_requests_served()),
                 static_cast<unsigned long long>(x.x_errors()));

@@ -51,7 +51,12 @@ private:
     std::optional<Window> window_of(Role role, const Action& action);
     void track_windows();
     std::vector<Window> dialogs();
+    std::vector<Window> minimised_dialogs();
+    bool activate_dialog(Window dialog);
     void dismiss_dialogs();
+    std::string describe_dialogs();
+    // Brings the window back if it is minimised or hidden (see soak.cpp); what was done, for the log.
+    std::string restore(Window window);
     std::string apply(const Action& action);
     // Restores and activates the window of the action's role and calls act with it and its client
     // area; what act returns follows what was done to the window first. Without the window, the
@@ -73,10 +78,13 @@ private:
     bool picture_changed_within(const UncoveredPicture& picture, int ms);
     bool answers_k(const UncoveredPicture& picture, const std::string& prepared);
     std::string main_thread_backtrace();
+    std::string save_picture(const Picture& picture, const std::string& path);
     std::string save_unanswered_picture(const Picture& before);
     [[noreturn]] void fail_unanswered(const UncoveredPicture& picture, const std::string& prepared);
     bool done_while_busy(const std::function<bool(int)>& done_within, double cpu_before, Clock::time_point since);
-    void answer_close_question(KeySym key, const std::string& when);
+    void answer_question(bool yes);
+    std::string answer_keys(bool yes) const;
+    void answer_close_question(bool yes, const std::string& when);
     void finish();
 
     const Options& options;
@@ -94,6 +102,7 @@ private:
     std::map<std::string, int> opened_by_title;
     std::set<Window> seen_windows;
     int checks = 0, checks_after_tab = 0, checks_covered = 0, dialogs_dismissed = 0, questions_answered = 0;
+    int dialogs_gone_while_busy = 0;
     int checks_busy = 0;
     double longest_busy_s = 0;
     int jumps = 0;

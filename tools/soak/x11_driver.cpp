@@ -168,6 +168,11 @@ std::optional<Rect> X11Driver::client_rect(Window window) {
     return Rect{x, y, attributes.width, attributes.height};
 }
 
+Window X11Driver::owner_of(Window window) {
+    Window owner = 0;
+    return XGetTransientForHint(display, window, &owner) ? owner : 0;
+}
+
 Window X11Driver::frame_of(Window window) {
     Window current = window;
     for (int depth = 0; depth < 16; ++depth) {

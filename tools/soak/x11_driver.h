@@ -48,6 +48,8 @@ public:
     bool iconic(Window window);
     // The client area in screen coordinates.
     std::optional<Rect> client_rect(Window window);
+    // The window it is transient for (its owner), or 0.
+    Window owner_of(Window window);
     // The window manager's frame around the client (the ancestor that is a child of the root).
     Window frame_of(Window window);
 
