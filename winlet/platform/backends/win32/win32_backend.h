@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "winlet/platform/backends/win32/win32_timers.h"
 #include "winlet/platform/core/backend.h"
@@ -130,6 +131,8 @@ private:
     ATOM top_level_class = 0, popup_class = 0, message_class = 0;
     HWND messages = nullptr;  // the message-only window that receives the timers' ticks
     std::unique_ptr<TimerThread> timers;
+    // Ticks taken from the queue while input or a paint waited, fired once nothing else waits.
+    std::vector<WPARAM> held_ticks;
     int native_calls = 0;
     bool waiting = false;      // wait_events is waiting for a message
     bool wake_posted = false;  // a wm_wake is on its way for this wait

@@ -5,6 +5,8 @@
 
 #include <windowsx.h>
 
+#include <vector>
+
 #include "winlet/platform/backends/win32/win32_native.h"
 #include "winlet/platform/core/window_core.h"
 #include "winlet/platform/platform.h"
@@ -18,9 +20,27 @@ LRESULT CALLBACK Win32Backend::window_proc(HWND hwnd, UINT msg, WPARAM wparam, L
     return current->handle(*window, hwnd, msg, wparam, lparam);
 }
 
+// Windows hands out posted messages before input and paints. A tick that takes longer than its
+// interval would so be followed by the next one at once, and the keys and paints of a modal loop (a
+// message box asked during the animation) would never come. So a tick that finds input or a paint
+// waiting is held back, and fired by a window timer, which comes only once nothing else waits, as
+// native timers do; until then its timer posts no other tick.
 LRESULT CALLBACK Win32Backend::message_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == wm_timer_tick && current && current->timers) {
+        if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) {
+            current->held_ticks.push_back(wparam);
+            SetTimer(hwnd, held_ticks_timer_id, USER_TIMER_MINIMUM, nullptr);
+            return 0;
+        }
         if (auto timer = current->timers->taken(wparam)) current->core().fire_timer(timer->first, timer->second);
+        return 0;
+    }
+    if (msg == WM_TIMER && wparam == held_ticks_timer_id && current && current->timers) {
+        KillTimer(hwnd, held_ticks_timer_id);
+        std::vector<WPARAM> held;
+        held.swap(current->held_ticks);
+        for (WPARAM serial : held)
+            if (auto timer = current->timers->taken(serial)) current->core().fire_timer(timer->first, timer->second);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);

@@ -25,6 +25,8 @@ inline constexpr UINT wm_recheck_geometry = WM_APP + 3;
 inline constexpr UINT wm_wake = WM_APP + 4;
 // The window timer that copies a window's gathered changes to the screen once a frame.
 inline constexpr UINT_PTR copy_timer_id = 1;
+// The message window's timer that fires the ticks held back while input or a paint waited.
+inline constexpr UINT_PTR held_ticks_timer_id = 2;
 
 inline constexpr const wchar_t* top_level_class_name = L"WinletWindow";
 inline constexpr const wchar_t* popup_class_name = L"WinletPopup";

@@ -112,5 +112,62 @@ TEST_F(Win32Backend, TheCaptionFontIsTheNonClientMetricsCaptionFont) {
     EXPECT_EQ(font.italic, native.lfItalic != 0);
 }
 
+// Posted messages come before input on Windows: ticks that take longer than their interval must still
+// leave room for the keys (and the paints) that wait, or a modal loop opened meanwhile (the close
+// question during the animation) would never see them.
+int slow_ticks = 0;
+int keys_seen = 0;
+LResult slow_ticking(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
+    if (msg == Msg::timer) {
+        ++slow_ticks;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+        while (std::chrono::steady_clock::now() < until) {}
+        return 0;
+    }
+    if (msg == Msg::key_down) ++keys_seen;
+    return quiet(window, msg, wparam, lparam);
+}
+
+// Dispatches native messages one at a time for the time given (the ticks never leave the queue empty).
+void dispatch_for(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            Sleep(1);
+        }
+    }
+}
+
+TEST_F(Win32Backend, TicksLongerThanTheirIntervalLeaveRoomForTheKeys) {
+    register_class({L"Win32SlowTicks", slow_ticking, nullptr});
+    WindowHandle window =
+        create_window({L"Win32SlowTicks", L"slow ticks", ws_overlapped_window, 100, 80, 300, 200, nullptr});
+    ASSERT_NE(window, nullptr);
+    show_window(window, ShowCommand::show);
+    HWND hwnd = win32::native_handle(window);
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    pump_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(GetFocus(), hwnd) << "the window did not take the keyboard";
+    slow_ticks = keys_seen = 0;
+    ASSERT_TRUE(set_timer(window, 7, 1));
+    dispatch_for(std::chrono::milliseconds(100));
+    const int ticks_before = slow_ticks;
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = 'A';
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+    dispatch_for(std::chrono::milliseconds(1000));
+    kill_timer(window, 7);
+    EXPECT_EQ(keys_seen, 1) << "the key never came between the ticks";
+    EXPECT_GT(slow_ticks, ticks_before + 50) << "the ticks stopped";
+    destroy_window(window);
+}
+
 }  // namespace
 }  // namespace Winlet::platform::testing
