@@ -68,7 +68,6 @@ namespace {
 // than fired in a burst: the timers go on from the latest time that went by.
 constexpr std::uint64_t catch_up_ms = 100;
 // A frame that has fired ticks for this long drops the rest that are due, as a stall would.
-constexpr double frame_budget_ms = 40;
 
 // The style bit that gives a top-level window a sizing border.
 constexpr std::uint32_t ws_thick_frame = 0x00040000;

@@ -39,6 +39,9 @@ public:
     // are due, dispatches the paints and copies what changed to the canvases. The frame loop calls it;
     // so may a test that runs the loop itself.
     void frame(double now_ms);
+    // The time a frame may spend on ticks before it drops the rest, as after a stall (40 ms); tests
+    // that count ticks lift it, so that a slow machine does not change the count.
+    void set_frame_budget(double ms) { frame_budget_ms = ms; }
     // Copies what changed to the canvases (the end of every frame).
     void flush();
     // Frames run so far, and the ticks fired in them.
@@ -92,6 +95,7 @@ public:
     void edit_set_font(NativeWindow& edit) override;
 
 private:
+    double frame_budget_ms = 40;
     struct Timer {
         unsigned interval = 1;
         std::uint64_t due = 0;

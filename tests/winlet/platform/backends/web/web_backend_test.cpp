@@ -50,6 +50,7 @@ protected:
 // 60 frames a second with a 1 ms timer: each frame fires every tick that fell due since the last,
 // a thousand a second.
 TEST_F(WebBackendTest, EveryFrameFiresEveryTickThatIsDue) {
+    backend->set_frame_budget(1e9);
     ASSERT_TRUE(set_timer(window, 1, 1));
     start = emscripten_get_now();
     const std::uint64_t frames_before = backend->frames();
@@ -63,6 +64,7 @@ TEST_F(WebBackendTest, EveryFrameFiresEveryTickThatIsDue) {
 // A frame after a long pause (a hidden page) fires one tick for the time that went by, not the
 // ten thousand, and the timer goes on at its rate from there.
 TEST_F(WebBackendTest, AFrameAfterAPauseFiresNoBurst) {
+    backend->set_frame_budget(1e9);
     ASSERT_TRUE(set_timer(window, 1, 1));
     start = emscripten_get_now();
     backend->frame(start + 16);
