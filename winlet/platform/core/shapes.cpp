@@ -218,12 +218,38 @@ void slanted_line_in(Image& surface, const Rect& c, Point from, Point to, std::u
         } while (!walk.done());
         return;
     }
+    // Part of the line lies outside c: the walk starts where the line enters c along its major axis
+    // (the axis it steps along every time), and stops where it leaves it. Bresenham's walk has a
+    // closed form: after k steps along the major axis it has made floor((2k * minor + major) /
+    // (2 * major)) steps along the minor one, which gives its position and error term at any step.
+    const bool shallow = walk.dx >= -walk.dy;
+    const std::int64_t major = shallow ? walk.dx : -walk.dy, minor = shallow ? -walk.dy : walk.dx;
+    const auto minor_steps = [&](std::int64_t k) { return (2 * k * minor + major) / (2 * major); };
+    // The steps k (0 <= k < major: the end point is not drawn) whose major coordinate lies in c.
+    const std::int64_t start = shallow ? from.x : from.y, step = shallow ? walk.sx : walk.sy;
+    const std::int64_t low = shallow ? c.x : c.y, high = low + (shallow ? c.width : c.height) - 1;
+    std::int64_t first = step > 0 ? low - start : start - high, last = step > 0 ? high - start : start - low;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, major - 1);
+    if (first > last) return;
+    // The minor coordinate moves one way only: if it lies on one side of c at both ends of those
+    // steps, no pixel of theirs is in c.
+    const std::int64_t minor_start = shallow ? from.y : from.x, minor_step = shallow ? walk.sy : walk.sx;
+    const std::int64_t minor_low = shallow ? c.y : c.x, minor_high = minor_low + (shallow ? c.height : c.width) - 1;
+    const std::int64_t at_first = minor_start + minor_step * minor_steps(first);
+    const std::int64_t at_last = minor_start + minor_step * minor_steps(last);
+    if (std::max(at_first, at_last) < minor_low || std::min(at_first, at_last) > minor_high) return;
+    const std::int64_t moved = minor_steps(first);
+    const std::int64_t x_steps = shallow ? first : moved, y_steps = shallow ? moved : first;
+    walk.x = int(from.x + walk.sx * x_steps);
+    walk.y = int(from.y + walk.sy * y_steps);
+    walk.err = int(walk.dx + walk.dy + walk.dy * x_steps + walk.dx * y_steps);
     // Unsigned differences: a pixel far off the surface cannot overflow them.
     const unsigned left = unsigned(c.x), top = unsigned(c.y), cw = unsigned(c.width), ch = unsigned(c.height);
-    do {
+    for (std::int64_t k = first; k <= last; ++k) {
         if (unsigned(walk.x) - left < cw && unsigned(walk.y) - top < ch) surface.row(walk.y)[walk.x] = pixel;
         walk.step(along_x, along_y);
-    } while (!walk.done());
+    }
 }
 
 // Any other line: consecutive pixels in one row (a shallow line) or one column (a steep one) are
