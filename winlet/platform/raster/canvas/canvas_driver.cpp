@@ -87,6 +87,30 @@ EM_JS(void, winlet_canvas_line_coverage, (const char* css, const char* line, int
     const pixels = context.getImageData(0, 0, width, height).data;
     for (let i = 0, n = width * height; i < n; ++i) HEAPU8[out + i] = pixels[4 * i + 3];
 });
+
+// The advance of one character followed by another (0: none), as winletAdvance has it.
+EM_JS(int, winlet_canvas_advance, (const char* css, int ch, int next), {
+    const font = Module.winletText.fonts[UTF8ToString(css)];
+    return Module.winletAdvance(font, String.fromCodePoint(ch), next ? String.fromCodePoint(next) : "");
+});
+
+// The coverage of one character drawn with its origin pad pixels in from the left of a box width x
+// height, its baseline ascent pixels down.
+EM_JS(void, winlet_canvas_glyph_coverage, (const char* css, int ch, int pad, int width, int height, int ascent,
+                                           unsigned char* out), {
+    const text = Module.winletText;
+    const canvas = text.canvas;
+    if (canvas.width < width) canvas.width = width;
+    if (canvas.height < height) canvas.height = height;
+    const context = text.context;
+    context.font = UTF8ToString(css);
+    context.clearRect(0, 0, width, height);
+    context.fillStyle = "#000";
+    context.textBaseline = "alphabetic";
+    context.fillText(String.fromCodePoint(ch), pad, ascent);
+    const pixels = context.getImageData(0, 0, width, height).data;
+    for (let i = 0, n = width * height; i < n; ++i) HEAPU8[out + i] = pixels[4 * i + 3];
+});
 // clang-format on
 
 namespace Winlet::platform {
@@ -141,7 +165,44 @@ struct CanvasFont : FontData {
     std::string css;
     int ascent = 0;
     int line_height = 0;
+
+    // The advance of ch followed by next (0: the end of the line), measured once.
+    int advance(char32_t ch, char32_t next) {
+        const std::uint64_t key = (std::uint64_t(ch) << 32) | next;
+        if (auto found = advances.find(key); found != advances.end()) return found->second;
+        const int value = winlet_canvas_advance(css.c_str(), int(ch), int(next));
+        advances.emplace(key, value);
+        return value;
+    }
+
+    // One character's coverage over the box from glyph_pad left of its origin to glyph_pad right of
+    // its advance, one line high, drawn once.
+    struct Glyph {
+        int width = 0;
+        std::vector<unsigned char> coverage;
+    };
+    const Glyph& glyph(char32_t ch) {
+        if (auto found = glyphs.find(ch); found != glyphs.end()) return found->second;
+        Glyph entry;
+        entry.width = advance(ch, 0) + 2 * glyph_pad();
+        const int h = std::max(line_height, 1);
+        entry.coverage.assign(std::size_t(entry.width) * std::size_t(h), 0);
+        winlet_canvas_glyph_coverage(css.c_str(), int(ch), glyph_pad(), entry.width, h, ascent, entry.coverage.data());
+        return glyphs.emplace(ch, std::move(entry)).first->second;
+    }
+    // How far a glyph's ink may reach past its origin and its advance (bearings, italics).
+    int glyph_pad() const { return 3 + line_height; }
+
+private:
+    std::unordered_map<std::uint64_t, int> advances;
+    std::unordered_map<char32_t, Glyph> glyphs;
 };
+
+// Whether the line's glyphs can be drawn one by one and laid side by side: each character stands on
+// its own (no combining marks, no scripts whose letters join or reorder) and has its own glyph.
+bool drawn_by_glyphs(std::wstring_view line) {
+    return std::all_of(line.begin(), line.end(), [](wchar_t c) { return c >= 0x20 && c < 0x300 && c != 0x7F; });
+}
 
 CanvasFont& canvas_font(FontObject& font) {
     if (!font.data) font.data = std::make_unique<CanvasFont>(font.spec);
@@ -180,8 +241,12 @@ public:
             return found->second->second;
         }
         ShapedLine entry;
-        const char* utf8 = key.c_str() + font.css.size() + 1;
-        entry.width = winlet_canvas_line_width(font.css.c_str(), utf8);
+        if (drawn_by_glyphs(text)) {
+            for (std::size_t i = 0; i < text.size(); ++i)
+                entry.width += font.advance(char32_t(text[i]), i + 1 < text.size() ? char32_t(text[i + 1]) : 0);
+        } else {
+            entry.width = winlet_canvas_line_width(font.css.c_str(), key.c_str() + font.css.size() + 1);
+        }
         if (recent.size() >= capacity) {
             index.erase(recent.back().first);
             recent.pop_back();
@@ -196,9 +261,30 @@ public:
         if (!line.drawn) {
             const int w = line.width + 2 * ink_pad, h = std::max(font.line_height, 1);
             line.coverage.assign(std::size_t(w) * std::size_t(h), 0);
-            const std::string utf8 = to_utf8(text);
-            winlet_canvas_line_coverage(font.css.c_str(), utf8.c_str(), ink_pad, w, h, font.ascent,
-                                        line.coverage.data());
+            if (drawn_by_glyphs(text)) {
+                // Each glyph's coverage laid over the line's at its origin, as the canvas lays one
+                // glyph over another: a + b - a * b / 255.
+                int x = ink_pad;
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    const char32_t ch = char32_t(text[i]);
+                    const CanvasFont::Glyph& glyph = font.glyph(ch);
+                    const int left = x - font.glyph_pad();
+                    const int from = std::max(0, -left), to = std::min(glyph.width, w - left);
+                    for (int y = 0; y < h && from < to; ++y) {
+                        const unsigned char* source = glyph.coverage.data() + std::size_t(y) * std::size_t(glyph.width);
+                        unsigned char* target = line.coverage.data() + std::size_t(y) * std::size_t(w) + left;
+                        for (int gx = from; gx < to; ++gx) {
+                            const unsigned a = target[gx], b = source[gx];
+                            if (b != 0) target[gx] = static_cast<unsigned char>(a + b - (a * b + 127) / 255);
+                        }
+                    }
+                    x += font.advance(ch, i + 1 < text.size() ? char32_t(text[i + 1]) : 0);
+                }
+            } else {
+                const std::string utf8 = to_utf8(text);
+                winlet_canvas_line_coverage(font.css.c_str(), utf8.c_str(), ink_pad, w, h, font.ascent,
+                                            line.coverage.data());
+            }
             line.drawn = true;
         }
         return line.coverage;
