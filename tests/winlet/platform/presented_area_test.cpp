@@ -93,5 +93,29 @@ TEST_F(PresentedArea, EachDrawingCallIsShownWhereItDrew) {
     EXPECT_EQ(backend->present_count(main), presents);
 }
 
+// A paint shows what was invalid as the rectangles it was made of: two controls at opposite corners
+// of a window do not show everything between them.
+TEST_F(PresentedArea, APaintShowsWhatWasInvalidNotWhatLiesBetween) {
+    const Bounds top_left{2, 3, 20, 15}, bottom_right{90, 70, 115, 88};
+    invalidate_rect(main, &top_left, false);
+    invalidate_rect(main, &bottom_right, false);
+    const int presents = backend->present_count(main);
+    update_window(main);
+    ASSERT_EQ(backend->present_count(main), presents + 1);
+    const std::vector<Bounds> shown = backend->last_presented(main);
+    const auto covered = [&](int x, int y) {
+        for (const Bounds& b : shown)
+            if (b.left <= x && x < b.right && b.top <= y && y < b.bottom) return true;
+        return false;
+    };
+    for (const Bounds& b : {top_left, bottom_right})
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x)
+                ASSERT_TRUE(covered(x, y)) << x << "," << y;
+    EXPECT_FALSE(covered(55, 45));
+    EXPECT_FALSE(covered(100, 10));
+    EXPECT_FALSE(covered(10, 80));
+}
+
 }  // namespace
 }  // namespace Winlet::platform::testing

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,8 +108,9 @@ public:
     virtual Point client_origin(const NativeWindow& window) = 0;
     // The title changed (text already set). Top-level windows and popups only. By default nothing.
     virtual void set_title(NativeWindow&) {}
-    // The backing store changed within area (window coordinates): show it on the screen.
-    virtual void present(NativeWindow& window, const Bounds& area) = 0;
+    // The backing store changed within areas (window coordinates, one or more rectangles that do
+    // not overlap): show them on the screen.
+    virtual void present(NativeWindow& window, std::span<const Bounds> areas) = 0;
 
     // --- Hooks: input state ------------------------------------------------------------------------
 

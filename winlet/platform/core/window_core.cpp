@@ -298,25 +298,29 @@ DcHandle WindowCore::begin_paint(WindowHandle window, PaintInfo& info) {
 }
 
 void WindowCore::end_paint(WindowHandle window, PaintInfo& info) {
-    if (is_dc(info.dc) && info.dc->paint) free_dc(info.dc);
+    // What was invalid, as its rectangles (the controls a paint redraws may lie far apart).
+    Region shown;
+    if (is_dc(info.dc) && info.dc->paint) {
+        if (info.dc->system_clip) shown = *info.dc->system_clip;
+        free_dc(info.dc);
+    }
     info.dc = nullptr;
     if (!alive(window) || window->kind == WindowKind::edit) return;
-    // What was invalid, and anything drawn outside a paint that was not shown yet.
-    Bounds shown = info.invalid;
+    // Anything drawn outside the paint and not shown yet (what the paint drew lies in what was
+    // invalid).
     if (window->backing) {
         const Rect changed = window->backing->take_changed();
         if (!changed.empty()) {
-            if (shown.width() <= 0 || shown.height() <= 0) {
-                shown = {changed.x, changed.y, changed.x + changed.width, changed.y + changed.height};
-            } else {
-                shown.left = std::min(shown.left, changed.x);
-                shown.top = std::min(shown.top, changed.y);
-                shown.right = std::max(shown.right, changed.x + changed.width);
-                shown.bottom = std::max(shown.bottom, changed.y + changed.height);
-            }
+            Region outside(changed);
+            outside.subtract(shown);
+            if (!outside.empty()) shown.unite(changed);
         }
     }
-    if (shown.width() > 0 && shown.height() > 0) backend.present(*window, shown);
+    if (shown.empty()) return;
+    std::vector<Bounds> areas;
+    for (const Rect& r : shown.rects())
+        areas.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
+    backend.present(*window, areas);
 }
 
 DcHandle WindowCore::get_dc(WindowHandle window) {
@@ -333,8 +337,10 @@ void WindowCore::release_dc(WindowHandle window, DcHandle dc) {
     // Only what the drawing changed is shown anew; a paint that changed nothing shows nothing.
     const Rect changed =
         target->backing ? target->backing->take_changed() : Rect{0, 0, target->client.w, target->client.h};
-    if (!changed.empty())
-        backend.present(*target, {changed.x, changed.y, changed.x + changed.width, changed.y + changed.height});
+    if (!changed.empty()) {
+        const Bounds area{changed.x, changed.y, changed.x + changed.width, changed.y + changed.height};
+        backend.present(*target, {&area, 1});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

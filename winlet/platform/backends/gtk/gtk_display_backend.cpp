@@ -118,8 +118,11 @@ void GtkDisplayBackend::set_title(NativeWindow& window) {
     if (WindowHost* host = window_host(window)) host->set_title();
 }
 
-void GtkDisplayBackend::present(NativeWindow& window, const Bounds& area) {
-    if (WindowHost* host = window_host(window)) host->present(area);
+void GtkDisplayBackend::present(NativeWindow& window, std::span<const Bounds> areas) {
+    // GTK gathers the areas queued for drawing into one region and draws it at the next frame.
+    if (WindowHost* host = window_host(window))
+        for (const Bounds& area : areas)
+            host->present(area);
 }
 
 // The core routes every mouse message to the capture window itself. Pressing a button already

@@ -33,7 +33,7 @@ public:
     Bounds frame_rect(const NativeWindow& window) override;
     Point client_origin(const NativeWindow& window) override;
     void set_title(NativeWindow& window) override;
-    void present(NativeWindow& window, const Bounds& area) override;
+    void present(NativeWindow& window, std::span<const Bounds> areas) override;
 
     void set_native_capture(NativeWindow* window) override;
     void set_native_focus(NativeWindow& window) override;

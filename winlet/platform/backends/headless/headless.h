@@ -136,8 +136,9 @@ public:
     // The visible window under a screen point (edit boxes included; null: the desktop).
     WindowHandle window_at(Point screen) const;
     EditState edit_state(WindowHandle edit) const;
-    // How often the window's backing store was presented.
+    // How often the window's backing store was presented, and the areas the last present named.
     int present_count(WindowHandle window) const;
+    std::vector<Bounds> last_presented(WindowHandle window) const;
     // From now on every window keeps the picture its presents showed, as a screen would: each
     // present copies only the area it names from the backing store (pixels never presented read 0).
     void keep_shown_pictures() { keeping_shown = true; }
@@ -156,7 +157,7 @@ public:
     void raise(NativeWindow& window) override;
     Bounds frame_rect(const NativeWindow& window) override;
     Point client_origin(const NativeWindow& window) override;
-    void present(NativeWindow& window, const Bounds& area) override;
+    void present(NativeWindow& window, std::span<const Bounds> areas) override;
     void set_native_focus(NativeWindow& window) override;
     void start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) override;
     void stop_timer(NativeWindow& window, std::uintptr_t id) override;
@@ -195,6 +196,7 @@ private:
     std::vector<Question> noticed;
     std::vector<NativeWindow*> stack;  // top-level windows and popups, bottom first
     std::map<const NativeWindow*, int> presents;
+    std::map<const NativeWindow*, std::vector<Bounds>> presented;
     struct Shown {
         int w = 0, h = 0;
         std::vector<std::uint32_t> pixels;

@@ -63,6 +63,7 @@ void HeadlessBackend::create_native(NativeWindow& window) {
 void HeadlessBackend::destroy_native(NativeWindow& window) {
     stack.erase(std::remove(stack.begin(), stack.end(), &window), stack.end());
     presents.erase(&window);
+    presented.erase(&window);
     shown.erase(&window);
     if (grab == &window) grab = nullptr;
     for (auto it = timers.begin(); it != timers.end();)
@@ -100,8 +101,9 @@ Point HeadlessBackend::client_origin(const NativeWindow& window) {
     return {window.position.x + frame_border, window.position.y + frame_caption};
 }
 
-void HeadlessBackend::present(NativeWindow& window, const Bounds& area) {
+void HeadlessBackend::present(NativeWindow& window, std::span<const Bounds> areas) {
     ++presents[&window];
+    presented[&window].assign(areas.begin(), areas.end());
     if (!keeping_shown || !window.backing) return;
     const Image& backing = *window.backing;
     Shown& picture = shown[&window];
@@ -111,12 +113,14 @@ void HeadlessBackend::present(NativeWindow& window, const Bounds& area) {
         picture.h = window.client.h;
         picture.pixels.assign(std::size_t(std::max(picture.w, 0)) * std::size_t(std::max(picture.h, 0)), 0);
     }
-    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
-    const int right = std::min({area.right, picture.w, backing.width()});
-    const int bottom = std::min({area.bottom, picture.h, backing.height()});
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            picture.pixels[std::size_t(y) * std::size_t(picture.w) + std::size_t(x)] = backing.row(y)[x];
+    for (const Bounds& area : areas) {
+        const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+        const int right = std::min({area.right, picture.w, backing.width()});
+        const int bottom = std::min({area.bottom, picture.h, backing.height()});
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                picture.pixels[std::size_t(y) * std::size_t(picture.w) + std::size_t(x)] = backing.row(y)[x];
+    }
 }
 
 ColorRef HeadlessBackend::shown_pixel(WindowHandle window, int x, int y) const {
@@ -289,6 +293,11 @@ EditState HeadlessBackend::edit_state(WindowHandle edit) const {
         result.selection_end = state->selection_end;
     }
     return result;
+}
+
+std::vector<Bounds> HeadlessBackend::last_presented(WindowHandle window) const {
+    auto found = presented.find(window);
+    return found == presented.end() ? std::vector<Bounds>{} : found->second;
 }
 
 int HeadlessBackend::present_count(WindowHandle window) const {

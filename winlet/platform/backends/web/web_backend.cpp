@@ -183,7 +183,7 @@ void WebBackend::place(NativeWindow& window) {
 
 void WebBackend::move_native(NativeWindow& window) {
     place(window);
-    if (window.kind != WindowKind::edit) present(window, {0, 0, window.client.w, window.client.h});
+    if (window.kind != WindowKind::edit) present_whole(window);
 }
 
 void WebBackend::set_visible(NativeWindow& window, bool visible) {
@@ -192,7 +192,7 @@ void WebBackend::set_visible(NativeWindow& window, bool visible) {
     stack.erase(std::remove(stack.begin(), stack.end(), &window), stack.end());
     if (visible) {
         stack.push_back(&window);
-        present(window, {0, 0, window.client.w, window.client.h});
+        present_whole(window);
     }
     if (!visible && grab == &window) grab = nullptr;
     restack();
@@ -252,43 +252,45 @@ Point WebBackend::client_origin(const NativeWindow& window) {
 
 void WebBackend::set_title(NativeWindow& window) { winlet_page_title(id_of(window), to_utf8(window.text).c_str()); }
 
-void WebBackend::present(NativeWindow& window, const Bounds& area) {
+void WebBackend::present(NativeWindow& window, std::span<const Bounds> areas) {
     WebWindow* web = WebWindow::of(window);
-    if (!web || area.right <= area.left || area.bottom <= area.top) return;
-    if (!web->has_dirty) {
-        web->dirty = area;
-        web->has_dirty = true;
-    } else {
-        web->dirty = {std::min(web->dirty.left, area.left), std::min(web->dirty.top, area.top),
-                      std::max(web->dirty.right, area.right), std::max(web->dirty.bottom, area.bottom)};
-    }
+    if (!web) return;
+    for (const Bounds& area : areas)
+        web->dirty.add(area);
+}
+
+void WebBackend::present_whole(NativeWindow& window) {
+    const Bounds all{0, 0, window.client.w, window.client.h};
+    present(window, {&all, 1});
 }
 
 void WebBackend::flush() {
     for (NativeWindow* window : core().windows()) {
         WebWindow* web = WebWindow::of(*window);
-        if (!web || !web->has_dirty || !window->backing) continue;
-        web->has_dirty = false;
+        if (!web || web->dirty.empty() || !window->backing) continue;
         const Image& image = *window->backing;
-        const int left = std::max(web->dirty.left, 0), top = std::max(web->dirty.top, 0);
-        const int right = std::min({web->dirty.right, window->client.w, image.width()});
-        const int bottom = std::min({web->dirty.bottom, window->client.h, image.height()});
-        if (right <= left || bottom <= top) continue;
-        const int w = right - left, h = bottom - top;
-        rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-        std::uint8_t* out = rgba.data();
-        for (int y = top; y < bottom; ++y) {
-            const std::uint32_t* row = image.row(y) + left;
-            for (int x = 0; x < w; ++x, out += 4) {
-                const std::uint32_t p = row[x];
-                out[0] = std::uint8_t(p >> 16);
-                out[1] = std::uint8_t(p >> 8);
-                out[2] = std::uint8_t(p);
-                out[3] = 255;
+        bool copied = false;
+        for (const Bounds& dirty : web->dirty.take()) {
+            const int left = std::max(dirty.left, 0), top = std::max(dirty.top, 0);
+            const int right = std::min({dirty.right, window->client.w, image.width()});
+            const int bottom = std::min({dirty.bottom, window->client.h, image.height()});
+            if (right <= left || bottom <= top) continue;
+            const int w = right - left, h = bottom - top;
+            rgba.resize(std::size_t(w) * std::size_t(h));
+            // A pixel 0x??RRGGBB becomes the bytes R, G, B, 255: the word 0xFFBBGGRR on this
+            // little-endian machine, made with a word's shifts and masks rather than four byte stores.
+            std::uint32_t* out = rgba.data();
+            for (int y = top; y < bottom; ++y) {
+                const std::uint32_t* row = image.row(y) + left;
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t p = row[x];
+                    *out++ = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+                }
             }
+            winlet_page_blit(web->id, reinterpret_cast<const unsigned char*>(rgba.data()), left, top, w, h);
+            copied = true;
         }
-        winlet_page_blit(web->id, rgba.data(), left, top, w, h);
-        ++web->copies;
+        if (copied) ++web->copies;
     }
 }
 
@@ -328,7 +330,7 @@ std::uint32_t WebBackend::tick_count() {
     // While a tick fires, the time is the one it was due at plus what its callback has spent so
     // far: the ticks of one frame each see the time they stand for, and a callback that takes long
     // is seen to. Elsewhere it is the page's time.
-    if (firing) return std::uint32_t(fire_start_clock + (emscripten_get_now() - fire_start_real));
+    if (firing) return std::uint32_t(fire_start_clock + (work_clock() - fire_start_real));
     return std::uint32_t(now());
 }
 
@@ -339,7 +341,7 @@ void WebBackend::frame(double now_ms) {
     for (auto& [key, timer] : timers)
         if (timer.due != UINT64_MAX && timer.due + catch_up_ms < target)
             timer.due = next_due(timer.due - timer.interval, timer.interval, target);
-    const double started = emscripten_get_now();
+    const double started = work_clock();
     for (;;) {
         auto next = timers.end();
         for (auto it = timers.begin(); it != timers.end(); ++it)
@@ -348,7 +350,7 @@ void WebBackend::frame(double now_ms) {
                  std::pair(it->second.due, it->second.order) < std::pair(next->second.due, next->second.order)))
                 next = it;
         if (next == timers.end()) break;
-        if (emscripten_get_now() - started > frame_budget_ms) {
+        if (work_clock() - started > frame_budget_ms) {
             // Too much to do in one frame: the ticks left are dropped, as after a stall.
             for (auto& [key, timer] : timers)
                 if (timer.due <= target) timer.due += ((target - timer.due) / timer.interval + 1) * timer.interval;
@@ -360,11 +362,11 @@ void WebBackend::frame(double now_ms) {
         next->second.due = UINT64_MAX;
         ++tick_total;
         fire_start_clock = std::max(clock, double(due));
-        fire_start_real = emscripten_get_now();
+        fire_start_real = work_clock();
         firing = true;
         core().fire_timer(window, id);
         firing = false;
-        clock = fire_start_clock + (emscripten_get_now() - fire_start_real);
+        clock = fire_start_clock + (work_clock() - fire_start_real);
         auto again = timers.find({window, id});
         if (again != timers.end() && again->second.due == UINT64_MAX)
             again->second.due = next_due(due, again->second.interval, std::uint64_t(clock));

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <emscripten.h>
+
 #include "winlet/platform/backends/web/web.h"
 #include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/gathered_areas.h"
 
 namespace Winlet::platform::web {
 
@@ -23,9 +26,8 @@ constexpr int frame_caption = 24;
 // backing store not yet copied to its canvas.
 struct WebWindow : BackendWindowData {
     int id = 0;
-    Bounds dirty{};
+    GatheredAreas dirty;
     std::uint64_t copies = 0;
-    bool has_dirty = false;
     static WebWindow* of(const NativeWindow& window) { return dynamic_cast<WebWindow*>(window.native.get()); }
 };
 
@@ -42,6 +44,10 @@ public:
     // The time a frame may spend on ticks before it drops the rest, as after a stall (40 ms); tests
     // that count ticks lift it, so that a slow machine does not change the count.
     void set_frame_budget(double ms) { frame_budget_ms = ms; }
+    // The clock that measures what the ticks' callbacks spend (the page's real time in
+    // milliseconds): a callback that takes longer than its timer's interval moves the ticks after
+    // it on. Tests that count ticks stop it, so that a loaded machine does not change the count.
+    void set_work_clock(double (*clock)()) { work_clock = clock; }
     // Copies what changed to the canvases (the end of every frame).
     void flush();
     // Frames run so far, and the ticks fired in them.
@@ -76,7 +82,9 @@ public:
     Bounds frame_rect(const NativeWindow& window) override;
     Point client_origin(const NativeWindow& window) override;
     void set_title(NativeWindow& window) override;
-    void present(NativeWindow& window, const Bounds& area) override;
+    void present(NativeWindow& window, std::span<const Bounds> areas) override;
+    // All of the window's client area is to be copied to its canvas.
+    void present_whole(NativeWindow& window);
     void set_native_focus(NativeWindow& window) override;
     void start_timer(NativeWindow& window, std::uintptr_t id, unsigned interval_ms) override;
     void stop_timer(NativeWindow& window, std::uintptr_t id) override;
@@ -96,6 +104,7 @@ public:
 
 private:
     double frame_budget_ms = 40;
+    double (*work_clock)() = &emscripten_get_now;
     struct Timer {
         unsigned interval = 1;
         std::uint64_t due = 0;
@@ -128,7 +137,7 @@ private:
     std::map<int, std::function<void(bool)>> questions;
     std::uint64_t frame_count = 0;
     std::uint64_t tick_total = 0;
-    std::vector<std::uint8_t> rgba;  // a changed area, as the canvas takes it
+    std::vector<std::uint32_t> rgba;  // a changed area, as the canvas takes it (R, G, B, A bytes)
 };
 
 }  // namespace Winlet::platform::web

@@ -83,7 +83,7 @@ void WebBackend::moved_by_user(NativeWindow& window, Point frame_position, Size 
     core().configured(&window, frame_position, client);
     if (!core().alive(&window)) return;
     place(window);
-    present(window, {0, 0, window.client.w, window.client.h});
+    present_whole(window);
 }
 
 void WebBackend::key(int msg, int code) {

@@ -76,7 +76,10 @@ LRESULT Win32Backend::handle(NativeWindow& window, HWND hwnd, UINT msg, WPARAM w
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC hdc = BeginPaint(hwnd, &paint);
-            if (hdc) blit(window, hdc, paint.rcPaint);
+            if (hdc) {
+                blit(window, hdc, paint.rcPaint);
+                if (WindowData* data = data_of(window)) ++data->frames;
+            }
             EndPaint(hwnd, &paint);
             return 0;
         }

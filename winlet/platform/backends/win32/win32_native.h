@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/gathered_areas.h"
 
 namespace Winlet::platform::win32 {
 
@@ -47,7 +48,7 @@ struct WindowData : BackendWindowData {
     std::uint64_t frames = 0;  // copies of the backing store into the window
     // What present() was asked to show and has not yet copied (empty when nothing waits), when
     // the last copy was made, and whether a timer is set to copy what waits.
-    RECT gathered{0, 0, 0, 0};
+    GatheredAreas gathered;
     std::chrono::steady_clock::time_point last_copy{};
     bool copy_timer_set = false;
 

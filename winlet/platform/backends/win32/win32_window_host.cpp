@@ -243,7 +243,6 @@ void Win32Backend::blit(const NativeWindow& window, HDC hdc, const RECT& area) {
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(hdc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0, UINT(bottom - top),
                       image->row(int(top)), &info, DIB_RGB_COLORS);
-    if (WindowData* data = data_of(window)) ++data->frames;
 }
 
 namespace {
@@ -255,12 +254,12 @@ constexpr std::chrono::milliseconds frame_interval{16};
 
 }  // namespace
 
-void Win32Backend::present(NativeWindow& window, const Bounds& area) {
+void Win32Backend::present(NativeWindow& window, std::span<const Bounds> areas) {
     HWND hwnd = hwnd_of(&window);
     WindowData* data = data_of(window);
     if (!hwnd || !data || window.kind == WindowKind::edit || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
-    const RECT rect{area.left, area.top, area.right, area.bottom};
-    UnionRect(&data->gathered, &data->gathered, &rect);
+    for (const Bounds& area : areas)
+        data->gathered.add(area);
     const auto since_copy = std::chrono::steady_clock::now() - data->last_copy;
     if (since_copy >= frame_interval) {
         present_gathered(window, hwnd);
@@ -281,12 +280,14 @@ void Win32Backend::present_gathered(NativeWindow& window, HWND hwnd) {
         data->copy_timer_set = false;
     }
     data->last_copy = std::chrono::steady_clock::now();
-    const RECT area = std::exchange(data->gathered, RECT{0, 0, 0, 0});
-    if (IsRectEmpty(&area) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
+    const std::vector<Bounds> areas = data->gathered.take();
+    if (areas.empty() || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
     HDC hdc = GetDC(hwnd);
     if (!hdc) return;
-    blit(window, hdc, area);
+    for (const Bounds& area : areas)
+        blit(window, hdc, RECT{area.left, area.top, area.right, area.bottom});
     ReleaseDC(hwnd, hdc);
+    ++data->frames;
 }
 
 // ---------------------------------------------------------------------------------------------

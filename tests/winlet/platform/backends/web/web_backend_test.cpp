@@ -51,6 +51,8 @@ protected:
 // a thousand a second.
 TEST_F(WebBackendTest, EveryFrameFiresEveryTickThatIsDue) {
     backend->set_frame_budget(1e9);
+    // The ticks' callbacks spend no time: a loaded machine moves no tick on.
+    backend->set_work_clock([] { return 0.0; });
     ASSERT_TRUE(set_timer(window, 1, 1));
     start = emscripten_get_now();
     const std::uint64_t frames_before = backend->frames();
@@ -65,6 +67,8 @@ TEST_F(WebBackendTest, EveryFrameFiresEveryTickThatIsDue) {
 // ten thousand, and the timer goes on at its rate from there.
 TEST_F(WebBackendTest, AFrameAfterAPauseFiresNoBurst) {
     backend->set_frame_budget(1e9);
+    // The ticks' callbacks spend no time: a loaded machine moves no tick on.
+    backend->set_work_clock([] { return 0.0; });
     ASSERT_TRUE(set_timer(window, 1, 1));
     start = emscripten_get_now();
     backend->frame(start + 16);
