@@ -118,8 +118,10 @@ TEST_F(SharedShapes, TheDriverDrawsTheSpansPixelsWhereverTheShapeLies) {
                 }
             EXPECT_EQ(differ, 0) << "shape " << int(c.shape) << " " << c.w << " x " << c.h << " pen " << c.pen
                                  << (c.brush ? " brush" : "") << " at " << far.x << "," << far.y;
-            if (c.pen || (c.w > 1 && c.h > 1))
+            // (A null-pen fill of a box one pixel thin is empty.)
+            if (c.pen || (c.w > 1 && c.h > 1)) {
                 EXPECT_GT(drawn, 0) << "shape " << int(c.shape) << " " << c.w << " x " << c.h;
+            }
         }
         delete_dc(wide);
         delete_object(wide_bitmap);
