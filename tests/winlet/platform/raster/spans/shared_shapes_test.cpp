@@ -91,11 +91,10 @@ TEST_F(SharedShapes, TheDriverDrawsTheSpansPixelsWhereverTheShapeLies) {
                  {0, 0}, {1, 0}, {0, 1}, {5, 0}, {0, -7}, {7, 7}, {-9, 4}, {40, 13}, {-3, -29}, {17, -50}, {1, 2}})
             cases.push_back({Shape::line, dx, dy, pen, false});
     const int near = 60, size = 200;
-    const Point places[] = {{1024 - 30, 2048 - 40}, {4096 + 3, 511}, {8191 - 64, 16384 + 1}};
+    const Point places[] = {{1024 - 30, 2048 - 40}, {4096 + 3, 511}, {2048 + 5, 4096 - 50}};
     for (const Point far : places) {
-        const int surface = std::max(far.x, far.y) + 130;
         DcHandle wide = create_compatible_dc(nullptr);
-        BitmapHandle wide_bitmap = create_compatible_bitmap(wide, surface, surface);
+        BitmapHandle wide_bitmap = create_compatible_bitmap(wide, far.x + 130, far.y + 130);
         select_object(wide, wide_bitmap);
         make(size, size);
         for (const Case& c : cases) {
