@@ -109,7 +109,8 @@ if [[ -x "$linux_build/packlead-sim" && -f "$linux_build/winlet/platform/raster/
                  dog_action/libpacklead_dog_action_keys.a population_history/libpacklead_population_history.a \
                  population_history/libpacklead_history_diagrams.a population_history/libpacklead_history_bits.a \
                  winlet/libwinlet.a winlet/platform/libwinlet_platform.a \
-                 winlet/platform/raster/cairo/libwinlet_raster_cairo.a model/libpacklead_model.a; do
+                 winlet/platform/raster/cairo/libwinlet_raster_cairo.a winlet/platform/raster/spans/libwinlet_raster_spans.a \
+                 model/libpacklead_model.a; do
     libraries+=("$linux_build/$library")
   done
   mkdir -p "$build_dir/linux-reference"

@@ -421,21 +421,7 @@ if (reference) {
       const yy = y + dy, xx = x + dx;
       if (yy >= 0 && yy < Hc && xx >= 0 && xx < W) masked[yy * W + xx] = 1;
     }
-  // The outline of a ring (an ellipse with a 1-px pen) is drawn by the shared spans code here and
-  // stroked by Cairo on Linux, which gives it a pixel more or less at some of its steps: such a
-  // pixel is the pen's colour in one picture and has the pen's colour next to it in the other.
-  const pens = new Set([0x787800, 0x000000]);
-  const outlineStep = (x, y) => {
-    for (const [a, b] of [[first, linux.data], [linux.data, first]]) {
-      if (!pens.has(rgb(a, 4 * (y * W + x)))) continue;
-      for (let dy = -1; dy <= 1; ++dy) for (let dx = -1; dx <= 1; ++dx) {
-        const xx = x + dx, yy = y + dy;
-        if ((dx || dy) && xx >= 0 && yy >= 0 && xx < W && yy < Hc && rgb(b, 4 * (yy * W + xx)) === rgb(a, 4 * (y * W + x))) return true;
-      }
-    }
-    return false;
-  };
-  let compared = 0, differ = 0, diagramDiffer = 0, outlineSteps = 0;
+  let compared = 0, differ = 0, diagramDiffer = 0;
   const examples = [];
   for (let y = 0; y < Hc; ++y) for (let x = 0; x < W; ++x) {
     const i = y * W + x;
@@ -443,10 +429,6 @@ if (reference) {
     if (y >= bottom && x >= cell && x < 2 * cell) continue;  // the initial population's cell
     ++compared;
     if (rgb(first, 4 * i) !== rgb(linux.data, 4 * i)) {
-      if (outlineStep(x, y)) {
-        ++outlineSteps;
-        continue;
-      }
       ++differ;
       const inDiagram = x >= diagram[0] && x < diagram[0] + diagram[2] && y >= diagram[1] && y < diagram[1] + diagram[3];
       if (inDiagram) {
@@ -456,10 +438,10 @@ if (reference) {
       if (examples.length < 8) examples.push(`(${x}, ${y}) ${rgb(first, 4 * i).toString(16)} / ${rgb(linux.data, 4 * i).toString(16)}`);
     }
   }
-  console.log(`compared with Linux: ${compared} pixels outside the text; ${outlineSteps} are a ring outline's step ` +
-              `drawn a pixel thicker or thinner; ${differ} others differ (${diagramDiffer} in the diagram) ${examples.join(", ")}`);
-  check(diagramDiffer === 0, "the diagram's squares, lines, discs and colours are Linux's pixels (ring outlines aside)");
-  check(differ === 0, "the whole window is Linux's pixels outside the text (ring outlines aside)");
+  // Ellipses, rings and wide lines are drawn by the same spans code here and on Linux.
+  console.log(`compared with Linux: ${compared} pixels outside the text; ${differ} differ (${diagramDiffer} in the diagram) ${examples.join(", ")}`);
+  check(diagramDiffer === 0, "the diagram's squares, lines, discs, rings and colours are Linux's pixels");
+  check(differ === 0, "the whole window is Linux's pixels outside the text");
 }
 
 check(errors.length === 0, "no script errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));

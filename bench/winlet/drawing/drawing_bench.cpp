@@ -1,5 +1,6 @@
 // The drawing layer on the headless backend: filling a window-sized back buffer, blitting it to a
-// window, drawing many small outlined rectangles, discs and text.
+// window, drawing many small outlined rectangles, discs and text, and the platform's ellipses and
+// wide lines.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include "winlet/drawing/drawing.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/backends/headless/headless.h"
+#include "winlet/platform/platform.h"
 
 namespace {
 
@@ -106,6 +108,54 @@ void BM_FillThousandRects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_FillThousandRects)->Unit(benchmark::kMicrosecond);
+
+// A memory DC on a window-sized bitmap, white, for the platform's own shape calls.
+struct ShapeSurface {
+    Headless headless;
+    pf::DcHandle dc = pf::create_compatible_dc(nullptr);
+    pf::BitmapHandle bitmap = pf::create_compatible_bitmap(dc, width, height);
+    ShapeSurface() { pf::select_object(dc, bitmap); }
+    ~ShapeSurface() {
+        pf::delete_dc(dc);
+        pf::delete_object(bitmap);
+    }
+};
+
+// 100 discs with a 1-px outline, boxes of 8 to 57 px at places all over the surface, as the diagram
+// draws its dogs' rings and halos.
+void BM_HundredOutlinedEllipses(benchmark::State& state) {
+    ShapeSurface surface;
+    pf::PenHandle pen = pf::create_pen(pf::PenStyle::solid, 1, pf::rgb(120, 120, 0));
+    pf::BrushHandle brush = pf::create_solid_brush(pf::rgb(200, 40, 40));
+    pf::select_object(surface.dc, pen);
+    pf::select_object(surface.dc, brush);
+    for (auto _ : state)
+        for (int i = 0; i < 100; ++i) {
+            const int size = 8 + i % 50, x = (i * 97) % (width - 60), y = (i * 61) % (height - 60);
+            pf::ellipse(surface.dc, x, y, x + size, y + size + i % 3);
+        }
+    state.SetItemsProcessed(state.iterations() * 100);
+    pf::delete_object(pen);
+    pf::delete_object(brush);
+}
+BENCHMARK(BM_HundredOutlinedEllipses)->Unit(benchmark::kMicrosecond);
+
+// 100 lines with a 2-px pen, 20 to 300 px long at every angle, as the diagram draws the followed
+// dog's line.
+void BM_HundredWideLines(benchmark::State& state) {
+    ShapeSurface surface;
+    pf::PenHandle pen = pf::create_pen(pf::PenStyle::solid, 2, pf::rgb(0, 0, 0));
+    pf::select_object(surface.dc, pen);
+    for (auto _ : state)
+        for (int i = 0; i < 100; ++i) {
+            const int x = 320 + (i * 37) % 300, y = 150 + (i * 53) % 250;
+            pf::move_to(surface.dc, x, y);
+            pf::line_to(surface.dc, x + (i * 71) % 300 - 150, y + (i * 29) % 300 - 150);
+        }
+    state.SetItemsProcessed(state.iterations() * 100);
+    pf::delete_object(pen);
+}
+BENCHMARK(BM_HundredWideLines)->Unit(benchmark::kMicrosecond);
 
 // Centred text as every button and label draws it.
 void BM_DrawCentredText(benchmark::State& state) {

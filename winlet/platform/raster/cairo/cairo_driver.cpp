@@ -2,6 +2,7 @@
 // object that the shared drawing code calls.
 
 #include "winlet/platform/raster/cairo/cairo_driver.h"
+#include "winlet/platform/raster/spans/rounded_shapes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -54,14 +55,16 @@ struct CairoDcData : DcData {
 class CairoDriver : public RasterDriver {
 public:
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<CairoStorage>(w, h); }
-    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { cairo_driver::ellipse(dc, l, t, r, b); }
+    // The shapes and wide lines are drawn as spans (raster/spans/rounded_shapes.cpp), as by every
+    // raster driver, so that they are the same pixels on every system.
+    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { spans::ellipse(dc, l, t, r, b); }
     void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
-        cairo_driver::round_rect(dc, l, t, r, b, ew, eh);
+        spans::round_rect(dc, l, t, r, b, ew, eh);
     }
     void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override {
-        cairo_driver::wide_rectangle(dc, l, t, r, b);
+        spans::wide_rectangle(dc, l, t, r, b);
     }
-    void wide_line(DeviceContext& dc, Point from, Point to) override { cairo_driver::wide_line(dc, from, to); }
+    void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
     Size text_extent(FontObject& font, std::wstring_view text) override {
         return cairo_driver::text_extent(font, text);
     }

@@ -1,9 +1,10 @@
 #pragma once
-// The raster driver of the Linux build: Cairo (antialiasing off) draws ellipses, rounded rectangles
-// and wide pens into the images, Pango lays out and draws text.
+// The raster driver of the Linux build: images that Cairo can draw into, Pango lays out and draws
+// text; ellipses, rounded rectangles and wide pens are the shared spans (raster/spans/).
 //
 // Checklist of what it implements (see raster_driver.h): image memory that Cairo can draw into,
-// ellipse, round_rect, wide_rectangle, wide_line, text_extent, draw_text, the fallback caption font.
+// ellipse, round_rect, wide_rectangle and wide_line (handed to raster/spans/rounded_shapes.cpp),
+// text_extent, draw_text, the fallback caption font.
 
 #include <cairo.h>
 
@@ -37,11 +38,7 @@ void finish(DeviceContext& dc);
 // Sets the source colour of cr from a ColorRef.
 void set_source(cairo_t* cr, ColorRef colour);
 
-// The shapes and the text (cairo_shapes.cpp, cairo_text.cpp).
-void ellipse(DeviceContext& dc, int left, int top, int right, int bottom);
-void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int ellipse_w, int ellipse_h);
-void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom);
-void wide_line(DeviceContext& dc, Point from, Point to);
+// The text (cairo_text.cpp).
 Size text_extent(FontObject& font, std::wstring_view text);
 int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip);
 

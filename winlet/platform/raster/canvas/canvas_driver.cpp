@@ -322,17 +322,14 @@ class CanvasDriver : public RasterDriver {
 public:
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<HeapStorage>(w, h); }
 
-    // An ellipse is the rounded rectangle whose corners are the whole box, a rectangle one without
-    // corners. A 1-px outline is drawn as Cairo's stroke draws it, nearer to the Linux build's
-    // pixels than GDI's rule.
-    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override {
-        spans::draw_rounded(dc, l, t, r, b, r - l, b - t, spans::OnePixelPen::stroke);
-    }
+    // The shapes and wide lines are drawn as spans (raster/spans/rounded_shapes.cpp), as by every
+    // raster driver.
+    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { spans::ellipse(dc, l, t, r, b); }
     void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
-        spans::draw_rounded(dc, l, t, r, b, ew, eh, spans::OnePixelPen::stroke);
+        spans::round_rect(dc, l, t, r, b, ew, eh);
     }
     void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override {
-        spans::draw_rounded(dc, l, t, r, b, 0, 0);
+        spans::wide_rectangle(dc, l, t, r, b);
     }
     void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
 

@@ -1,9 +1,9 @@
 // The GDI raster driver: image memory as DIB sections, one memory DC that every GDI drawing call
-// selects its image and clip into, the pens of the wide lines, and the text.
+// selects its image and clip into, and the text.
 //
-// Checklist (see gdi_driver.h): make_storage, ellipse, round_rect and wide_rectangle (handed to
-// winlet/platform/raster/spans/rounded_shapes.cpp), wide_line, text_extent, draw_text, fallback_caption_font, and the helpers
-// the Win32 backend shares.
+// Checklist (see gdi_driver.h): make_storage, ellipse, round_rect, wide_rectangle and wide_line
+// (handed to winlet/platform/raster/spans/rounded_shapes.cpp), text_extent, draw_text,
+// fallback_caption_font, and the helpers the Win32 backend shares.
 //
 // The platform layer is used from one thread, so one memory DC serves every device context: a call
 // selects the DC's image into it (it stays selected until another image is drawn on or the image
@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <list>
-#include <map>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -147,14 +146,6 @@ HRGN region_of(const std::vector<Rect>& rects) {
     return ExtCreateRegion(nullptr, DWORD(buffer.size()), data);
 }
 
-// The pens of the wide lines (geometric, with round ends and joins), kept by what they draw: a
-// paint draws the same few many times.
-struct PenKey {
-    int width;
-    ColorRef colour;
-    auto operator<=>(const PenKey&) const = default;
-};
-
 class GdiDriver : public RasterDriver {
 public:
     GdiDriver() : memory(CreateCompatibleDC(nullptr)) {
@@ -164,7 +155,6 @@ public:
         }
         initial_bitmap = GetCurrentObject(memory, OBJ_BITMAP);
         initial_font = GetCurrentObject(memory, OBJ_FONT);
-        initial_pen = GetCurrentObject(memory, OBJ_PEN);
         SetBkColor(memory, RGB(255, 255, 255));
         SetTextAlign(memory, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         SetROP2(memory, R2_COPYPEN);
@@ -174,30 +164,22 @@ public:
 
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<DibStorage>(w, h); }
 
-    // The shapes are drawn as spans (raster/spans/rounded_shapes.cpp): an ellipse is the rounded rectangle whose
-    // corners are the whole box, a rectangle one without corners.
+    // The shapes and wide lines are drawn as spans (raster/spans/rounded_shapes.cpp), as by every
+    // raster driver.
     void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        spans::draw_rounded(dc, left, top, right, bottom, right - left, bottom - top);
+        spans::ellipse(dc, left, top, right, bottom);
     }
 
     void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int ellipse_w,
                     int ellipse_h) override {
-        spans::draw_rounded(dc, left, top, right, bottom, ellipse_w, ellipse_h);
+        spans::round_rect(dc, left, top, right, bottom, ellipse_w, ellipse_h);
     }
 
     void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        spans::draw_rounded(dc, left, top, right, bottom, 0, 0);
+        spans::wide_rectangle(dc, left, top, right, bottom);
     }
 
-    void wide_line(DeviceContext& dc, Point from, Point to) override {
-        HDC hdc = begin(dc);
-        if (!hdc) return;
-        const PenObject& pen = *dc.state.pen;
-        select_pen(PenKey{pen.width, pen.colour});
-        MoveToEx(hdc, from.x, from.y, nullptr);
-        LineTo(hdc, to.x, to.y);
-        finish();
-    }
+    void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
 
     Size text_extent(FontObject& font, std::wstring_view text) override;
     int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override;
@@ -273,35 +255,13 @@ private:
     // Ends a drawing: GDI may batch its calls, and the shared code reads and writes the pixels next.
     static void finish() { GdiFlush(); }
 
-    void select_pen(const PenKey& key) {
-        auto found = pens.find(key);
-        if (found == pens.end()) {
-            if (pens.size() >= tool_capacity) drop_tools();
-            const LOGBRUSH brush{BS_SOLID, key.colour, 0};
-            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(key.width), &brush,
-                                    0, nullptr);
-            found = pens.emplace(key, pen).first;
-        }
-        SelectObject(memory, found->second);
-    }
-
-    // Deletes every kept pen (none may be selected then).
-    void drop_tools() {
-        SelectObject(memory, initial_pen);
-        for (auto& [key, pen] : pens)
-            DeleteObject(pen);
-        pens.clear();
-    }
-
-    static constexpr std::size_t tool_capacity = 64;
     static constexpr std::size_t extent_capacity = 1024;
 
     HDC memory;
-    HGDIOBJ initial_bitmap, initial_font, initial_pen;
+    HGDIOBJ initial_bitmap, initial_font;
     HBITMAP selected_bitmap = nullptr;
     HFONT selected_font = nullptr;
     ClipKey selected_clip;
-    std::map<PenKey, HPEN> pens;
 };
 
 // The driver lives as long as the process: images and fonts are freed during static destruction

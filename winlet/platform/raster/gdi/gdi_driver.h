@@ -1,15 +1,14 @@
 #pragma once
-// The raster driver of the Windows build: GDI draws ellipses, rounded rectangles, wide pens and text
-// into the images, which are 32-bpp top-down DIB sections, so that GDI and the shared pixel code work
-// on the same memory.
+// The raster driver of the Windows build: GDI draws text into the images, which are 32-bpp top-down
+// DIB sections, so that GDI and the shared pixel code work on the same memory.
 //
 // Checklist of what it implements (see raster_driver.h):
 // - image memory: one DIB section per image (CreateDIBSection, BI_RGB, 32 bpp, top-down);
-// - ellipse, round_rect and wide_rectangle as spans of pixels written through the DC's clip
-//   (raster/spans/rounded_shapes.cpp: Wine's GDI does not keep GDI's own rules for these shapes);
-// - wide_line with GDI (a geometric pen with round ends and joins), and the text, on a memory DC
-//   with the image selected and the DC's clip selected as a GDI region (kept per DC and image until
-//   the clip changes);
+// - ellipse, round_rect, wide_rectangle and wide_line as spans of pixels written through the DC's
+//   clip (raster/spans/rounded_shapes.cpp, shared by every raster driver, so that these shapes are
+//   the same pixels on every system);
+// - the text, on a memory DC with the image selected and the DC's clip selected as a GDI region
+//   (kept per DC and image until the clip changes);
 // - text_extent and draw_text with DrawTextW (no prefix characters, no tab expansion), fonts made
 //   with CreateFontW from their FontSpec and kept with the font;
 // - the fallback caption font (Tahoma 8.25 points bold, the caption font of Wine with Tahoma and of
