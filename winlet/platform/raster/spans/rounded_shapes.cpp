@@ -599,43 +599,145 @@ bool fits_paths(int left, int top, int right, int bottom) {
 
 enum class Kind { ellipse, rounded };
 
-// An ellipse or rounded rectangle through the paths: the brush fills the box's path (one pixel
-// smaller at right and bottom with the null pen), the pen strokes the path of the box inset by half
-// its width, whose corners are smaller by as much.
-void draw_path_shape(DeviceContext& dc, Kind kind, int left, int top, int right, int bottom, int corner_w,
-                     int corner_h) {
-    const Image* image = dc.surface();
-    const DcState& s = dc.state;
-    const bool pen = has_pen(s), brush = has_brush(s);
+// The rows of an ellipse or rounded rectangle through the paths, relative to its box's corner: the
+// brush fills the box's path (one pixel smaller at right and bottom with the null pen), the pen
+// strokes the path of the box inset by half its width, whose corners are smaller by as much. Only
+// rows first..last and columns lo..hi (relative) are scanned.
+struct ShapeRows {
+    std::vector<Rect> fill, outline;
+};
+void scan_path_shape(Kind kind, int left, int top, int right, int bottom, int corner_w, int corner_h, bool brush,
+                     int pen_width, int first, int last, int lo, int hi, ShapeRows& out) {
     const double l = left, t = top, r = right, b = bottom;
-    const int first = 0, last = image->height(), lo = -1, hi = image->width() + 1;
+    const bool pen = pen_width > 0;
     static Polygons polygons;
-    static std::vector<Rect> rows;
     auto shape = [&](double inset_l, double inset_t, double inset_r, double inset_b, double corner_inset) {
         if (kind == Kind::ellipse) return ellipse_path(inset_l, inset_t, inset_r, inset_b);
         if (inset_r <= inset_l || inset_b <= inset_t) return Path{};
         return rounded_path(inset_l, inset_t, inset_r, inset_b, corner_w / 2.0 - corner_inset,
                             corner_h / 2.0 - corner_inset);
     };
+    out.fill.clear();
+    out.outline.clear();
     if (brush) {
         polygons.clear();
-        rows.clear();
         fill_path(shape(l, t, pen ? r : r - 1, pen ? b : b - 1, 0), polygons);
-        polygons.scan(first, last, lo, hi, rows);
-        fill_rects(dc, rows.data(), rows.size(), s.brush->colour);
+        polygons.scan(first, last, lo, hi, out.fill);
     }
     if (!pen) return;
-    rows.clear();
-    if (s.pen->width == 1 && (right - left <= 1 || bottom - top <= 1)) {
+    if (pen_width == 1 && (right - left <= 1 || bottom - top <= 1)) {
         // The outline of a shape one pixel thin is the shape's box itself.
-        rows.push_back({left, top, right - left, bottom - top});
+        out.outline.push_back({left, top, right - left, bottom - top});
     } else {
-        const double half = s.pen->width / 2.0;
+        const double half = pen_width / 2.0;
         polygons.clear();
         stroke_path(shape(l + half, t + half, r - half, b - half, half), half, polygons);
-        polygons.scan(first, last, lo, hi, rows);
+        polygons.scan(first, last, lo, hi, out.outline);
     }
-    fill_rects(dc, rows.data(), rows.size(), s.pen->colour);
+}
+
+// The shapes drawn before, by size, pens and where they lie. A shape's points are its box's centre
+// plus offsets, rounded to fixed point; while every point of a shape lies in one binade on each
+// axis (between the same powers of two), the sums round alike wherever the centre is (the centre
+// is a multiple of half a pixel, which the binade's spacing divides), so the pixels of the same
+// shape moved by whole pixels are its pixels moved. A diagram draws a few sizes of disc at many
+// places, again and again.
+class ShapeCache {
+public:
+    struct Key {
+        Kind kind;
+        int w, h, corner_w, corner_h, pen_width;
+        bool brush;
+        int binade_x, binade_y;
+        bool operator==(const Key&) const = default;
+    };
+
+    // The shape's rows relative to its box's corner, or null where it is not kept (far out, or
+    // its points straddle a power of two).
+    const ShapeRows* rows(Kind kind, int left, int top, int right, int bottom, int corner_w, int corner_h, bool brush,
+                          int pen_width) {
+        const int w = right - left, h = bottom - top;
+        if (!keeping || w > largest || h > largest) return nullptr;
+        // The points lie within 1.7 radii of the centre (the curves' control points stray past the
+        // radius), and the pen's half width beyond.
+        const auto binade = [](double centre, double margin, int& exponent) {
+            if (centre - margin < 1) return false;
+            exponent = std::ilogb(centre - margin);
+            return exponent == std::ilogb(centre + margin);
+        };
+        Key key{kind, w, h, corner_w, corner_h, pen_width, brush, 0, 0};
+        if (!binade((left + right) / 2.0, 0.85 * w + pen_width + 1, key.binade_x) ||
+            !binade((top + bottom) / 2.0, 0.85 * h + pen_width + 1, key.binade_y))
+            return nullptr;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].key == key) {
+                if (i > 0) std::swap(entries[i], entries[i - 1]);
+                return &entries[i > 0 ? i - 1 : 0].rows;
+            }
+        if (entries.size() >= capacity) entries.pop_back();
+        Entry entry{key, {}};
+        const int reach = pen_width + 2;
+        scan_path_shape(kind, left, top, right, bottom, corner_w, corner_h, brush, pen_width, top - reach,
+                        bottom + reach, left - reach, right + reach, entry.rows);
+        for (std::vector<Rect>* rows : {&entry.rows.fill, &entry.rows.outline})
+            for (Rect& r : *rows) {
+                r.x -= left;
+                r.y -= top;
+            }
+        entries.push_back(std::move(entry));
+        return &entries.back().rows;
+    }
+
+    // Off: nothing is kept (what was is forgotten), every shape is worked out where it is drawn.
+    void keep(bool on) {
+        keeping = on;
+        entries.clear();
+    }
+
+private:
+    static constexpr int largest = 256;
+    static constexpr std::size_t capacity = 64;
+    struct Entry {
+        Key key;
+        ShapeRows rows;
+    };
+    // The most used first, roughly: a hit moves an entry one place forward.
+    std::vector<Entry> entries;
+    bool keeping = true;
+};
+
+ShapeCache& shape_cache() {
+    static ShapeCache cache;
+    return cache;
+}
+
+// Fills rows (relative to (x, y)) with colour through the DC's clip.
+void fill_rows_at(DeviceContext& dc, const std::vector<Rect>& rows, int x, int y, ColorRef colour) {
+    static std::vector<Rect> placed;
+    placed.clear();
+    for (const Rect& r : rows)
+        placed.push_back({r.x + x, r.y + y, r.width, r.height});
+    fill_rects(dc, placed.data(), placed.size(), colour);
+}
+
+// An ellipse or rounded rectangle through the paths, from the cache where it can be.
+void draw_path_shape(DeviceContext& dc, Kind kind, int left, int top, int right, int bottom, int corner_w,
+                     int corner_h) {
+    ShapeCache& cache = shape_cache();
+    const Image* image = dc.surface();
+    const DcState& s = dc.state;
+    const bool pen = has_pen(s), brush = has_brush(s);
+    const int pen_width = pen ? s.pen->width : 0;
+    if (const ShapeRows* rows = cache.rows(kind, left, top, right, bottom, corner_w, corner_h, brush, pen_width)) {
+        if (brush) fill_rows_at(dc, rows->fill, left, top, s.brush->colour);
+        if (pen) fill_rows_at(dc, rows->outline, left, top, s.pen->colour);
+        return;
+    }
+    static ShapeRows rows;
+    scan_path_shape(kind, left, top, right, bottom, corner_w, corner_h, brush, pen_width, 0, image->height(), -1,
+                    image->width() + 1, rows);
+    if (brush) fill_rects(dc, rows.fill.data(), rows.fill.size(), s.brush->colour);
+    if (pen) fill_rects(dc, rows.outline.data(), rows.outline.size(), s.pen->colour);
 }
 
 // Whether anything of a shape in the box can be drawn at all.
@@ -647,6 +749,8 @@ bool drawable(DeviceContext& dc, int left, int top, int right, int bottom) {
 }
 
 }  // namespace
+
+void keep_drawn_shapes(bool keep) { shape_cache().keep(keep); }
 
 void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) {
     if (!drawable(dc, left, top, right, bottom)) return;

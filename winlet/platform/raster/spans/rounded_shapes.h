@@ -20,4 +20,8 @@ void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom)
 // A line with the DC's pen (wider than 1 px) between the two pixels' centres, with round ends.
 void wide_line(DeviceContext& dc, Point from, Point to);
 
+// Ellipses and rounded rectangles keep the pixels of the sizes drawn last, to draw them again at
+// other places (on by default); off, they forget them and work out every shape where it is drawn.
+void keep_drawn_shapes(bool keep);
+
 }  // namespace Winlet::platform::spans

@@ -130,5 +130,46 @@ TEST_F(SharedShapes, TheDriverDrawsTheSpansPixelsWhereverTheShapeLies) {
     }
 }
 
+// A shape drawn again at another place from the pixels kept of its first drawing is the shape
+// worked out afresh there: each case first drawn at one place, then at others between the same
+// powers of two, against the same case drawn at those places with nothing kept.
+TEST_F(SharedShapes, AShapeDrawnFromTheKeptPixelsIsTheShapeDrawnAfresh) {
+    struct Kept {
+        Shape shape;
+        int w, h, pen;
+        bool brush;
+        int corner;
+    };
+    const Kept cases[] = {{Shape::ellipse, 20, 20, 1, true, 0},    {Shape::ellipse, 44, 44, 1, true, 0},
+                          {Shape::ellipse, 50, 50, 1, true, 0},    {Shape::ellipse, 31, 24, 1, false, 0},
+                          {Shape::ellipse, 57, 13, 3, true, 0},    {Shape::ellipse, 9, 9, 0, true, 0},
+                          {Shape::round_rect, 40, 30, 1, true, 8}, {Shape::round_rect, 64, 20, 2, true, 12}};
+    const Point first{600, 600};
+    const Point others[] = {{601, 603}, {777, 650}, {917, 955}, {530, 880}};
+    const int size = 1100;
+    make(size, size);
+    const auto picture_at = [&](Point at, const Kept& k) {
+        fill(at.x - 8, at.y - 8, at.x + k.w + 8, at.y + k.h + 8, white);
+        draw(dc, {k.shape, k.w, k.h, k.pen, k.brush, k.corner}, at.x, at.y, false);
+        std::vector<ColorRef> pixels;
+        for (int y = -8; y < k.h + 8; ++y)
+            for (int x = -8; x < k.w + 8; ++x)
+                pixels.push_back(get_pixel(dc, at.x + x, at.y + y));
+        return pixels;
+    };
+    for (const Kept& k : cases) {
+        select_object(dc, k.pen ? pen(k.pen, black) : pen(1, black, PenStyle::null));
+        select_object(dc, k.brush ? brush(red) : stock_hollow_brush());
+        for (const Point at : others) {
+            spans::keep_drawn_shapes(false);
+            const std::vector<ColorRef> afresh = picture_at(at, k);
+            spans::keep_drawn_shapes(true);
+            picture_at(first, k);
+            EXPECT_EQ(picture_at(at, k), afresh)
+                << int(k.shape) << " " << k.w << " x " << k.h << " pen " << k.pen << " at " << at.x << "," << at.y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Winlet::platform::testing
