@@ -117,7 +117,11 @@ if [[ -x "$linux_build/packlead-sim" && -f "$linux_build/winlet/platform/raster/
   # shellcheck disable=SC2046
   c++ -std=c++20 -O1 -I"$source_dir" "$source_dir/tests/web/linux_reference.cpp" -o "$build_dir/linux-reference/linux_reference" \
     -Wl,--start-group "${libraries[@]}" -Wl,--end-group $(pkg-config --libs pangocairo cairo zlib) </dev/null
-  "$build_dir/linux-reference/linux_reference" 5 1240 900 JSS "$build_dir/linux-reference/action-view-jss.png" </dev/null
+  # Drawn without a user's GTK font setting (the Linux drawing's font without a display), as CTest runs
+  # the Linux tests (tests/CMakeLists.txt): the page has the site's DejaVu Sans.
+  mkdir -p "$build_dir/linux-reference/config-home"
+  XDG_CONFIG_HOME="$build_dir/linux-reference/config-home" \
+    "$build_dir/linux-reference/linux_reference" 5 1240 900 JSS "$build_dir/linux-reference/action-view-jss.png" </dev/null
   export PACKLEAD_LINUX_REFERENCE=$build_dir/linux-reference/action-view-jss.png
 else
   echo "build-web.sh: NOTE: no Linux build in $linux_build, so the page's pixels are not compared with Linux's"

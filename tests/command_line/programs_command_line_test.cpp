@@ -22,11 +22,16 @@
 #ifndef PACKLEAD_TOOLS
 #error "PACKLEAD_TOOLS must name the tools' executables, separated by |"
 #endif
+#ifndef PACKLEAD_ICON_PATH
+#error "PACKLEAD_ICON_PATH must name the packlead-icon executable"
+#endif
+#ifndef WINLET_SNAPSHOT_PATH
+#error "WINLET_SNAPSHOT_PATH must name the winlet-snapshot executable"
+#endif
 
 namespace {
 
-// The bytes a program wrote. The tools write text with "\r\n" line ends on Windows, which the checks
-// below allow; packlead writes "\n" ones there as on Linux, which its test checks.
+// The bytes a program wrote: UTF-8 with "\n" line ends on Windows as on Linux.
 std::string read_file(const std::string& path) { return Packlead::Testing::file_bytes(path); }
 
 struct ProgramRun {
@@ -153,6 +158,7 @@ TEST_F(ProgramsCommandLine, EveryToolAnswersHelpAndRefusesUnknownOptions) {
         EXPECT_EQ(help.exit_code, 0) << name_of(tool) << ": " << help.err;
         EXPECT_EQ(help.out.rfind("Usage: " + name_of(tool) + " ", 0), 0u) << name_of(tool) << ": " << help.out;
         EXPECT_EQ(help.err, "") << name_of(tool);
+        EXPECT_EQ(help.out.find('\r'), std::string::npos) << name_of(tool);
         EXPECT_EQ(run(tool, {"-h"}).out, help.out) << name_of(tool);
         for (const std::string unknown : {"--bogus", "-x"})
             expect_refused(run(tool, {unknown}), "'" + unknown + "'", label_of(tool, {unknown}));
@@ -160,6 +166,70 @@ TEST_F(ProgramsCommandLine, EveryToolAnswersHelpAndRefusesUnknownOptions) {
     // The snapshot tool's folder is its operand; "--help" does not become one (in the folder the tools
     // ran in, the test's own).
     EXPECT_FALSE(std::filesystem::exists("--help"));
+}
+
+namespace fs = std::filesystem;
+
+// A path from a UTF-8 name, which std::filesystem would read in the ANSI code page on Windows.
+fs::path u8_path(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
+std::string u8_name(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// The names in a folder, in UTF-8 and sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(u8_path(folder)))
+        names.push_back(u8_name(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The first bytes of a file, read by its UTF-8 name.
+std::string head_of(const std::string& name) {
+    std::ifstream in(u8_path(name), std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    return in ? head : "";
+}
+
+// The tools that write files take their names in any script, on Windows too (where the narrow argv
+// would hold '?' for what the ANSI code page cannot say), write the files by those names and name
+// them in their output and messages as given.
+TEST_F(ProgramsCommandLine, ToolsWriteFilesNamedInAnyScript) {
+    const std::string png_signature = "\x89PNG\r\n\x1a\n";
+    const std::string folder = dir_ + "/\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c\u8a9e \U0001f415";
+    // packlead-icon at its own size and at a size it draws twice as large and reduces.
+    ASSERT_TRUE(fs::create_directory(u8_path(folder)));
+    const std::vector<std::pair<std::string, std::string>> icons = {{"32", "d\u00f6g-\u65e5\u672c.png"},
+                                                                    {"24", "\u043a\u043e\u0442 \U0001f43e.png"}};
+    for (const auto& [size, name] : icons) {
+        const ProgramRun r = run(PACKLEAD_ICON_PATH, {size, folder + "/" + name});
+        EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.out + r.err, "") << name;
+        EXPECT_EQ(head_of(folder + "/" + name), png_signature) << name;
+    }
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{icons[0].second, icons[1].second}));
+    const ProgramRun refused = run(PACKLEAD_ICON_PATH, {"32", "nowhere-J\u00fcrgen/\u65e5\u672c.png"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err,
+              "packlead-icon: cannot write 'nowhere-J\u00fcrgen/\u65e5\u672c.png': No such file or directory\n");
+
+    // winlet-snapshot makes its folder and prints each file's name as it wrote it.
+    const std::string snapshots = folder + "/\u0441\u043d\u0438\u043c\u043a\u0438 \u03b1\u03b2";
+    const ProgramRun shot = run(WINLET_SNAPSHOT_PATH, {snapshots});
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+    EXPECT_EQ(shot.err, "");
+    const std::vector<std::string> files = {"app-icon-colour.png", "app-icon-mask.png", "app-icon.png",
+                                            "sample-canvas.png", "sample-window.png"};
+    std::string listed;
+    for (const std::string& file : files) {
+        listed += u8_name(u8_path(snapshots) / file) + "\n";
+        EXPECT_EQ(head_of(snapshots + "/" + file), png_signature) << file;
+    }
+    EXPECT_EQ(shot.out, listed);
+    EXPECT_EQ(names_in(snapshots), files);
 }
 
 // A help or version text that cannot be written is exit code 1 and a message on standard error.

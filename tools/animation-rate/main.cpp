@@ -27,6 +27,7 @@
 #include "app/packlead/app_icon.h"
 #include "app/packlead/start_up.h"
 #include "command_line/command_line.h"
+#include "command_line/system.h"
 #include "dog_action/dog_action_window.h"
 #include "model/dog_model.h"
 #include "process_time.h"
@@ -153,18 +154,21 @@ Measured measure(Packlead::DogAction::DogActionWindow& main_window, const Packle
     return measured;
 }
 
+// The measurement's line, through the command line's text output, which a console shows as it is.
 void report(const Settings& settings, const Measured& measured) {
     const int per_tick = settings.delay < 12 ? 12 - settings.delay : 1;
     const double shown = double(measured.encounters) / per_tick;
     const double wall = measured.wall;
-    std::printf("%s", settings.with_history ? "with the history window, " : "");
-    if (settings.before > 0) std::printf("after %lld encounters, ", settings.before);
-    std::printf(
-        "delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
-        "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
-        settings.delay, wall, measured.encounters, shown, shown / wall,
-        static_cast<unsigned long long>(measured.frames), double(measured.frames) / wall, 100.0 * measured.cpu / wall,
-        shown > 0 ? 1000.0 * measured.cpu / shown : 0.0);
+    std::string line = settings.with_history ? "with the history window, " : "";
+    if (settings.before > 0) line += "after " + std::to_string(settings.before) + " encounters, ";
+    char numbers[400];
+    std::snprintf(numbers, sizeof numbers,
+                  "delay %d ms, %.1f s: %d encounters, %.0f shown (%.0f per second), %llu frames on the screen "
+                  "(%.0f per second), CPU %.0f %% of the time, %.3f ms of CPU per shown encounter\n",
+                  settings.delay, wall, measured.encounters, shown, shown / wall,
+                  static_cast<unsigned long long>(measured.frames), double(measured.frames) / wall,
+                  100.0 * measured.cpu / wall, shown > 0 ? 1000.0 * measured.cpu / shown : 0.0);
+    Packlead::CommandLine::put_text(stdout, line + numbers);
 }
 
 }  // namespace
@@ -172,6 +176,8 @@ void report(const Settings& settings, const Measured& measured) {
 int main(int argc, char** argv) {
     pf::connect_standard_streams();
     namespace CommandLine = Packlead::CommandLine;
+    CommandLine::prepare_standard_streams();
+    CommandLine::Arguments arguments = CommandLine::program_arguments(argc, argv);
     CommandLine::Program program;
     program.name = "packlead-animation-rate";
     program.summary =
@@ -182,7 +188,7 @@ int main(int argc, char** argv) {
     program.operands = "[SECONDS] [DELAY_MS] [history] [after=ENCOUNTERS]";
     program.max_operands = 4;
     const CommandLine::Parser parser(program, {});
-    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    const CommandLine::Outcome outcome = parser.parse(arguments.argc(), arguments.argv());
     if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
     const std::optional<Settings> settings = settings_of(outcome.operands);
     if (!settings)
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
             "--help')");
 
     if (!pf::install_desktop_backend()) {
-        std::fprintf(stderr, "packlead-animation-rate: %s\n", pf::desktop_failure_message().c_str());
+        CommandLine::put_text(stderr, "packlead-animation-rate: " + pf::desktop_failure_message() + "\n");
         return 1;
     }
     Packlead::AppIcon icon;
@@ -201,7 +207,7 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < settings->before && model.step() != Packlead::Outcome::too_few_dogs; ++i) {}
     auto window = Winlet::DisplaySystem::open_main_window<Packlead::DogAction::DogActionWindow>(L"Action view", &model);
     if (!window || window->handle() == nullptr) {
-        std::fprintf(stderr, "packlead-animation-rate: cannot create the main window\n");
+        CommandLine::put_text(stderr, "packlead-animation-rate: cannot create the main window\n");
         return 1;
     }
     prepare(*window.get(), *settings);

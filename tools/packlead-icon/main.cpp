@@ -9,13 +9,17 @@
 // below 32 x 32 they would swallow the head. A size under 32 is therefore drawn at twice the size and
 // each 2 x 2 block averaged into one pixel: 16 x 16 is the window icon's own 32 x 32 picture, reduced.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/packlead/app_icon.h"
+#include "command_line/command_line.h"
+#include "command_line/system.h"
 #include "winlet/platform/backends/headless/headless.h"
 #include "winlet/platform/core/image.h"
 #include "winlet/platform/core/objects.h"
@@ -58,22 +62,28 @@ void halve(const pf::Image& source, pf::Image& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "packlead-icon: unknown option '%s'\n%s", argv[i], usage);
+    namespace CommandLine = Packlead::CommandLine;
+    // The arguments as UTF-8 (on Windows from the UTF-16 command line, so that FILE may be named in
+    // any script), and messages that a console shows as they are.
+    CommandLine::prepare_standard_streams();
+    const CommandLine::Arguments arguments = CommandLine::program_arguments(argc, argv);
+    const std::vector<std::string>& args = arguments.strings();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h")
+            return CommandLine::write_text("packlead-icon", usage, stdout, stderr) ? 0 : 1;
+        if (args[i].size() > 1 && args[i][0] == '-') {
+            CommandLine::put_text(stderr,
+                                  "packlead-icon: unknown option " + CommandLine::quoted(args[i]) + "\n" + usage);
             return 2;
         }
     }
     char* end = nullptr;
-    const long size = argc == 3 ? std::strtol(argv[1], &end, 10) : 0;
-    if (argc != 3 || end == argv[1] || *end != '\0' || size < 16 || size > 1024) {
-        std::fputs(usage, stderr);
+    const long size = args.size() == 3 ? std::strtol(args[1].c_str(), &end, 10) : 0;
+    if (args.size() != 3 || end == args[1].c_str() || *end != '\0' || size < 16 || size > 1024) {
+        CommandLine::put_text(stderr, usage);
         return 2;
     }
+    const std::string& file = args[2];
     pf::headless::install();
 
     // As the window icon is made (transparent wherever its mask is white: the background around the
@@ -81,17 +91,24 @@ int main(int argc, char** argv) {
     const int n = static_cast<int>(size < 32 ? 2 * size : size);
     Packlead::AppIcon app_icon;
     const pf::IconHandle icon = app_icon.draw(n);
+    if (!icon) {
+        CommandLine::put_text(stderr, "packlead-icon: cannot draw the icon\n");
+        return 1;
+    }
     bool written = false;
-    if (icon && n == size) {
-        written = pf::headless::save_png(icon, argv[2]);
-    } else if (icon) {
+    if (n == size) {
+        written = pf::headless::save_png(icon, file);
+    } else {
         const std::unique_ptr<pf::Image> reduced = pf::make_image(static_cast<int>(size), static_cast<int>(size));
         halve(*pf::icon_image(icon), *reduced);
-        written = pf::write_png(*reduced, reduced->width(), reduced->height(), true, argv[2]);
+        written = pf::write_png(*reduced, reduced->width(), reduced->height(), true, file);
     }
-    if (icon) pf::destroy_icon(icon);
+    // The writer leaves the system's reason in errno.
+    const int reason = errno;
+    pf::destroy_icon(icon);
     if (!written) {
-        std::fprintf(stderr, "packlead-icon: cannot write '%s'\n", argv[2]);
+        CommandLine::put_text(
+            stderr, "packlead-icon: cannot write " + CommandLine::quoted(file) + ": " + std::strerror(reason) + "\n");
         return 1;
     }
     return 0;

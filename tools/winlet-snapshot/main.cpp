@@ -5,12 +5,14 @@
 //   sample-window.png                       the same canvas blitted into a headless window
 // Usage: winlet-snapshot FOLDER (winlet-snapshot --help tells the same)
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/packlead/app_icon.h"
 #include "command_line/command_line.h"
+#include "command_line/system.h"
 #include "winlet/drawing/back_buffer.h"
 #include "winlet/drawing/drawing.h"
 #include "winlet/platform/backends/headless/headless.h"
@@ -93,10 +95,24 @@ void draw_sample(Winlet::Canvas& canvas) {
     canvas.draw_text(L"Verb andor Noun", Rect{10, 160, 300, 30}, pf::dt_center | pf::dt_vcenter);
 }
 
+// A path from a UTF-8 name, and back: std::filesystem reads a plain string in the ANSI code page on
+// Windows, which cannot say most characters.
+std::filesystem::path path_of(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+std::string name_of(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     namespace CommandLine = Packlead::CommandLine;
+    // The arguments as UTF-8 (on Windows from the UTF-16 command line, so that FOLDER may be named in
+    // any script), and messages that a console shows as they are.
+    CommandLine::prepare_standard_streams();
+    CommandLine::Arguments arguments = CommandLine::program_arguments(argc, argv);
     CommandLine::Program program;
     program.name = "winlet-snapshot";
     program.summary =
@@ -106,33 +122,39 @@ int main(int argc, char** argv) {
     program.operands = "FOLDER";
     program.min_operands = program.max_operands = 1;
     const CommandLine::Parser parser(program, {});
-    const CommandLine::Outcome outcome = parser.parse(argc, argv);
+    const CommandLine::Outcome outcome = parser.parse(arguments.argc(), arguments.argv());
     if (outcome.action != CommandLine::Action::run) return parser.conclude(outcome);
-    const std::filesystem::path folder = outcome.operands.front();
+    const std::filesystem::path folder = path_of(outcome.operands.front());
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.string().c_str(), error.message().c_str());
+        CommandLine::put_text(stderr, "winlet-snapshot: cannot create " +
+                                          CommandLine::quoted(outcome.operands.front()) + ": " + error.message() +
+                                          "\n");
         return 1;
     }
     pf::headless::install();
 
+    // Saves one file of the folder with `save`, which takes its UTF-8 name, and prints that name; a
+    // save that fails leaves the system's reason in errno.
     bool ok = true;
-    auto check = [&](bool saved, const std::filesystem::path& path) {
-        if (saved) {
-            std::printf("%s\n", path.string().c_str());
+    auto save_as = [&](const char* file, auto save) {
+        const std::string name = name_of(folder / file);
+        if (save(name)) {
+            CommandLine::put_text(stdout, name + "\n");
         } else {
-            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+            CommandLine::put_text(stderr, "winlet-snapshot: cannot write " + CommandLine::quoted(name) + ": " +
+                                              std::strerror(errno) + "\n");
             ok = false;
         }
     };
 
     {
         Packlead::AppIcon icon;
-        check(save_icon_paint(icon, (folder / "app-icon-colour.png").string()), folder / "app-icon-colour.png");
-        check(save_icon_paint(icon, (folder / "app-icon-mask.png").string()), folder / "app-icon-mask.png");
+        save_as("app-icon-colour.png", [&](const std::string& name) { return save_icon_paint(icon, name); });
+        save_as("app-icon-mask.png", [&](const std::string& name) { return save_icon_paint(icon, name); });
         icon.realise();
-        check(save_icon(icon.parms->icon, (folder / "app-icon.png").string()), folder / "app-icon.png");
+        save_as("app-icon.png", [&](const std::string& name) { return save_icon(icon.parms->icon, name); });
     }
 
     Winlet::BackBuffer buffer;
@@ -140,8 +162,8 @@ int main(int argc, char** argv) {
     Winlet::Canvas canvas;
     buffer.attach(canvas);
     draw_sample(canvas);
-    check(pf::headless::save_png(buffer.parms->bitmap, (folder / "sample-canvas.png").string()),
-          folder / "sample-canvas.png");
+    save_as("sample-canvas.png",
+            [&](const std::string& name) { return pf::headless::save_png(buffer.parms->bitmap, name); });
 
     pf::register_class({L"SnapshotHost", pf::default_window_proc, nullptr});
     pf::CreateInfo info;
@@ -159,7 +181,7 @@ int main(int argc, char** argv) {
     target.fill(target.area, Rgb{255, 255, 255});
     buffer.blit_to(target, 10, 10);
     pf::release_dc(window, target.parms->dc);
-    check(pf::headless::save_png(window, (folder / "sample-window.png").string()), folder / "sample-window.png");
+    save_as("sample-window.png", [&](const std::string& name) { return pf::headless::save_png(window, name); });
     pf::destroy_window(window);
 
     Winlet::_internal::OsState::reset();

@@ -1,6 +1,7 @@
 // packlead-sim --history-png: the picture of a run is, pixel for pixel, the compressed band of the
 // history window (scale column and compressed view) showing the same history; with --runs, one
-// picture per seed, the same as the single run's.
+// picture per seed, the same as the single run's. On Linux its font is the one GTK's settings files
+// name, as the window's is.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "population_history/population_history_window.h"
+#include "support/environment.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "view_fixture.h"
@@ -145,6 +149,77 @@ TEST_F(HistoryPictureTest, ABatchDrawsOnePicturePerSeedAsTheSingleRunDoes) {
     const Picture picture = read_png(dir + "/single.png");
     EXPECT_EQ(picture.w, 1000);
     EXPECT_EQ(picture.h, 300);
+}
+
+// The picture's font on Linux is GTK's font setting as GTK 3 takes it from its settings files (with no
+// settings daemon, as under a display without a desktop): the user's file over those of
+// $XDG_CONFIG_DIRS, of which a later folder's wins, a file without the setting or that is not a key
+// file passed over. Each case's picture is compared with the one drawn with that font in the user's file.
+TEST_F(HistoryPictureTest, OnLinuxThePictureHasTheFontOfGtksSettingsFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the font is the desktop's caption font";
+#else
+    namespace fs = std::filesystem;
+    const std::vector<std::pair<std::string, std::string>> folders = {
+        {"serif", "[Settings]\ngtk-font-name = DejaVu Serif Bold 9\n"},
+        {"mono", "# a comment\n[Settings]\ngtk-theme-name=Adwaita\ngtk-font-name=DejaVu Sans Mono 8\n"},
+        {"elsewhere", "[Other]\ngtk-font-name = DejaVu Sans Mono 8\n[Settings]\ngtk-theme-name = Adwaita\n"},
+        {"broken", "gtk-font-name = DejaVu Sans Mono 8\n[Settings\n"},
+        {"none", ""},
+    };
+    for (const auto& [folder, settings] : folders) {
+        fs::create_directories(dir + "/" + folder + "/gtk-3.0");
+        if (!settings.empty()) std::ofstream(dir + "/" + folder + "/gtk-3.0/settings.ini") << settings;
+    }
+    // The picture with XDG_CONFIG_HOME and XDG_CONFIG_DIRS at these folders of the test's; then the
+    // two variables are as they were.
+    auto picture = [&](const std::string& home, const std::vector<std::string>& config_dirs) {
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        std::string dirs;
+        for (const std::string& folder : config_dirs)
+            dirs += (dirs.empty() ? "" : ":") + dir + "/" + folder;
+        Packlead::Testing::set_environment("XDG_CONFIG_HOME", dir + "/" + home);
+        Packlead::Testing::set_environment("XDG_CONFIG_DIRS", dirs);
+        const int exit_code =
+            sim({"--seed", "5", "--encounters", "3000", "--history-png", dir + "/picture.png", "--size", "300x70"});
+        for (const auto& [name, value] : saved) {
+            if (value)
+                Packlead::Testing::set_environment(name, *value);
+            else
+                Packlead::Testing::unset_environment(name);
+        }
+        EXPECT_EQ(exit_code, 0) << read_file(dir + "/stderr");
+        return read_file(dir + "/picture.png");
+    };
+    const std::string plain = picture("none", {"none"});
+    const std::string serif = picture("serif", {"none"});
+    const std::string mono = picture("mono", {"none"});
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NE(serif, plain);
+    EXPECT_NE(mono, plain);
+    EXPECT_NE(mono, serif);
+    struct Case {
+        const char* name;
+        std::string home;
+        std::vector<std::string> config_dirs;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {"a system folder's file", "none", {"serif"}, serif},
+        {"the later of two system folders", "none", {"serif", "mono"}, mono},
+        {"the later of two system folders, the other way", "none", {"mono", "serif"}, serif},
+        {"the user's file over the system's", "mono", {"serif"}, mono},
+        {"a user's file without the setting", "elsewhere", {"serif"}, serif},
+        {"a user's file that is not a key file", "broken", {"serif", "none"}, serif},
+        {"no file names the setting", "elsewhere", {"broken", "none"}, plain},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(picture(c.home, c.config_dirs) == c.expected) << c.name;
+#endif
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "winlet/platform/core/window_core.h"
 #include "winlet/platform/desktop.h"
 #include "winlet/platform/platform.h"
+#include "winlet/platform/raster/cairo/gtk_font_setting.h"
 
 namespace Winlet::platform::gtk {
 
@@ -254,18 +255,10 @@ FontSpec GtkDisplayBackend::caption_font() {
     if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-font-name", &name, nullptr);
     const std::string setting = name ? name : "Sans 10";
     g_free(name);
-    // Every new device context asks; the setting is parsed again only when it changed.
+    // Every new device context asks; the setting is parsed again only when it changed. The headless
+    // drawing reads the same setting from GTK's settings files and parses it the same way.
     if (setting == caption_setting) return caption_spec;
-    PangoFontDescription* description = pango_font_description_from_string(setting.c_str());
-    FontSpec spec;
-    const char* family = pango_font_description_get_family(description);
-    spec.family = family ? family : "Sans";
-    const double size = double(pango_font_description_get_size(description)) / PANGO_SCALE;
-    // An absolute size is in pixels: 96 of them make an inch of 72 points.
-    spec.points = size <= 0 ? 10 : pango_font_description_get_size_is_absolute(description) ? size * 72 / 96 : size;
-    spec.bold = pango_font_description_get_weight(description) >= PANGO_WEIGHT_SEMIBOLD;
-    spec.italic = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
-    pango_font_description_free(description);
+    const FontSpec spec = cairo_driver::font_spec_of(setting);
     caption_setting = setting;
     caption_spec = spec;
     return spec;

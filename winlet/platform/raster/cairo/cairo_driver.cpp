@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "winlet/platform/raster/cairo/gtk_font_setting.h"
+
 namespace Winlet::platform {
 
 namespace cairo_driver {
@@ -71,7 +73,15 @@ public:
     int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override {
         return cairo_driver::draw_text(dc, text, rect, format, clip);
     }
-    FontSpec fallback_caption_font() override { return {"DejaVu Sans", 10, false, false}; }
+    // Without a display the font is the one GTK would give a window, as far as GTK's settings files
+    // name it (read once); else DejaVu Sans at 10 points, which GTK's own default, Sans 10, is here.
+    FontSpec fallback_caption_font() override {
+        static const FontSpec font = [] {
+            const std::optional<std::string> setting = settings_font_name();
+            return setting ? font_spec_of(*setting) : FontSpec{"DejaVu Sans", 10, false, false};
+        }();
+        return font;
+    }
 };
 
 }  // namespace
