@@ -599,86 +599,101 @@ bool fits_paths(int left, int top, int right, int bottom) {
 
 enum class Kind { ellipse, rounded };
 
-// The rows of an ellipse or rounded rectangle through the paths, relative to its box's corner: the
-// brush fills the box's path (one pixel smaller at right and bottom with the null pen), the pen
-// strokes the path of the box inset by half its width, whose corners are smaller by as much. Only
-// rows first..last and columns lo..hi (relative) are scanned.
-struct ShapeRows {
-    std::vector<Rect> fill, outline;
+// The paths of an ellipse or rounded rectangle: the brush fills the box's path (one pixel smaller at
+// right and bottom with the null pen), the pen strokes the path of the box inset by half its width,
+// whose corners are smaller by as much. The outline of a shape one pixel thin with a 1-px pen is the
+// shape's box itself.
+struct ShapePaths {
+    bool brush = false, pen = false, thin = false;
+    double half = 0;
+    Path fill, outline;
 };
-void scan_path_shape(Kind kind, int left, int top, int right, int bottom, int corner_w, int corner_h, bool brush,
-                     int pen_width, int first, int last, int lo, int hi, ShapeRows& out) {
+ShapePaths shape_paths(Kind kind, int left, int top, int right, int bottom, int corner_w, int corner_h, bool brush,
+                       int pen_width) {
     const double l = left, t = top, r = right, b = bottom;
-    const bool pen = pen_width > 0;
-    static Polygons polygons;
+    ShapePaths paths;
+    paths.brush = brush;
+    paths.pen = pen_width > 0;
     auto shape = [&](double inset_l, double inset_t, double inset_r, double inset_b, double corner_inset) {
         if (kind == Kind::ellipse) return ellipse_path(inset_l, inset_t, inset_r, inset_b);
         if (inset_r <= inset_l || inset_b <= inset_t) return Path{};
         return rounded_path(inset_l, inset_t, inset_r, inset_b, corner_w / 2.0 - corner_inset,
                             corner_h / 2.0 - corner_inset);
     };
+    if (brush) paths.fill = shape(l, t, paths.pen ? r : r - 1, paths.pen ? b : b - 1, 0);
+    if (!paths.pen) return paths;
+    paths.thin = pen_width == 1 && (right - left <= 1 || bottom - top <= 1);
+    paths.half = pen_width / 2.0;
+    if (!paths.thin) paths.outline = shape(l + paths.half, t + paths.half, r - paths.half, b - paths.half, paths.half);
+    return paths;
+}
+
+// The rows of the shape's paths in rows first..last and columns lo..hi.
+struct ShapeRows {
+    std::vector<Rect> fill, outline;
+};
+void scan_paths(const ShapePaths& paths, int left, int top, int right, int bottom, int first, int last, int lo, int hi,
+                ShapeRows& out) {
+    static Polygons polygons;
     out.fill.clear();
     out.outline.clear();
-    if (brush) {
+    if (paths.brush) {
         polygons.clear();
-        fill_path(shape(l, t, pen ? r : r - 1, pen ? b : b - 1, 0), polygons);
+        fill_path(paths.fill, polygons);
         polygons.scan(first, last, lo, hi, out.fill);
     }
-    if (!pen) return;
-    if (pen_width == 1 && (right - left <= 1 || bottom - top <= 1)) {
-        // The outline of a shape one pixel thin is the shape's box itself.
+    if (!paths.pen) return;
+    if (paths.thin) {
         out.outline.push_back({left, top, right - left, bottom - top});
     } else {
-        const double half = pen_width / 2.0;
         polygons.clear();
-        stroke_path(shape(l + half, t + half, r - half, b - half, half), half, polygons);
+        stroke_path(paths.outline, paths.half, polygons);
         polygons.scan(first, last, lo, hi, out.outline);
     }
 }
 
-// The shapes drawn before, by size, pens and where they lie. A shape's points are its box's centre
-// plus offsets, rounded to fixed point; while every point of a shape lies in one binade on each
-// axis (between the same powers of two), the sums round alike wherever the centre is (the centre
-// is a multiple of half a pixel, which the binade's spacing divides), so the pixels of the same
-// shape moved by whole pixels are its pixels moved. A diagram draws a few sizes of disc at many
-// places, again and again.
+// The paths' points less the box's corner, which is all the pixels depend on: flattening, stroking
+// and scanning work on differences of fixed-point points and on whole pixels, so the same points
+// moved by whole pixels give the same pixels moved.
+void relative_points(const ShapePaths& paths, int left, int top, std::vector<Fixed>& out) {
+    out.clear();
+    out.push_back(Fixed(paths.brush) | Fixed(paths.pen) << 1 | Fixed(paths.thin) << 2);
+    out.push_back(Fixed(paths.half * 2));
+    const Fixed x0 = Fixed(left) * one, y0 = Fixed(top) * one;
+    for (const Path* path : {&paths.fill, &paths.outline}) {
+        out.push_back(Fixed(path->curves.size()) << 1 | Fixed(path->closed));
+        for (const Curve& c : path->curves)
+            for (const FixedPoint& p : {c.a, c.b, c.c, c.d}) {
+                out.push_back(p.x - x0);
+                out.push_back(p.y - y0);
+            }
+        out.push_back(path->start.x - x0);
+        out.push_back(path->start.y - y0);
+    }
+}
+
+// The shapes drawn before, by the paths they have relative to their box's corner: where a shape's
+// paths are those of one drawn before, its pixels are that shape's, moved (a diagram draws a few
+// sizes of disc at many places, again and again). The paths themselves are cheap beside
+// flattening, stroking and scanning them. A path's points are the box's centre plus offsets
+// rounded to fixed point, and the rounding of the sum may change with the centre, so the paths are
+// compared rather than the sizes alone.
 class ShapeCache {
 public:
-    struct Key {
-        Kind kind;
-        int w, h, corner_w, corner_h, pen_width;
-        bool brush;
-        int binade_x, binade_y;
-        bool operator==(const Key&) const = default;
-    };
-
-    // The shape's rows relative to its box's corner, or null where it is not kept (far out, or
-    // its points straddle a power of two).
-    const ShapeRows* rows(Kind kind, int left, int top, int right, int bottom, int corner_w, int corner_h, bool brush,
-                          int pen_width) {
-        const int w = right - left, h = bottom - top;
-        if (!keeping || w > largest || h > largest) return nullptr;
-        // The points lie within 1.7 radii of the centre (the curves' control points stray past the
-        // radius), and the pen's half width beyond.
-        const auto binade = [](double centre, double margin, int& exponent) {
-            if (centre - margin < 1) return false;
-            exponent = std::ilogb(centre - margin);
-            return exponent == std::ilogb(centre + margin);
-        };
-        Key key{kind, w, h, corner_w, corner_h, pen_width, brush, 0, 0};
-        if (!binade((left + right) / 2.0, 0.85 * w + pen_width + 1, key.binade_x) ||
-            !binade((top + bottom) / 2.0, 0.85 * h + pen_width + 1, key.binade_y))
-            return nullptr;
+    // The shape's rows relative to its box's corner, or null where it is not kept (very large).
+    const ShapeRows* rows(const ShapePaths& paths, int left, int top, int right, int bottom) {
+        if (!keeping || right - left > largest || bottom - top > largest) return nullptr;
+        relative_points(paths, left, top, points);
         for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].key == key) {
+            if (entries[i].points == points) {
                 if (i > 0) std::swap(entries[i], entries[i - 1]);
                 return &entries[i > 0 ? i - 1 : 0].rows;
             }
         if (entries.size() >= capacity) entries.pop_back();
-        Entry entry{key, {}};
-        const int reach = pen_width + 2;
-        scan_path_shape(kind, left, top, right, bottom, corner_w, corner_h, brush, pen_width, top - reach,
-                        bottom + reach, left - reach, right + reach, entry.rows);
+        Entry entry{points, {}};
+        const int reach = int(paths.half * 2) + 2;
+        scan_paths(paths, left, top, right, bottom, top - reach, bottom + reach, left - reach, right + reach,
+                   entry.rows);
         for (std::vector<Rect>* rows : {&entry.rows.fill, &entry.rows.outline})
             for (Rect& r : *rows) {
                 r.x -= left;
@@ -698,11 +713,12 @@ private:
     static constexpr int largest = 256;
     static constexpr std::size_t capacity = 64;
     struct Entry {
-        Key key;
+        std::vector<Fixed> points;
         ShapeRows rows;
     };
     // The most used first, roughly: a hit moves an entry one place forward.
     std::vector<Entry> entries;
+    std::vector<Fixed> points;
     bool keeping = true;
 };
 
@@ -723,19 +739,18 @@ void fill_rows_at(DeviceContext& dc, const std::vector<Rect>& rows, int x, int y
 // An ellipse or rounded rectangle through the paths, from the cache where it can be.
 void draw_path_shape(DeviceContext& dc, Kind kind, int left, int top, int right, int bottom, int corner_w,
                      int corner_h) {
-    ShapeCache& cache = shape_cache();
     const Image* image = dc.surface();
     const DcState& s = dc.state;
     const bool pen = has_pen(s), brush = has_brush(s);
-    const int pen_width = pen ? s.pen->width : 0;
-    if (const ShapeRows* rows = cache.rows(kind, left, top, right, bottom, corner_w, corner_h, brush, pen_width)) {
+    const ShapePaths paths =
+        shape_paths(kind, left, top, right, bottom, corner_w, corner_h, brush, pen ? s.pen->width : 0);
+    if (const ShapeRows* rows = shape_cache().rows(paths, left, top, right, bottom)) {
         if (brush) fill_rows_at(dc, rows->fill, left, top, s.brush->colour);
         if (pen) fill_rows_at(dc, rows->outline, left, top, s.pen->colour);
         return;
     }
     static ShapeRows rows;
-    scan_path_shape(kind, left, top, right, bottom, corner_w, corner_h, brush, pen_width, 0, image->height(), -1,
-                    image->width() + 1, rows);
+    scan_paths(paths, left, top, right, bottom, 0, image->height(), -1, image->width() + 1, rows);
     if (brush) fill_rects(dc, rows.fill.data(), rows.fill.size(), s.brush->colour);
     if (pen) fill_rects(dc, rows.outline.data(), rows.outline.size(), s.pen->colour);
 }
