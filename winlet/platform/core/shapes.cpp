@@ -206,16 +206,40 @@ void slanted_line_in(Image& surface, const Rect& c, Point from, Point to, std::u
     surface.note_changed_within(touched);
     bool along_x = false, along_y = false;
     if (touched == box) {
-        // All of the line lies where the DC draws (the usual case): the pixels are set through a
-        // pointer that walks with the line, with no test of where they lie.
-        const std::ptrdiff_t step_down = std::ptrdiff_t(walk.sy) * surface.width();
+        // All of the line lies where the DC draws (the usual case): the pixels are set run by run,
+        // with no test of where they lie. The walk's pixels on minor step m are its major steps
+        // from ceil((2m - 1) * major / (2 * minor)) (0 for m = 0) up to the next run's start, so
+        // the runs' ends follow from one division's quotient and remainder carried along.
+        const bool shallow = walk.dx >= -walk.dy;
+        const std::int64_t major = shallow ? walk.dx : -walk.dy, minor = shallow ? -walk.dy : walk.dx;
+        const std::int64_t den = 2 * minor, step_q = (2 * major) / den, step_r = (2 * major) % den;
+        std::int64_t q = major / den, r = major % den, k = 0;
+        const std::ptrdiff_t down = std::ptrdiff_t(walk.sy) * surface.width();
         std::uint32_t* at = surface.row(walk.y) + walk.x;
-        do {
-            *at = pixel;
-            walk.step(along_x, along_y);
-            if (along_x) at += walk.sx;
-            if (along_y) at += step_down;
-        } while (!walk.done());
+        while (k < major) {
+            const std::int64_t next = std::min(major, q + (r > 0 ? 1 : 0));
+            const std::ptrdiff_t run = std::ptrdiff_t(next - k);
+            // The pointer moves on only to pixels of the line (never past the image).
+            if (shallow) {
+                std::fill_n(walk.sx > 0 ? at : at - run + 1, run, pixel);
+                if (next == major) break;
+                at += walk.sx * run + down;
+            } else {
+                for (std::ptrdiff_t i = 0; i < run; ++i) {
+                    *at = pixel;
+                    if (i + 1 < run) at += down;
+                }
+                if (next == major) break;
+                at += down + walk.sx;
+            }
+            k = next;
+            q += step_q;
+            r += step_r;
+            if (r >= den) {
+                ++q;
+                r -= den;
+            }
+        }
         return;
     }
     // Part of the line lies outside c: the walk starts where the line enters c along its major axis

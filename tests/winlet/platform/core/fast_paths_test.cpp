@@ -143,6 +143,34 @@ TEST_F(SurfaceTest, LinesSetTheirBresenhamPixelsWhereverTheDcDraws) {
                 }
 }
 
+// Long lines at every slope and in every direction, wholly on the surface (set run by run) and
+// reaching far past it (walked from where they enter), give exactly the Bresenham pixels.
+TEST_F(SurfaceTest, LongLinesSetTheirBresenhamPixelsRunByRunAndFromWhereTheyEnter) {
+    const int w = 320, h = 240;
+    make(w, h);
+    select_object(dc, pen(1, black));
+    std::uint32_t state = 12345;
+    const auto next = [&](int low, int high) {
+        state = state * 1664525u + 1013904223u;
+        return low + int((state >> 8) % std::uint32_t(high - low + 1));
+    };
+    for (int i = 0; i < 400; ++i) {
+        const bool far = i % 4 == 3;
+        Point from{next(0, w - 1), next(0, h - 1)};
+        Point to = far ? Point{next(-3000, 3000), next(-3000, 3000)} : Point{next(0, w - 1), next(0, h - 1)};
+        if (i % 8 == 7) std::swap(from, to);  // from far off onto the surface
+        fill(0, 0, w, h, white);
+        move_to(dc, from.x, from.y);
+        ASSERT_TRUE(line_to(dc, to.x, to.y));
+        const std::set<std::pair<int, int>> line = bresenham(from, to);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += (get_pixel(dc, x, y) == black) != (line.count({x, y}) != 0);
+        ASSERT_EQ(wrong, 0) << "(" << from.x << "," << from.y << ")-(" << to.x << "," << to.y << ")";
+    }
+}
+
 // round_rect with corner ellipses of 0 x 0 is a plain rectangle drawn by the raster driver: the
 // reference for rectangle, which writes its pixels itself. It is handed the corners
 // in order, as it rounds the corners of a swapped rectangle.
