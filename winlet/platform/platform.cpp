@@ -186,6 +186,9 @@ std::uint32_t tick_count() { return backend().tick_count(); }
 int screen_width() { return backend().screen_size().w; }
 int screen_height() { return backend().screen_size().h; }
 void set_cursor_shape(CursorShape shape) { backend().set_cursor_shape(shape); }
+void run_busy(std::function<void()> work) {
+    if (work) backend().run_busy(std::move(work));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop
