@@ -171,18 +171,20 @@ await page.mouse.up();
 const busyLog = () => page.evaluate(() => Module.winletBusyLog || []);
 const pointerStyles = () => page.evaluate(() => [...document.querySelectorAll(".winlet-window")]
   .map((w) => getComputedStyle(w.querySelector(".winlet-client > canvas")).cursor));
+// The jump is asked for when the key is released (its press shows the button pressed, as a click
+// would): from then on the page's pixels stay as they are until the jump's result is painted.
 await page.evaluate(() => { Module.winletBusyWait = 1000; });
 let before = await t("area", mainTitle, ...diagram);
 let statsBefore = await t("area", mainTitle, ...stats);
-const wholeBefore = await t("area", mainTitle, 0, 0, W, Hc);
 await page.keyboard.press("j");
 const stylesWaiting = await pointerStyles();
+const wholeAtJ = await t("area", mainTitle, 0, 0, W, Hc);
 await sleep(300);
 const stillWaiting = (await busyLog()).length === 0;
 check(stillWaiting, "300 ms after J, the jump still waits for the page");
 check(stylesWaiting.length > 0 && stylesWaiting.every((c) => c === "wait") && (await pointerStyles()).every((c) => c === "wait"),
       "at once after J the pointer's style over every window is the busy one: " + stylesWaiting.join(", "));
-check(await t("area", mainTitle, 0, 0, W, Hc) === wholeBefore, "while the jump waits, the window's pixels stay as they were");
+check(await t("area", mainTitle, 0, 0, W, Hc) === wholeAtJ, "while the jump waits, the window's pixels stay as they were");
 await shot("page-jump-waiting.png");
 check(await until("", async () => (await busyLog()).length === 1, 5000), "the jump runs");
 const jumpRun = (await busyLog())[0];
@@ -496,8 +498,9 @@ if (reference) {
 check(await open("?seed=5"), "the page opens again");
 await resizeMain(1240, 900);
 await page.evaluate(() => { Module.winletBusyWait = 600; });
+await page.keyboard.press("j");
 const heldBefore = await t("area", mainTitle, 0, 0, W, Hc);
-for (const key of ["j", "s", "s"]) await page.keyboard.press(key);
+for (const key of ["s", "s"]) await page.keyboard.press(key);
 await sleep(200);
 check((await busyLog()).length === 0 && (await t("area", mainTitle, 0, 0, W, Hc)) === heldBefore,
       "while the jump waits, the page's pixels stay as they were, the S pressed after J too");
