@@ -11,7 +11,6 @@
 #include "model/dog.h"
 #include "winlet/drawing/os_state.h"
 #include "winlet/platform/memory.h"
-#include "winlet/toolkit/busy_cursor.h"
 
 namespace Packlead::DogAction {
 
@@ -180,11 +179,15 @@ bool DogActionWindow::on_command(Winlet::CommandEvent* event) {
     } else if (source == &top.births_deaths_button) {
         toggle_births_deaths();
     } else if (source == &top.jump_button) {
-        // With many dogs the jump takes seconds, in which no message is handled.
-        const Winlet::BusyCursor busy;
-        diagram.skip_count = jump_length;
-        diagram.advance();
-        history_refresh(false);
+        // With many dogs the jump takes seconds, in which no message is handled: it runs with the
+        // busy pointer, at once on the desktops, in a web page once the page shows that pointer.
+        pf::run_busy([this, self = watch()] {
+            // Not for a window that has closed meanwhile.
+            if (!self.get() || handle() == nullptr) return;
+            diagram.skip_count = jump_length;
+            diagram.advance();
+            history_refresh(false);
+        });
     } else if (source == &bottom.reset_button) {
         begin_reset();
     } else if (source == &bottom.ok_cancel.first_button) {

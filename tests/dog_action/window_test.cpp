@@ -258,6 +258,44 @@ TEST_F(WindowTest, JumpRunsHalfAMillionEncountersAndRepaintsOnce) {
     EXPECT_EQ(backend->cursor_shapes, (std::vector{pf::CursorShape::busy, pf::CursorShape::arrow}));
 }
 
+// A jump run later, as a page runs it: nothing changes until it runs, the steps pressed meanwhile
+// come after it, and the run is the model's own.
+TEST_F(WindowTest, AJumpRunLaterChangesNothingUntilItRunsAndTheKeysMeanwhileComeAfter) {
+    open(39, 218);
+    backend->set_busy_later(true);
+    backend->cursor_shapes.clear();
+    key('J');
+    // (What the key's press showed of its button is all the window has shown.)
+    const int presents = backend->present_count(w().handle());
+    key('S');
+    key('S');
+    EXPECT_EQ(model->encounter_count, 0);
+    EXPECT_EQ(backend->present_count(w().handle()), presents) << "the window changed before the jump ran";
+    EXPECT_EQ(backend->cursor_shapes, std::vector{pf::CursorShape::busy});
+    ASSERT_TRUE(backend->run_busy_later());
+    backend->pump();
+    EXPECT_EQ(model->encounter_count, 500002);
+    EXPECT_EQ(w().bottom_bar.encounters_text.text, L"500002");
+    EXPECT_EQ(backend->cursor_shapes, (std::vector{pf::CursorShape::busy, pf::CursorShape::arrow}));
+    DogModel alone(218);
+    for (std::int32_t i = 0; i < model->encounter_count; ++i)
+        alone.step();
+    EXPECT_EQ(alone.history.records, model->history.records);
+    ASSERT_EQ(alone.dogs.size(), model->dogs.size());
+    for (std::size_t i = 0; i < alone.dogs.size(); ++i)
+        EXPECT_EQ(alone.dogs[i]->strength, model->dogs[i]->strength) << i;
+}
+
+// The window closed while its jump waited: the jump does nothing.
+TEST_F(WindowTest, AJumpWaitingForAWindowThatHasGoneDoesNothing) {
+    open(39, 218);
+    backend->set_busy_later(true);
+    key('J');
+    pf::destroy_window(w().handle());
+    ASSERT_TRUE(backend->run_busy_later());
+    EXPECT_EQ(model->encounter_count, 0);
+}
+
 TEST_F(WindowTest, AnExtinctionStopsTheJumpAndKeepsTheRemainderUntilOk) {
     // Seed 7 dies out after 274268 encounters.
     open(39, 7);

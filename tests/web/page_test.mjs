@@ -163,14 +163,43 @@ await page.mouse.move(...titleBar, { steps: 4 });
 await page.mouse.up();
 
 // --- J, S: the diagram and the statistics change; J shows the busy pointer -----------------------
+// The jump runs once the page shows the busy pointer. Here it waits a second for the page
+// (Module.winletBusyWait), which leaves the time to look at the page before it runs: the pointer's
+// style is the busy one over every window, and the page's pixels are as they were. (A screenshot of
+// headless Chromium does not show the pointer: its style is what is read.) The page's log of the
+// run (Module.winletBusyLog) tells the style just before the jump and just after it.
+const busyLog = () => page.evaluate(() => Module.winletBusyLog || []);
+const pointerStyles = () => page.evaluate(() => [...document.querySelectorAll(".winlet-window")]
+  .map((w) => getComputedStyle(w.querySelector(".winlet-client > canvas")).cursor));
+// The jump is asked for when the key is released (its press shows the button pressed, as a click
+// would): from then on the page's pixels stay as they are until the jump's result is painted.
+await page.evaluate(() => { Module.winletBusyWait = 1000; });
 let before = await t("area", mainTitle, ...diagram);
 let statsBefore = await t("area", mainTitle, ...stats);
 await page.keyboard.press("j");
+const stylesWaiting = await pointerStyles();
+const wholeAtJ = await t("area", mainTitle, 0, 0, W, Hc);
+await sleep(300);
+const stillWaiting = (await busyLog()).length === 0;
+check(stillWaiting, "300 ms after J, the jump still waits for the page");
+check(stylesWaiting.length > 0 && stylesWaiting.every((c) => c === "wait") && (await pointerStyles()).every((c) => c === "wait"),
+      "at once after J the pointer's style over every window is the busy one: " + stylesWaiting.join(", "));
+check(await t("area", mainTitle, 0, 0, W, Hc) === wholeAtJ, "while the jump waits, the window's pixels stay as they were");
+await shot("page-jump-waiting.png");
+check(await until("", async () => (await busyLog()).length === 1, 5000), "the jump runs");
+const jumpRun = (await busyLog())[0];
+console.log(`the jump waited ${jumpRun.waited.toFixed(0)} ms for the page and took ${jumpRun.took.toFixed(0)} ms; pointer ` +
+            `before: ${jumpRun.before.join(", ")}; after: ${jumpRun.after.join(", ")}`);
+check(jumpRun.waited >= 1000 && jumpRun.before.length > 0 && jumpRun.before.every((c) => c === "wait"),
+      "just before the jump ran, after a frame and the wait, the pointer's style was the busy one over every window");
+check(jumpRun.after.every((c) => c !== "wait"), "just after the jump the arrow is back");
+await page.evaluate(() => { delete Module.winletBusyWait; });
 await sleep(200);
+check((await pointerStyles()).every((c) => c !== "wait"), "the arrow stays");
 check(await t("area", mainTitle, ...diagram) !== before, "J changes the diagram");
 check(await t("area", mainTitle, ...stats) !== statsBefore, "J changes the statistics");
 const cursors = await page.evaluate(() => Module.winletCursorLog || []);
-check(cursors.join(" ").includes("busy arrow"), "J shows the busy pointer and then the arrow again");
+check(cursors.join(" ") === "busy arrow", "J set the busy pointer and then the arrow again, once: " + cursors.join(" "));
 before = await t("area", mainTitle, ...diagram);
 await page.keyboard.press("s");
 await sleep(100);
@@ -443,6 +472,42 @@ if (reference) {
   check(diagramDiffer === 0, "the diagram's squares, lines, discs, rings and colours are Linux's pixels");
   check(differ === 0, "the whole window is Linux's pixels outside the text");
 }
+
+// --- Keys pressed while a jump waits come after it; the animation's ticks wait for it too -----------------------
+// J S S pressed at once, while the jump waits for the page: the S are held and come after the jump
+// (their order is test-winlet-web's), and the window shows what J S S shows (the first picture
+// above).
+check(await open("?seed=5"), "the page opens again");
+await resizeMain(1240, 900);
+await page.evaluate(() => { Module.winletBusyWait = 600; });
+await page.keyboard.press("j");
+const heldBefore = await t("area", mainTitle, 0, 0, W, Hc);
+for (const key of ["s", "s"]) await page.keyboard.press(key);
+await sleep(200);
+check((await busyLog()).length === 0 && (await t("area", mainTitle, 0, 0, W, Hc)) === heldBefore,
+      "while the jump waits, the page's pixels stay as they were, the S pressed after J too");
+check(await until("", async () => (await busyLog()).length === 1, 5000), "the jump runs");
+await sleep(200);
+const held = await page.evaluate((title) => { const c = window.t.canvas(title);
+                                              return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data); }, mainTitle);
+let heldSame = held.length === first.length;
+for (let i = 0; heldSame && i < held.length; ++i) heldSame = held[i] === first[i];
+check(heldSame, "J S S pressed while the jump waits gives the pixels of J S S: no S is lost");
+// The animation at its fastest (1 ms), then J: no tick while the jump waits; ticks again after it.
+for (let i = 0; i < 12; ++i) await page.keyboard.press("ArrowRight");
+await page.keyboard.press("Space");
+await sleep(300);
+const ticksNow = () => page.evaluate(() => Module._winlet_web_ticks());
+await page.keyboard.press("j");
+const ticksAtJ = await ticksNow();
+await sleep(300);
+const ticksWaiting = await ticksNow();
+const waitedStill = (await busyLog()).length === 1;
+check(waitedStill && ticksWaiting === ticksAtJ, `no animation tick while the jump waits (${ticksAtJ}, then ${ticksWaiting})`);
+check(await until("", async () => (await busyLog()).length === 2, 5000), "the jump runs");
+const ticksAfterJump = await ticksNow();
+check(await until("", async () => (await ticksNow()) > ticksAfterJump + 50, 2000), "after the jump the animation goes on");
+await page.evaluate(() => { delete Module.winletBusyWait; });
 
 check(errors.length === 0, "no script errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
 await browser.close();

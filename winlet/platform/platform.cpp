@@ -15,8 +15,9 @@ namespace Winlet::platform {
 
 namespace {
 
-// The installed backend and the shared core made for it. The core goes first (its windows are freed
-// while the backend's hooks can still run), then the backend.
+// The installed backend and the shared core made for it. The core's windows go first, while the
+// backend's hooks can still run; then the backend, whose destructor may still look at its core (by
+// then without windows); then the core.
 struct Installed {
     std::unique_ptr<Backend> backend;
     std::unique_ptr<WindowCore> core;
@@ -28,6 +29,8 @@ struct Installed {
 
     void replace(std::unique_ptr<Backend> next) {
         if (core) core->release_all();
+        set_current_backend(nullptr);
+        backend.reset();
         core.reset();
         if (next) {
             core = std::make_unique<WindowCore>(*next, DefaultProcedures{default_window_proc, default_edit_proc});
@@ -186,6 +189,9 @@ std::uint32_t tick_count() { return backend().tick_count(); }
 int screen_width() { return backend().screen_size().w; }
 int screen_height() { return backend().screen_size().h; }
 void set_cursor_shape(CursorShape shape) { backend().set_cursor_shape(shape); }
+void run_busy(std::function<void()> work) {
+    if (work) backend().run_busy(std::move(work));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop

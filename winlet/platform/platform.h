@@ -120,9 +120,18 @@ std::uint32_t tick_count();  // milliseconds since some fixed point
 int screen_width();
 int screen_height();
 
-// Shows the shape over every window of the program at once, and keeps it until it is set again:
-// the busy shape while long work keeps the message loop from running, the arrow afterwards.
+// Shows the shape over every window of the program, and keeps it until it is set again. The
+// desktops show it at once; a web page only once its script has returned, so that long work shows
+// the busy pointer through run_busy.
 void set_cursor_shape(CursorShape shape);
+// Runs work, which keeps the message loop from running for a noticeable time, with the busy pointer
+// over every window of the program, and the arrow again after it. The desktops show the busy shape,
+// run work and put the arrow back before the call returns. A web page shows a new pointer only once
+// its script has returned: there the call returns at once, and work runs from the event loop once
+// the page shows the busy pointer; until it has run, no timer fires, nothing is painted anew, and
+// input is held, to be handled after it in the order it came. A caller must therefore not count on
+// work having run when the call returns, nor, in work, on its window still being there.
+void run_busy(std::function<void()> work);
 
 // ---------------------------------------------------------------------------------------------
 // Message box, message loop

@@ -88,6 +88,69 @@ TEST_F(Mouse, APressActivatesAndGrabsUntilTheRelease) {
                    "b:lbutton_up 0 " + std::to_string(inside_a.x - b_origin.x) + ",30", "a:mouse_move 0 20,30"}));
 }
 
+// Busy work run later, as a page runs it: until it has run, the input is held, no timer fires and
+// nothing is painted; then the input comes in order. A held key that starts busy work again keeps
+// the input behind it held until that work has run too.
+TEST_F(Mouse, BusyWorkRunLaterHoldsTheInputTicksAndPaintsUntilItHasRun) {
+    using Shapes = std::vector<CursorShape>;
+    backend->set_busy_later(true);
+    ASSERT_TRUE(set_timer(a, 3, 10));
+    backend->cursor_shapes.clear();
+    on(a, Msg::key_down, [](WindowHandle, Msg, WParam key, LParam) {
+        if (key == 'J') run_busy([] { log().push_back("second work"); });
+        return LResult(0);
+    });
+    run_busy([] { log().push_back("first work"); });
+    EXPECT_TRUE(backend->busy_waiting());
+    EXPECT_EQ(backend->cursor_shapes, Shapes{CursorShape::busy});
+    backend->key('J');
+    backend->click(b, {5, 6});
+    invalidate_rect(a, nullptr, true);
+    backend->advance(50);
+    EXPECT_EQ(backend->pump(), 0);
+    EXPECT_EQ(take(), Log{}) << "something came in while the work waited";
+
+    ASSERT_TRUE(backend->run_busy_later());
+    EXPECT_EQ(take(), (Log{"first work", "a:key_down 74"}));
+    EXPECT_EQ(backend->cursor_shapes, (Shapes{CursorShape::busy, CursorShape::arrow, CursorShape::busy}));
+    ASSERT_TRUE(backend->run_busy_later());
+    EXPECT_EQ(take(), (Log{"second work", "a:key_up 74", "b:mouse_move 0 5,6", "a:kill_focus b", "b:set_focus a",
+                           "b:lbutton_down 1 5,6", "b:lbutton_up 0 5,6"}));
+    EXPECT_EQ(backend->cursor_shapes,
+              (Shapes{CursorShape::busy, CursorShape::arrow, CursorShape::busy, CursorShape::arrow}));
+    EXPECT_FALSE(backend->run_busy_later()) << "nothing waits any more";
+    EXPECT_FALSE(backend->busy_waiting());
+    EXPECT_EQ(backend->pump(), 1);
+    backend->advance(10);
+    const Log after = take();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], "a:paint");
+    EXPECT_EQ(after[1], "a:timer 3") << "the timer goes on after the work";
+}
+
+// Busy work within busy work runs too, and the arrow comes back only after the outermost: at once,
+// and later.
+TEST_F(Mouse, BusyWorkWithinBusyWorkKeepsTheBusyPointerUntilTheOutermostEnds) {
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "later" : "at once");
+        backend->set_busy_later(later);
+        backend->cursor_shapes.clear();
+        std::vector<std::string> order;
+        run_busy([&] {
+            order.push_back("outer");
+            run_busy([&] { order.push_back("inner"); });
+            order.push_back("outer ends");
+            EXPECT_EQ(backend->cursor_shapes, std::vector<CursorShape>{CursorShape::busy});
+        });
+        if (later) {
+            EXPECT_TRUE(backend->run_busy_later());
+        }
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"outer", later ? "outer ends" : "inner", later ? "inner" : "outer ends"}));
+        EXPECT_EQ(backend->cursor_shapes, (std::vector<CursorShape>{CursorShape::busy, CursorShape::arrow}));
+    }
+}
+
 class Edits : public Recorder {
 protected:
     void SetUp() override {

@@ -25,6 +25,22 @@ Backend::~Backend() = default;
 
 FontSpec Backend::caption_font() { return raster_driver().fallback_caption_font(); }
 
+void Backend::run_busy(std::function<void()> work) {
+    // The arrow comes back however work ends, and only when the outermost busy work does.
+    struct Busy {
+        Backend& backend;
+        explicit Busy(Backend& b) : backend(b) {
+            if (backend.busy_depth++ == 0) backend.set_cursor_shape(CursorShape::busy);
+        }
+        ~Busy() {
+            if (--backend.busy_depth == 0) backend.set_cursor_shape(CursorShape::arrow);
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    } busy(*this);
+    if (work) work();
+}
+
 Backend* current_backend() { return current(); }
 
 Backend& backend() {

@@ -132,6 +132,11 @@ public:
     // Shows the pointer shape over every top-level window and popup, on the screen at once (the
     // program may not return to its message loop for a while).
     virtual void set_cursor_shape(CursorShape shape) = 0;
+    // Runs work with the busy pointer shown (platform.h, run_busy). By default at once, for a backend
+    // whose pointer shows at once: the busy shape, work, the arrow, before returning; work run busy
+    // within work keeps the busy shape until the outermost ends. A backend that cannot show a pointer
+    // before it returns to its event loop queues work (busy_queue.h) and runs it from there.
+    virtual void run_busy(std::function<void()> work);
     // A yes/no question; answer(true) for yes, called exactly once. A backend that can wait asks
     // modally and answers before it returns; one that cannot (a web page) returns at once and answers
     // from its event loop.
@@ -171,6 +176,7 @@ public:
 
 private:
     WindowCore* core_ = nullptr;
+    int busy_depth = 0;  // run_busy calls under way (the default one)
 };
 
 // The installed backend, for platform code: null before install_backend (platform.h).

@@ -794,6 +794,57 @@ TEST_P(BackendContract, TheBusyCursorShowsOverEveryWindowUntilTheArrowComesBack)
     }
 }
 
+// Busy work runs once, under the busy pointer over every window, and the arrow comes back after
+// it; busy work started within it runs before the arrow comes back. No tick comes between the call
+// and the work, and a key pressed after the call reaches the window after the work (a page, which
+// runs the work later, holds the key until then); the timer goes on afterwards.
+TEST_P(BackendContract, BusyWorkRunsOnceUnderTheBusyPointerAndTicksAndKeysWaitForIt) {
+    WindowHandle owner = make({100, 100, 100 + 300, 100 + 200});
+    WindowHandle owned = make({500, 100, 500 + 200, 100 + 150}, ws_overlapped_window, owner);
+    for (WindowHandle w : {owner, owned}) {
+        show_window(w, ShowCommand::show);
+        target->wait_shown(w);
+    }
+    target->activate(owner, owner);
+    constexpr std::uintptr_t id = 7;
+    ASSERT_TRUE(set_timer(owner, id, 5));
+    ASSERT_TRUE(target->run_until([&] { return !of(owner, Msg::timer).empty(); }, 2000));
+    received.clear();
+    int runs = 0, inner_runs = 0;
+    std::size_t work_at = 0;  // received.size() when the work ran
+    std::vector<std::optional<CursorShape>> during, inner_during;
+    run_busy([&] {
+        ++runs;
+        work_at = received.size();
+        during = {target->cursor_over(owner), target->cursor_over(owned)};
+        run_busy([&] {
+            ++inner_runs;
+            inner_during = {target->cursor_over(owner), target->cursor_over(owned)};
+        });
+    });
+    target->key('A', L'a');
+    const auto ticks_after_work = [&] {
+        std::size_t n = 0;
+        for (std::size_t i = work_at; runs > 0 && i < received.size(); ++i)
+            n += received[i].window == owner && received[i].msg == Msg::timer;
+        return n;
+    };
+    ASSERT_TRUE(
+        target->run_until([&] { return runs > 0 && !of(owner, Msg::key_up).empty() && ticks_after_work() >= 2; }, 3000))
+        << runs << " runs, " << ticks_after_work() << " ticks after the work";
+    kill_timer(owner, id);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(inner_runs, 1);
+    const std::vector<std::optional<CursorShape>> busy(2, CursorShape::busy), arrow(2, CursorShape::arrow);
+    EXPECT_EQ(during, busy);
+    EXPECT_EQ(inner_during, busy);
+    EXPECT_EQ(std::vector<std::optional<CursorShape>>({target->cursor_over(owner), target->cursor_over(owned)}), arrow);
+    for (std::size_t i = 0; i < work_at; ++i)
+        EXPECT_NE(received[i].msg, Msg::timer) << "a tick came before the work, at " << i;
+    EXPECT_GE(position_of(owner, Msg::key_down), work_at) << "the key came before the work";
+    EXPECT_LT(position_of(owner, Msg::key_down), received.size());
+}
+
 TEST_P(BackendContract, TheClassIconIsTheIconTheWindowShows) {
     REQUIRE_FEATURE(Feature::icon);
     // A colour image (red with a blue square and a green bar) and a mask that is white

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/busy_queue.h"
 #include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::headless {
@@ -80,6 +81,15 @@ public:
     bool answer_later(bool yes);
     // Every pointer shape the program set, in order.
     std::vector<CursorShape> cursor_shapes;
+    // From now on run_busy queues its work, as a page does, until run_busy_later runs it (false: back
+    // to running it at once). Meanwhile the input below is held back, to come after the work in
+    // order, no timer fires (advance only moves the clock on, as spend does), pump paints nothing,
+    // and a message loop that waits runs the work first.
+    void set_busy_later(bool later) { busy_later = later; }
+    // Runs the busy work waiting, puts the arrow back, then lets the held input in; false when no
+    // work was waiting.
+    bool run_busy_later();
+    bool busy_waiting() const { return busy.busy(); }
 
     // --- Pointer (screen coordinates) --------------------------------------------------------
     // Moves the pointer: Msg::mouse_move (with mk_lbutton while the left button is down) to the
@@ -164,6 +174,7 @@ public:
     std::uint32_t tick_count() override { return clock; }
     Size screen_size() override { return screen; }
     void set_cursor_shape(CursorShape shape) override { cursor_shapes.push_back(shape); }
+    void run_busy(std::function<void()> work) override;
     void message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
                             std::function<void(bool)> reply) override;
     void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
@@ -190,6 +201,8 @@ private:
     Size screen{1920, 1080};
     bool answer = true;
     bool answering_later = false;
+    bool busy_later = false;
+    BusyQueue busy;
     std::deque<std::function<void(bool)>> open_questions;
     std::deque<std::function<void()>> open_notices;
     std::vector<Question> asked;

@@ -148,6 +148,7 @@ void HeadlessBackend::start_timer(NativeWindow& window, std::uintptr_t id, unsig
 void HeadlessBackend::stop_timer(NativeWindow& window, std::uintptr_t id) { timers.erase({&window, id}); }
 
 void HeadlessBackend::advance(unsigned ms) {
+    if (busy.busy()) return spend(ms);
     const std::uint64_t end = clock + ms;
     for (;;) {
         auto next = timers.end();
@@ -175,6 +176,7 @@ void HeadlessBackend::advance(unsigned ms) {
 void HeadlessBackend::spend(unsigned ms) { clock += ms; }
 
 void HeadlessBackend::wait_events() {
+    if (run_busy_later()) return;
     // Nothing happens by itself here but timers: run the clock to the next one.
     std::uint64_t due = UINT64_MAX;
     for (const auto& [key, timer] : timers)
@@ -187,6 +189,7 @@ void HeadlessBackend::wait_events() {
 }
 
 int HeadlessBackend::pump() {
+    if (busy.busy()) return 0;
     int count = 0;
     Message message;
     while (core().next_paint(message)) {
@@ -212,6 +215,15 @@ void HeadlessBackend::message_box_ok(NativeWindow* owner, std::wstring_view text
         open_notices.push_back(std::move(closed));
     else
         closed();
+}
+
+void HeadlessBackend::run_busy(std::function<void()> work) {
+    if (!busy_later) return Backend::run_busy(std::move(work));
+    if (busy.add(std::move(work))) set_cursor_shape(CursorShape::busy);
+}
+
+bool HeadlessBackend::run_busy_later() {
+    return busy.run([this] { set_cursor_shape(CursorShape::arrow); });
 }
 
 bool HeadlessBackend::answer_later(bool yes) {

@@ -32,6 +32,7 @@ WindowHandle HeadlessBackend::window_at(Point screen) const {
 }
 
 void HeadlessBackend::move_pointer(Point screen) {
+    if (busy.hold([this, screen] { move_pointer(screen); })) return;
     pointer_at = screen;
     NativeWindow* target = button_down && alive(grab) ? grab : window_at(screen);
     core().mouse_event(target, Msg::mouse_move, button_down ? mk_lbutton : 0, screen);
@@ -42,6 +43,7 @@ void HeadlessBackend::move_pointer(WindowHandle window, Point client) {
 }
 
 void HeadlessBackend::press() {
+    if (busy.hold([this] { press(); })) return;
     button_down = true;
     NativeWindow* under = window_at(pointer_at);
     grab = under;
@@ -63,6 +65,7 @@ void HeadlessBackend::press() {
 }
 
 void HeadlessBackend::release() {
+    if (busy.hold([this] { release(); })) return;
     button_down = false;
     NativeWindow* target = alive(grab) ? grab : window_at(pointer_at);
     grab = nullptr;
@@ -76,16 +79,19 @@ void HeadlessBackend::click(WindowHandle window, Point client) {
 }
 
 void HeadlessBackend::key_down(int vk) {
+    if (busy.hold([this, vk] { key_down(vk); })) return;
     NativeWindow* focus = core().focus();
     if (focus && focus->kind != WindowKind::edit) core().key_event(focus, Msg::key_down, WParam(vk));
 }
 
 void HeadlessBackend::key_up(int vk) {
+    if (busy.hold([this, vk] { key_up(vk); })) return;
     NativeWindow* focus = core().focus();
     if (focus && focus->kind != WindowKind::edit) core().key_event(focus, Msg::key_up, WParam(vk));
 }
 
 void HeadlessBackend::character(wchar_t ch) {
+    if (busy.hold([this, ch] { character(ch); })) return;
     NativeWindow* focus = core().focus();
     if (!focus) return;
     if (focus->kind != WindowKind::edit) {
@@ -126,6 +132,9 @@ void HeadlessBackend::type_into(NativeWindow& edit, wchar_t ch) {
 }
 
 void HeadlessBackend::activate(WindowHandle window) {
+    if (busy.hold([this, window] { activate(window); })) return;
+    // (Input held back behind busy work may name a window that has gone since.)
+    if (!alive(window)) return;
     NativeWindow* top = top_of(window);
     if (!alive(top)) return;
     raise_in_stack(top);
@@ -133,24 +142,31 @@ void HeadlessBackend::activate(WindowHandle window) {
 }
 
 void HeadlessBackend::deactivate() {
+    if (busy.hold([this] { deactivate(); })) return;
     if (WindowHandle active = active_window()) core().window_deactivated(active);
 }
 
-void HeadlessBackend::request_close(WindowHandle window) { core().close_requested(window); }
+void HeadlessBackend::request_close(WindowHandle window) {
+    if (busy.hold([this, window] { request_close(window); })) return;
+    core().close_requested(window);
+}
 
 void HeadlessBackend::minimize(WindowHandle window) {
+    if (busy.hold([this, window] { minimize(window); })) return;
     if (!alive(window) || window->iconic) return;
     core().window_deactivated(window);
     core().iconic_changed(window, true);
 }
 
 void HeadlessBackend::restore(WindowHandle window) {
+    if (busy.hold([this, window] { restore(window); })) return;
     if (!alive(window) || !window->iconic) return;
     core().iconic_changed(window, false);
     activate(window);
 }
 
 void HeadlessBackend::user_move(WindowHandle window, Point frame_position, Size client) {
+    if (busy.hold([this, window, frame_position, client] { user_move(window, frame_position, client); })) return;
     if (alive(window) && window->kind == WindowKind::top_level) core().configured(window, frame_position, client);
 }
 

@@ -10,7 +10,9 @@
 // due since the last (at the timers' fixed rates, timer_schedule.h), dispatches the paints, and
 // copies to the canvases what changed. A hidden page gets no frames and costs nothing; when it shows
 // again the timers go on from where they were, without a burst of the ticks missed. Questions are
-// boxes in the page, answered from the event loop.
+// boxes in the page, answered from the event loop. Busy work (run_busy) runs from it too, once the
+// page shows the busy pointer; until then the frames fire no tick and copy nothing, and the page's
+// events are held for after the work.
 
 #include <cstdint>
 #include <functional>

@@ -40,6 +40,8 @@ EM_JS(void, winlet_page_blit, (int id, const unsigned char* rgba, int x, int y, 
     Module.winletPage.blit(id, new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), x, y, w, h);
 });
 EM_JS(void, winlet_page_cursor, (int busy), { Module.winletPage.cursor(busy != 0); });
+EM_JS(void, winlet_page_busy_wait, (), { Module.winletPage.busyWait(); });
+EM_JS(void, winlet_page_busy_done, (), { Module.winletPage.busyDone(); });
 EM_JS(void, winlet_page_question, (int question, int owner, const char* text, const char* caption, int yes_no), {
     Module.winletPage.question(question, owner, UTF8ToString(text), UTF8ToString(caption), yes_no != 0);
 });
@@ -336,6 +338,9 @@ std::uint32_t WebBackend::tick_count() {
 
 void WebBackend::frame(double now_ms) {
     ++frame_count;
+    // While busy work waits for the page to show the busy pointer, the page's pixels stay as they
+    // are until the work's result is painted, and the timers wait for the work too.
+    if (busy.busy()) return;
     const double target_ms = std::max(clock, now_ms - start_ms);
     const std::uint64_t target = std::uint64_t(target_ms);
     for (auto& [key, timer] : timers)
@@ -387,6 +392,21 @@ void WebBackend::wait_events() {
 Size WebBackend::screen_size() { return {winlet_page_screen_width(), winlet_page_screen_height()}; }
 
 void WebBackend::set_cursor_shape(CursorShape shape) { winlet_page_cursor(shape == CursorShape::busy); }
+
+void WebBackend::run_busy(std::function<void()> work) {
+    // The page shows the busy pointer only after this script has returned: it sets the pointer's
+    // style now and calls run_busy_work once a frame has shown it.
+    if (!busy.add(std::move(work))) return;
+    set_cursor_shape(CursorShape::busy);
+    winlet_page_busy_wait();
+}
+
+bool WebBackend::run_busy_work() {
+    return busy.run([this] {
+        set_cursor_shape(CursorShape::arrow);
+        winlet_page_busy_done();
+    });
+}
 
 // ---------------------------------------------------------------------------------------------
 // Questions

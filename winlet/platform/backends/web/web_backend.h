@@ -13,6 +13,7 @@
 
 #include "winlet/platform/backends/web/web.h"
 #include "winlet/platform/core/backend.h"
+#include "winlet/platform/core/busy_queue.h"
 #include "winlet/platform/core/gathered_areas.h"
 
 namespace Winlet::platform::web {
@@ -72,6 +73,16 @@ public:
     void show_active();
     void answer(int question, bool yes);
 
+    // --- Busy work (run_busy) ------------------------------------------------------------------
+    // The page calls it once it shows the busy pointer (web_page.js, busyWait): runs the work
+    // waiting, puts the arrow back and lets in the input held meanwhile. False when none waited.
+    bool run_busy_work();
+    // Work waits for the page (or runs): frames fire no tick, paint nothing and copy nothing.
+    bool busy_waiting() const { return busy.busy(); }
+    // True when the page's input is held back behind busy work (web_input.cpp's entry points);
+    // input is called again when its turn comes.
+    bool hold(std::function<void()> input) { return busy.hold(std::move(input)); }
+
     // --- Hooks (Backend) ---------------------------------------------------------------------
     void create_native(NativeWindow& window) override;
     void destroy_native(NativeWindow& window) override;
@@ -91,6 +102,7 @@ public:
     std::uint32_t tick_count() override;
     Size screen_size() override;
     void set_cursor_shape(CursorShape shape) override;
+    void run_busy(std::function<void()> work) override;
     void message_box_yes_no(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
                             std::function<void(bool)> answer) override;
     void message_box_ok(NativeWindow* owner, std::wstring_view text, std::wstring_view caption,
@@ -135,6 +147,7 @@ private:
     NativeWindow* grab = nullptr;  // the window a press went to, until the release
     int next_question = 1;
     std::map<int, std::function<void(bool)>> questions;
+    BusyQueue busy;
     std::uint64_t frame_count = 0;
     std::uint64_t tick_total = 0;
     std::vector<std::uint32_t> rgba;  // a changed area, as the canvas takes it (R, G, B, A bytes)

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -39,6 +40,13 @@ bool& running() {
 }
 
 WebBackend* web() { return dynamic_cast<WebBackend*>(current_backend()); }
+
+// The backend, to handle an event of the page now; null when there is none, or when it holds the
+// event back behind busy work.
+WebBackend* handle_now(std::function<void()> again) {
+    WebBackend* backend = web();
+    return backend && !backend->hold(std::move(again)) ? backend : nullptr;
+}
 
 }  // namespace
 
@@ -126,6 +134,7 @@ void show_ended(const std::string& text) { winlet_page_ended(text.c_str()); }
 }  // namespace Winlet::platform::web
 
 using Winlet::platform::Point;
+using Winlet::platform::web::handle_now;
 using Winlet::platform::web::web;
 
 extern "C" {
@@ -141,36 +150,40 @@ EMSCRIPTEN_KEEPALIVE void winlet_web_frame(double now_ms) {
     }
 }
 
+// While busy work waits or runs, each of the page's events is held back (handle_now gives no
+// backend) and comes here again, with the same arguments, when its turn comes after the work.
+
 EMSCRIPTEN_KEEPALIVE void winlet_web_pointer(int id, int kind, int x, int y) {
-    if (auto* backend = web()) backend->pointer(id, kind, Point{x, y});
+    if (auto* backend = handle_now([=] { winlet_web_pointer(id, kind, x, y); }))
+        backend->pointer(id, kind, Point{x, y});
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_key(int msg, int code) {
-    if (auto* backend = web()) backend->key(msg, code);
+    if (auto* backend = handle_now([=] { winlet_web_key(msg, code); })) backend->key(msg, code);
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_activate(int id) {
-    if (auto* backend = web()) backend->activate_from_page(id);
+    if (auto* backend = handle_now([=] { winlet_web_activate(id); })) backend->activate_from_page(id);
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_close(int id) {
-    if (auto* backend = web())
+    if (auto* backend = handle_now([=] { winlet_web_close(id); }))
         if (auto* window = backend->window_of(id)) backend->core().close_requested(window);
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_configure(int id, int x, int y, int w, int h) {
-    if (auto* backend = web())
+    if (auto* backend = handle_now([=] { winlet_web_configure(id, x, y, w, h); }))
         if (auto* window = backend->window_of(id))
             backend->moved_by_user(*window, Point{x, y}, Winlet::platform::Size{w < 1 ? 1 : w, h < 1 ? 1 : h});
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_edit_tab(int id) {
-    if (auto* backend = web())
+    if (auto* backend = handle_now([=] { winlet_web_edit_tab(id); }))
         if (auto* edit = backend->window_of(id)) backend->core().edit_tab(edit);
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_edit_focus(int id) {
-    if (auto* backend = web())
+    if (auto* backend = handle_now([=] { winlet_web_edit_focus(id); }))
         if (auto* edit = backend->window_of(id); edit && edit->enabled) {
             backend->core().edit_focused(edit);
             backend->show_active();
@@ -178,7 +191,12 @@ EMSCRIPTEN_KEEPALIVE void winlet_web_edit_focus(int id) {
 }
 
 EMSCRIPTEN_KEEPALIVE void winlet_web_answer(int question, int yes) {
-    if (auto* backend = web()) backend->answer(question, yes != 0);
+    if (auto* backend = handle_now([=] { winlet_web_answer(question, yes); })) backend->answer(question, yes != 0);
+}
+
+// The page shows the busy pointer: the busy work runs (WebBackend::run_busy_work).
+EMSCRIPTEN_KEEPALIVE void winlet_web_busy_ready() {
+    if (auto* backend = web()) backend->run_busy_work();
 }
 
 // The timer ticks fired and the frames run so far, for measuring tools (tools/web-animation-rate).

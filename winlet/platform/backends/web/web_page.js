@@ -46,7 +46,7 @@ Module.winletPage = (function() {
   const windows = new Map();  // id: { kind, frame, canvas, context, owner, resizable, edit }
   let looping = false, frameRequest = 0;
   let openQuestions = 0;
-  let busyUntilFrame = false, busySince = 0;
+  let busyWaiting = false, busyGeneration = 0;
 
   function screenPoint(event) {
     const r = desktop.getBoundingClientRect();
@@ -175,6 +175,8 @@ Module.winletPage = (function() {
       desktop.replaceChildren();
       windows.clear();
       openQuestions = 0;
+      busyWaiting = false;
+      ++busyGeneration;  // a wait of the previous backend's leaves this one alone
       if (!document.getElementById("winlet-style")) {
         const sheet = document.createElement("style");
         sheet.id = "winlet-style";
@@ -394,16 +396,39 @@ Module.winletPage = (function() {
 
     cursor(busy) {
       (Module.winletCursorLog = Module.winletCursorLog || []).push(busy ? "busy" : "arrow");
-      if (busy) {
-        desktop.classList.add("winlet-busy");
-        busySince = performance.now();
-        busyUntilFrame = false;
-      } else if (desktop.classList.contains("winlet-busy")) {
-        // The page shows a pointer shape only once the script returns: after a long step (a jump),
-        // the busy one stays until the next frame, so that the user sees that the page was busy.
-        if (performance.now() - busySince > 30) busyUntilFrame = true;
-        else desktop.classList.remove("winlet-busy");
-      }
+      desktop.classList.toggle("winlet-busy", busy);
+    },
+
+    // Busy work waits (WebBackend::run_busy): the browser shows a pointer's new style only after the
+    // script has returned, in a frame, and a moment after it (Chromium looks at the pointer again
+    // some 20 ms after a frame has changed its style). The work runs once the next frame has come
+    // and BUSY_WAIT ms more have passed, or Module.winletBusyWait ms where a test sets that. Each
+    // run is logged in Module.winletBusyLog, for tests: the pointer's style over every window
+    // before and after the work, and how long the work waited and took.
+    busyWait() {
+      if (busyWaiting) return;
+      busyWaiting = true;
+      const BUSY_WAIT = 50;
+      const asked = performance.now(), generation = busyGeneration;
+      requestAnimationFrame(() => {
+        setTimeout(() => {
+          if (generation !== busyGeneration) return;
+          const styles = () => [...windows.values()].filter((r) => r.kind === 0)
+                                                     .map((r) => getComputedStyle(r.canvas).cursor);
+          const entry = { waited: performance.now() - asked, before: styles() };
+          const started = performance.now();
+          Module._winlet_web_busy_ready();
+          entry.took = performance.now() - started;
+          entry.after = styles();
+          (Module.winletBusyLog = Module.winletBusyLog || []).push(entry);
+        }, Module.winletBusyWait !== undefined ? Module.winletBusyWait : BUSY_WAIT);
+      });
+    },
+    // The busy work has run (from the wait above, or called by a test itself): a wait still to
+    // come is void.
+    busyDone() {
+      busyWaiting = false;
+      ++busyGeneration;
     },
 
     question(question, owner, text, caption, yesNo) {
@@ -495,10 +520,6 @@ Module.winletPage = (function() {
       looping = true;
       const frame = (time) => {
         if (!looping) return;
-        if (busyUntilFrame) {
-          desktop.classList.remove("winlet-busy");
-          busyUntilFrame = false;
-        }
         const started = performance.now();
         Module._winlet_web_frame(time);
         const stats = Module.winletFrameStats || (Module.winletFrameStats = { frames: 0, script: 0 });

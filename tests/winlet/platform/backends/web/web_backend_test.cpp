@@ -7,6 +7,9 @@
 
 #include <emscripten.h>
 
+#include <string>
+#include <vector>
+
 #include "winlet/platform/backends/web/web_backend.h"
 #include "winlet/platform/core/window_core.h"
 #include "winlet/platform/desktop.h"
@@ -16,11 +19,35 @@ namespace Winlet::platform::web {
 namespace {
 
 int ticks = 0;
+// The keys and presses the window got, in order ("key 65", "press").
+std::vector<std::string> inputs;
 
 LResult counting_proc(WindowHandle window, Msg msg, WParam wparam, LParam lparam) {
     if (msg == Msg::timer) ++ticks;
+    if (msg == Msg::key_down) inputs.push_back("key " + std::to_string(wparam));
+    if (msg == Msg::lbutton_down) inputs.push_back("press");
     return default_window_proc(window, msg, wparam, lparam);
 }
+
+// clang-format off
+// The user's key on the page, and a press and release on the window's canvas.
+EM_JS(void, page_key, (int letter), {
+    const key = String.fromCharCode(letter);
+    for (const type of ["keydown", "keyup"])
+        document.dispatchEvent(new KeyboardEvent(type, { key: key.toLowerCase(), code: "Key" + key, bubbles: true }));
+});
+EM_JS(void, page_click, (int id), {
+    const canvas = Module.winletPage.element(id).querySelector("canvas:not(.winlet-icon)");
+    const r = canvas.getBoundingClientRect();
+    for (const type of ["pointerdown", "pointerup"])
+        canvas.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 20,
+                                                      button: 0, pointerId: 1, pointerType: "mouse", isPrimary: true }));
+});
+EM_JS(int, page_busy_style, (int id), {
+    const canvas = Module.winletPage.element(id).querySelector("canvas:not(.winlet-icon)");
+    return getComputedStyle(canvas).cursor === "wait" ? 1 : 0;
+});
+// clang-format on
 
 class WebBackendTest : public ::testing::Test {
 protected:
@@ -100,6 +127,62 @@ TEST_F(WebBackendTest, AFrameCopiesOnlyWhatChanged) {
     backend->frame(start + 64);
     EXPECT_EQ(presented_frames(window), copies + 1);
     delete_object(red);
+}
+
+// Busy work waits for the page to show the busy pointer: the pointer's style is set at once, and
+// until the page calls back, frames fire no tick and copy nothing (the canvas keeps its pixels) and
+// the page's keys and presses are held. Then the work runs, the arrow comes back, the held input
+// comes in the order it came, and the next frame shows what the work painted.
+TEST_F(WebBackendTest, BusyWorkWaitsForThePageWithTheTicksTheCopiesAndTheInputHeld) {
+    backend->set_frame_budget(1e9);
+    ASSERT_TRUE(set_timer(window, 1, 1));
+    inputs.clear();
+    const auto paint = [this](ColorRef colour) {
+        DcHandle dc = get_dc(window);
+        BrushHandle brush = create_solid_brush(colour);
+        BrushHandle old = select_object(dc, brush);
+        select_object(dc, create_pen(PenStyle::null, 1, 0));
+        rectangle(dc, 0, 0, 301, 201);
+        select_object(dc, old);
+        delete_object(brush);
+        release_dc(window, dc);
+    };
+    paint(rgb(10, 200, 30));
+    backend->frame(start + 16);
+    const std::uint64_t copies = presented_frames(window);
+    const int id = backend->id_of(*window);
+
+    int runs = 0;
+    int ticks_at_work = -1;
+    run_busy([&] {
+        ++runs;
+        ticks_at_work = ticks;
+        inputs.push_back("work");
+        paint(rgb(200, 10, 20));
+    });
+    EXPECT_EQ(runs, 0) << "the work ran before the page could show the busy pointer";
+    EXPECT_EQ(page_busy_style(id), 1);
+    paint(rgb(20, 20, 220));  // something to copy while the work waits
+    const int ticks_before = ticks;
+    page_key('A');
+    page_click(id);
+    page_key('B');
+    for (int k = 2; k <= 10; ++k)
+        backend->frame(start + 16 * k);
+    EXPECT_EQ(ticks, ticks_before) << "ticks fired while the work waited";
+    EXPECT_EQ(presented_frames(window), copies) << "the canvas changed while the work waited";
+    EXPECT_EQ(inputs, std::vector<std::string>{}) << "input came in while the work waited";
+
+    ASSERT_TRUE(backend->run_busy_work());
+    EXPECT_FALSE(backend->run_busy_work()) << "nothing waits any more";
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ticks_at_work, ticks_before);
+    EXPECT_EQ(page_busy_style(id), 0);
+    EXPECT_EQ(inputs, (std::vector<std::string>{"work", "key 65", "press", "key 66"}));
+    backend->frame(start + 16 * 11);
+    EXPECT_GT(ticks, ticks_before) << "the timer goes on after the work";
+    EXPECT_EQ(presented_frames(window), copies + 1);
+    EXPECT_EQ(backend->busy_waiting(), false);
 }
 
 }  // namespace

@@ -183,6 +183,11 @@ public:
         const double end = emscripten_get_now() + timeout_ms;
         for (;;) {
             backend->frame(emscripten_get_now());
+            // As the page does, busy work runs once a frame has gone by since it was queued.
+            if (backend->busy_waiting() && ++busy_frames > 1) {
+                busy_frames = 0;
+                backend->run_busy_work();
+            }
             if (pending_answer) {
                 int owner = 0;
                 if (target_answer(*pending_answer, &owner)) {
@@ -302,6 +307,7 @@ private:
     int id(WindowHandle window) const { return window ? backend->id_of(*window) : 0; }
 
     web::WebBackend* backend = nullptr;
+    int busy_frames = 0;  // frames run while busy work waits
     std::optional<bool> pending_answer;
     WindowHandle asked_for = nullptr;
     QuestionSeen seen;
