@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace Winlet::platform {
 
@@ -30,22 +31,51 @@ Image::Image(int w, int h, std::unique_ptr<ImageStorage> storage)
       width_(std::max(w, 1)),
       height_(std::max(h, 1)),
       storage_(std::move(storage)),
-      data_(storage_->pixels()) {}
+      data_(storage_->pixels()),
+      words_per_row_((((width_ + tile - 1) >> tile_shift) + 63) / 64),
+      changed_(std::size_t(words_per_row_) * std::size_t((height_ + tile - 1) >> tile_shift), 0) {}
 
 void Image::note_changed(const Rect& r) {
     const Rect part = intersection(r, extent());
     if (part.empty()) return;
-    if (changed_.empty()) {
-        changed_ = part;
-        return;
-    }
-    const int left = std::min(changed_.x, part.x), top = std::min(changed_.y, part.y);
-    const int right = std::max(changed_.x + changed_.width, part.x + part.width);
-    const int bottom = std::max(changed_.y + changed_.height, part.y + part.height);
-    changed_ = {left, top, right - left, bottom - top};
+    note_changed_within(part);
 }
 
-Rect Image::take_changed() { return std::exchange(changed_, Rect{}); }
+std::vector<Rect> Image::take_changed() {
+    std::vector<Rect> areas;
+    if (!any_changed_) return areas;
+    any_changed_ = false;
+    const int tiles_x = (width_ + tile - 1) >> tile_shift, tiles_y = (height_ + tile - 1) >> tile_shift;
+    // Runs of changed tiles in each row of tiles; a run with the same columns as a rectangle that
+    // reaches down to this row continues that rectangle.
+    std::vector<std::size_t> open, reaching;
+    for (int ty = 0; ty < tiles_y; ++ty) {
+        std::uint64_t* row = changed_.data() + std::size_t(ty) * std::size_t(words_per_row_);
+        reaching.clear();
+        for (int tx = 0; tx < tiles_x;) {
+            if (!(row[tx >> 6] >> (tx & 63) & 1)) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < tiles_x && (row[tx >> 6] >> (tx & 63) & 1))
+                ++tx;
+            const int x = start << tile_shift, y = ty << tile_shift;
+            const Rect run{x, y, std::min(tx << tile_shift, width_) - x, std::min(y + tile, height_) - y};
+            std::size_t index = areas.size();
+            for (const std::size_t i : open)
+                if (areas[i].x == run.x && areas[i].width == run.width) index = i;
+            if (index == areas.size())
+                areas.push_back(run);
+            else
+                areas[index].height += run.height;
+            reaching.push_back(index);
+        }
+        std::fill_n(row, words_per_row_, 0);
+        std::swap(open, reaching);
+    }
+    return areas;
+}
 
 void Image::fill(const Rect& r, std::uint32_t pixel) {
     const Rect part = intersection(r, extent());

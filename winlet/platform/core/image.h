@@ -9,8 +9,10 @@
 // shared drawing code writes the pixels directly.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Winlet::platform {
 
@@ -57,24 +59,33 @@ public:
     // Copies what fits of other, from its top left corner, to this image's top left corner.
     void copy_from(const Image& other);
 
-    // The smallest rectangle holding every pixel drawn since the last take_changed (empty: none).
+    // What was drawn since the last take_changed, as the tiles of tile x tile pixels it touched.
     // The drawing calls of the platform note what they write, so that a window's backing store
-    // is shown on the screen only where it changed.
+    // is shown on the screen only where it changed: a diagram and a text field at the other end
+    // of the window are two areas, not everything between them.
+    static constexpr int tile_shift = 5;
+    static constexpr int tile = 1 << tile_shift;
     void note_changed(const Rect& r);
     // The same for a rectangle that lies on the image and is not empty (a part of a drawable area).
     void note_changed_within(const Rect& r) {
-        if (changed_.width <= 0) {
-            changed_ = r;
-            return;
+        const int first = r.x >> tile_shift, last = (r.x + r.width - 1) >> tile_shift;
+        const int top = r.y >> tile_shift, bottom = (r.y + r.height - 1) >> tile_shift;
+        for (int ty = top; ty <= bottom; ++ty) {
+            std::uint64_t* row = changed_.data() + std::size_t(ty) * std::size_t(words_per_row_);
+            for (int tx = first; tx <= last;) {
+                // The bits of this word from tx on, up to last.
+                const int bit = tx & 63, end = std::min(last - (tx - bit), 63);
+                const std::uint64_t mask = (end == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (end + 1)) - 1) &
+                                           ~((std::uint64_t(1) << bit) - 1);
+                row[tx >> 6] |= mask;
+                tx += end - bit + 1;
+            }
         }
-        const int right = std::max(changed_.x + changed_.width, r.x + r.width);
-        const int bottom = std::max(changed_.y + changed_.height, r.y + r.height);
-        changed_.x = std::min(changed_.x, r.x);
-        changed_.y = std::min(changed_.y, r.y);
-        changed_.width = right - changed_.x;
-        changed_.height = bottom - changed_.y;
+        any_changed_ = true;
     }
-    Rect take_changed();
+    // The changed tiles as rectangles (each cut to the image; none overlap), and nothing changed
+    // any more.
+    std::vector<Rect> take_changed();
 
     // The driver's memory, for the driver that made it.
     ImageStorage& storage() { return *storage_; }
@@ -88,7 +99,9 @@ private:
     int height_;
     std::unique_ptr<ImageStorage> storage_;
     std::uint32_t* data_;
-    Rect changed_;
+    int words_per_row_;
+    std::vector<std::uint64_t> changed_;  // a bit per tile, row by row
+    bool any_changed_ = false;
 };
 
 // The opaque pixel of an image for a colour given as red, green and blue.

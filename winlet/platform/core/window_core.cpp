@@ -308,14 +308,12 @@ void WindowCore::end_paint(WindowHandle window, PaintInfo& info) {
     if (!alive(window) || window->kind == WindowKind::edit) return;
     // Anything drawn outside the paint and not shown yet (what the paint drew lies in what was
     // invalid).
-    if (window->backing) {
-        const Rect changed = window->backing->take_changed();
-        if (!changed.empty()) {
+    if (window->backing)
+        for (const Rect& changed : window->backing->take_changed()) {
             Region outside(changed);
             outside.subtract(shown);
             if (!outside.empty()) shown.unite(changed);
         }
-    }
     if (shown.empty()) return;
     std::vector<Bounds> areas;
     for (const Rect& r : shown.rects())
@@ -335,12 +333,12 @@ void WindowCore::release_dc(WindowHandle window, DcHandle dc) {
     free_dc(dc);
     if (!alive(target) || target != window) return;
     // Only what the drawing changed is shown anew; a paint that changed nothing shows nothing.
-    const Rect changed =
-        target->backing ? target->backing->take_changed() : Rect{0, 0, target->client.w, target->client.h};
-    if (!changed.empty()) {
-        const Bounds area{changed.x, changed.y, changed.x + changed.width, changed.y + changed.height};
-        backend.present(*target, {&area, 1});
-    }
+    std::vector<Bounds> areas;
+    if (!target->backing) areas.push_back({0, 0, target->client.w, target->client.h});
+    if (target->backing)
+        for (const Rect& changed : target->backing->take_changed())
+            areas.push_back({changed.x, changed.y, changed.x + changed.width, changed.y + changed.height});
+    if (!areas.empty()) backend.present(*target, areas);
 }
 
 // ---------------------------------------------------------------------------------------------
