@@ -73,6 +73,7 @@ void CompressedHistoryDiagram::build_segments(std::int32_t limit, std::int32_t w
 void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
     const std::int32_t count = history->applied_count;
     if (!area.differs(last_area) && drawn_count == count && !canvas.full) return;  // the back buffer holds the picture
+    const bool same_area = !area.differs(last_area);
     last_area = area;
     const std::int32_t x = area.x;
     const std::int32_t y = area.y;
@@ -84,18 +85,21 @@ void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
     // Curves of populations far above the range run out of the area; the clip keeps them in it.
     const pf::DcHandle dc = canvas.dc();
     const Winlet::ClipScope clipped(canvas, area);
-
-    canvas.fill(area, background);
     const double range = scale_control->range;
     const double scale = h / range;
-    {
+    const auto background_and_guides = [&](const Rect& part) {
+        canvas.fill(part, background);
         Winlet::PenScope pen(canvas);
         pen.set(guide_colour, 1);
-        draw_guide_lines(canvas, area, x, x + w, range);
-    }
+        draw_guide_lines(canvas, area, part.x, part.x + part.w, range);
+    };
 
     build_segments(count, w);
-    if (segments.empty()) return;  // drawn_count stays behind, so the view repaints at every request
+    if (segments.empty()) {
+        background_and_guides(area);
+        drawn_curves = false;
+        return;  // drawn_count stays behind, so the view repaints at every request
+    }
     // Points far outside the area are brought nearer: a line to them would cost as many steps as it
     // is long, and its part inside the area hardly changes.
     const std::int32_t limit = 32 * (h + 2);
@@ -103,19 +107,55 @@ void CompressedHistoryDiagram::paint(Winlet::Canvas& canvas, const Rect& area) {
         const double at = std::trunc(double(w) * s.first_encounter / count);
         return static_cast<std::int32_t>(std::clamp(at, -double(limit), double(w) + limit));
     };
+    // Each curve is one polyline from the bottom left corner through its segments.
+    std::vector<pf::Point> new_maxima, new_minima;
+    new_maxima.reserve(segments.size());
+    new_minima.reserve(segments.size());
+    for (const Segment& s : segments) {
+        new_maxima.push_back({x + column(s), y + h - scaled_pixels(s.maximum, scale, limit)});
+        new_minima.push_back({x + column(s), y + h - scaled_pixels(s.minimum, scale, limit)});
+    }
+
+    // On the same picture with the same number of points, only the lines into and out of the
+    // points that moved change: the columns from the point before the first that moved to the
+    // point after the last (the curves start at the bottom left corner) are drawn again, clipped
+    // to those columns, which gives their pixels as a full paint does.
+    Rect part = area;
+    if (!canvas.full && same_area && drawn_curves && range == drawn_range && maxima.size() == new_maxima.size()) {
+        const std::size_t n = new_maxima.size();
+        std::size_t first = n, last = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!(maxima[i] == new_maxima[i]) || !(minima[i] == new_minima[i])) {
+                first = std::min(first, i);
+                last = i;
+            }
+        if (first == n) {
+            drawn_count = count;
+            return;  // the same curves: nothing to draw
+        }
+        std::int32_t left = x + w, right = x;
+        for (std::size_t i = first == 0 ? 0 : first - 1; i <= std::min(last + 1, n - 1); ++i)
+            for (const std::vector<pf::Point>* points : {&maxima, &minima, &new_maxima, &new_minima}) {
+                left = std::min(left, (*points)[i].x);
+                right = std::max(right, (*points)[i].x);
+            }
+        if (first == 0) left = x;
+        left = std::max(left, x);
+        right = std::min(right + 1, x + w);
+        if (right > left) part = {left, y, right - left, h};
+    }
+    const Winlet::ClipScope within(canvas, part);
+    background_and_guides(part);
     Winlet::PenScope pen(canvas);
     pen.set(curve_colour, 1);
-    // Each curve is one polyline from the bottom left corner through its segments.
-    points.clear();
-    for (const Segment& s : segments)
-        points.push_back({x + column(s), y + h - scaled_pixels(s.maximum, scale, limit)});
     pf::move_to(dc, x, y + h);
-    pf::polyline_to(dc, points.data(), points.size());
-    points.clear();
-    for (const Segment& s : segments)
-        points.push_back({x + column(s), y + h - scaled_pixels(s.minimum, scale, limit)});
+    pf::polyline_to(dc, new_maxima.data(), new_maxima.size());
     pf::move_to(dc, x, y + h);
-    pf::polyline_to(dc, points.data(), points.size());
+    pf::polyline_to(dc, new_minima.data(), new_minima.size());
+    maxima = std::move(new_maxima);
+    minima = std::move(new_minima);
+    drawn_range = range;
+    drawn_curves = true;
     drawn_count = count;
 }
 

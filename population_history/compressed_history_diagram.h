@@ -34,8 +34,11 @@ public:
     // Recomputed completely on every full paint.
     std::vector<Segment> segments;
     const GuiBits::ScaleControl* scale_control;
-    // The points of the curve being drawn, kept between paints.
-    std::vector<Winlet::platform::Point> points;
+    // The points of the two curves last drawn (maxima, minima), and the range they were drawn at:
+    // a paint onto the same picture draws again only between the points that moved.
+    std::vector<Winlet::platform::Point> maxima, minima;
+    double drawn_range = 0;
+    bool drawn_curves = false;
 
     void paint(Winlet::Canvas& canvas, const Winlet::Rect& area) override;
     // Appends the segments of the log up to encounter min(limit, applied_count - 1) at the given width.

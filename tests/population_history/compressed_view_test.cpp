@@ -145,9 +145,9 @@ TEST_F(CompressedViewTest, DrawsNothingWhenNothingChanged) {
     pf::set_pixel(dc, 5, 5, mark);
     paint_alone();
     EXPECT_EQ(pf::get_pixel(dc, 5, 5), mark);
-    // The log grew: drawn again.
-    log.records.back().span += 1;
-    log.applied_count += 1;
+    // The log grew by a stretch far above the rest: every column moves, drawn again.
+    log.records.push_back({109, 30, 6, log.applied_count + 1});
+    log.applied_count += 30;
     paint_alone();
     EXPECT_NE(pf::get_pixel(dc, 5, 5), mark);
     EXPECT_EQ(view.drawn_count, log.applied_count);
@@ -157,6 +157,46 @@ TEST_F(CompressedViewTest, DrawsNothingWhenNothingChanged) {
     DiagramHost& small = open(short_log, 100, 40);
     EXPECT_TRUE(small.compressed_view.segments.empty());
     EXPECT_EQ(small.compressed_view.drawn_count, 0);
+}
+
+// The view drawn again only between the points that moved, paint after paint while a log grows (new
+// stretches, longer ones, the range changed now and then), is at every step the picture a full
+// paint of the same log gives.
+TEST_F(CompressedViewTest, EveryPictureBuiltUpIsTheFullPaintOfItsLog) {
+    HistoryLog log = varied_log(150);
+    DiagramHost& live = open(log, 120, 40);
+    DiagramHost& full = open(log, 120, 40);
+    std::uint32_t state = 99;
+    const auto next = [&](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const Rect area = live.compressed_area();
+    for (int step = 0; step < 600; ++step) {
+        if (next(3) == 0) {
+            const std::int32_t population = std::int32_t(10 + next(100));
+            const std::int32_t span = std::int32_t(1 + next(40));
+            log.records.push_back({population, span, 6, log.applied_count + 1});
+            log.applied_count += span;
+        } else {
+            const std::int32_t more = std::int32_t(1 + next(5));
+            log.records.back().span += more;
+            log.applied_count += more;
+        }
+        if (step % 97 == 50) {
+            for (DiagramHost* host : {&live, &full})
+                host->scale_control.range = step % 2 ? 90 : 110;
+        }
+        repaint(live, live.compressed_view);
+        full.compressed_view.release_buffer();
+        full.compressed_view.invalidate(true);
+        full.repaint_now();
+        int differ = 0;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            for (int x = area.x; x < area.x + area.w; ++x)
+                differ += backend->pixel(live.handle(), x, y) != backend->pixel(full.handle(), x, y);
+        ASSERT_EQ(differ, 0) << "at step " << step << ", " << log.applied_count << " outcomes";
+    }
 }
 
 // Every diagram drawn straight into a larger image: nothing outside its area changes, whatever the
