@@ -41,5 +41,8 @@ void set_source(cairo_t* cr, ColorRef colour);
 // The text (cairo_text.cpp).
 Size text_extent(FontObject& font, std::wstring_view text);
 int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip);
+// Whether a line of printable ASCII is shaped straight in its font (the default) or laid out as any
+// other text; either way the texts laid out so far are forgotten. For the test that compares them.
+void shape_ascii_directly(bool directly);
 
 }  // namespace Winlet::platform::cairo_driver

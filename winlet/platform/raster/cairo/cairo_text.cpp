@@ -5,7 +5,9 @@
 #include <pango/pangocairo.h>
 
 #include <list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,10 +58,17 @@ PangoFont& pango_font(FontObject& font) {
     return static_cast<PangoFont&>(*font.data);
 }
 
-// A text laid out in one font, with the extents of all of it and its lines.
+struct GlyphStringDeleter {
+    void operator()(PangoGlyphString* glyphs) const { pango_glyph_string_free(glyphs); }
+};
+
+// A text laid out in one font, with the extents of all of it and its lines: a layout, or for a
+// line of plain ASCII the glyphs shaped straight in the font (see TextEngine::shape_ascii).
 struct ShapedText {
     GObjectPtr<PangoLayout> layout;
-    PangoRectangle logical{};  // in pixels
+    std::unique_ptr<PangoGlyphString, GlyphStringDeleter> glyphs;
+    GObjectPtr<::PangoFont> font;  // the glyphs' font
+    PangoRectangle logical{};      // in pixels
     std::vector<ShapedLine> lines;
 };
 
@@ -76,6 +85,12 @@ public:
     }
 
     // The text laid out in font. It stays valid until the next call.
+    void shape_ascii_directly(bool on) {
+        directly = on;
+        recent.clear();
+        index.clear();
+    }
+
     const ShapedText& shaped(FontObject& font_object, std::wstring_view text) {
         PangoFont& font = pango_font(font_object);
         std::string key = font.key;
@@ -85,11 +100,20 @@ public:
             recent.splice(recent.begin(), recent, found->second);
             return found->second->second;
         }
+        if (recent.size() >= capacity) {
+            index.erase(recent.back().first);
+            recent.pop_back();
+        }
+        const std::size_t text_start = font.key.size() + 1;
+        if (std::optional<ShapedText> quick = shape_ascii(font, std::string_view(key).substr(text_start))) {
+            recent.emplace_front(key, std::move(*quick));
+            index.emplace(std::move(key), recent.begin());
+            return recent.front().second;
+        }
         GObjectPtr<PangoLayout> layout(pango_layout_new(context.get()));
         pango_layout_set_font_description(layout.get(), font.description);
-        const std::size_t text_start = font.key.size() + 1;
         pango_layout_set_text(layout.get(), key.data() + text_start, int(key.size() - text_start));
-        ShapedText entry{std::move(layout), {}, {}};
+        ShapedText entry{std::move(layout), {}, {}, {}, {}};
         pango_layout_get_pixel_extents(entry.layout.get(), nullptr, &entry.logical);
         PangoLayoutIter* iter = pango_layout_get_iter(entry.layout.get());
         do {
@@ -101,16 +125,67 @@ public:
             entry.lines.push_back(line);
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        if (recent.size() >= capacity) {
-            index.erase(recent.back().first);
-            recent.pop_back();
-        }
         recent.emplace_front(key, std::move(entry));
         index.emplace(std::move(key), recent.begin());
         return recent.front().second;
     }
 
 private:
+    // A line of printable ASCII in a font that has a glyph for every such character is one item of
+    // one script and one font: it is shaped straight with that item's analysis, taken once per font
+    // from a line of every printable character, instead of being itemized, shaped and broken into
+    // lines by a layout (most of the time of a text not seen before, such as a counter's next
+    // value). Its glyphs, extents and baseline are the layout's (a test compares them).
+    std::optional<ShapedText> shape_ascii(PangoFont& font, std::string_view text) {
+        if (!directly || text.empty() || text.size() > 256) return std::nullopt;
+        for (const char c : text)
+            if (c < 0x20 || c > 0x7E) return std::nullopt;
+        const PangoItem* item = ascii_item(font);
+        if (!item) return std::nullopt;
+        ShapedText entry;
+        entry.glyphs.reset(pango_glyph_string_new());
+        pango_shape_with_flags(text.data(), int(text.size()), text.data(), int(text.size()), &item->analysis,
+                               entry.glyphs.get(), PANGO_SHAPE_ROUND_POSITIONS);
+        entry.font.reset(static_cast<::PangoFont*>(g_object_ref(item->analysis.font)));
+        PangoRectangle logical;
+        pango_glyph_string_extents(entry.glyphs.get(), entry.font.get(), nullptr, &logical);
+        // The layout's line starts at the top: its baseline is the glyphs' ascent.
+        ShapedLine line;
+        line.baseline = -logical.y;
+        line.logical = {0, 0, logical.width, logical.height};
+        pango_extents_to_pixels(&line.logical, nullptr);
+        entry.logical = line.logical;
+        entry.lines.push_back(line);
+        return entry;
+    }
+
+    // The item of a line of every printable ASCII character in the font, or null when the line is
+    // more than one item (a character from another font) for this font.
+    const PangoItem* ascii_item(PangoFont& font) {
+        auto found = ascii_items.find(font.key);
+        if (found != ascii_items.end()) return found->second.get();
+        std::string all;
+        for (char c = 0x20; c <= 0x7E; ++c)
+            all += c;
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_font_desc_new(font.description));
+        GList* items = pango_itemize(context.get(), all.data(), 0, int(all.size()), attrs, nullptr);
+        pango_attr_list_unref(attrs);
+        std::unique_ptr<PangoItem, ItemDeleter> kept;
+        if (items && !items->next) {
+            auto* item = static_cast<PangoItem*>(items->data);
+            if (item->offset == 0 && item->length == int(all.size())) kept.reset(pango_item_copy(item));
+        }
+        g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+        return ascii_items.emplace(font.key, std::move(kept)).first->second.get();
+    }
+
+    struct ItemDeleter {
+        void operator()(PangoItem* item) const { pango_item_free(item); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<PangoItem, ItemDeleter>> ascii_items;
+    bool directly = true;
+
     TextEngine() : map(pango_cairo_font_map_new()), context(pango_font_map_create_context(map.get())) {
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -132,6 +207,8 @@ private:
 };
 
 }  // namespace
+
+void shape_ascii_directly(bool directly) { TextEngine::instance().shape_ascii_directly(directly); }
 
 Size text_extent(FontObject& font, std::wstring_view text) {
     const PangoRectangle& logical = TextEngine::instance().shaped(font, text).logical;
@@ -169,7 +246,10 @@ int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint3
         int baseline = top + PANGO_PIXELS(shaped_line.baseline);
         set_source(cr, dc.state.text_colour);
         cairo_move_to(cr, left, baseline);
-        pango_cairo_show_layout_line(cr, shaped_line.line);
+        if (shaped.glyphs)
+            pango_cairo_show_glyph_string(cr, shaped.font.get(), shaped.glyphs.get());
+        else
+            pango_cairo_show_layout_line(cr, shaped_line.line);
         cairo_new_path(cr);
     }
     cairo_restore(cr);
