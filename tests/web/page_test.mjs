@@ -99,7 +99,7 @@ async function open(query) {
   await page.goto(base + query);
   await page.evaluate(helpers);
   return until("the main window", async () => (await page.evaluate(() => Module.winletFirstCopy !== undefined)) &&
-                                            (await t("windows")).some((w) => w.title === mainTitle), 10000);
+                                            (await t("windows")).some((w) => w.title === mainTitle), 60000);
 }
 // Resizes a window by its grip (the main window to the client size of the Linux build's desktop test).
 async function resizeMain(w, h, title = mainTitle) {

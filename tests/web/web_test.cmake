@@ -25,9 +25,11 @@ endfunction()
 
 # The page end to end (page_test.mjs): the site served by python3 -m http.server, the user's input
 # in headless Chromium. tools/build-web.sh gives it the Linux build's picture to compare with
-# (PACKLEAD_LINUX_REFERENCE) and a folder for its screenshots (PACKLEAD_PAGE_SHOTS).
+# (PACKLEAD_LINUX_REFERENCE) and a folder for its screenshots (PACKLEAD_PAGE_SHOTS). It runs alone:
+# beside a dozen other Chromium processes starting at once, the page's first window once took more
+# than ten seconds, and the waits for what the page shows are meant for one browser at a time.
 function(add_page_test)
   add_test(NAME packlead-page COMMAND ${PACKLEAD_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${CMAKE_BINARY_DIR}/site)
   set_tests_properties(packlead-page PROPERTIES LABELS chromium ENVIRONMENT "NODE_PATH=${packlead_web_modules}"
-                                                TIMEOUT 300)
+                                                TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
