@@ -54,19 +54,9 @@ struct CairoDcData : DcData {
     std::uint64_t clip_serial = 0;
 };
 
-class CairoDriver : public RasterDriver {
+class CairoDriver : public spans::SpanShapes {
 public:
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<CairoStorage>(w, h); }
-    // The shapes and wide lines are drawn as spans (raster/spans/rounded_shapes.cpp), as by every
-    // raster driver, so that they are the same pixels on every system.
-    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { spans::ellipse(dc, l, t, r, b); }
-    void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
-        spans::round_rect(dc, l, t, r, b, ew, eh);
-    }
-    void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override {
-        spans::wide_rectangle(dc, l, t, r, b);
-    }
-    void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
     Size text_extent(FontObject& font, std::wstring_view text) override {
         return cairo_driver::text_extent(font, text);
     }

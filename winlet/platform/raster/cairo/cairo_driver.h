@@ -3,7 +3,7 @@
 // text; ellipses, rounded rectangles and wide pens are the shared spans (raster/spans/).
 //
 // Checklist of what it implements (see raster_driver.h): image memory that Cairo can draw into,
-// ellipse, round_rect, wide_rectangle and wide_line (handed to raster/spans/rounded_shapes.cpp),
+// ellipse, round_rect, wide_rectangle and wide_line (from spans::SpanShapes, raster/spans/),
 // text_extent, draw_text, the fallback caption font.
 
 #include <cairo.h>

@@ -318,20 +318,9 @@ void composite(Image& image, const std::vector<unsigned char>& coverage, int w, 
     }
 }
 
-class CanvasDriver : public RasterDriver {
+class CanvasDriver : public spans::SpanShapes {
 public:
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<HeapStorage>(w, h); }
-
-    // The shapes and wide lines are drawn as spans (raster/spans/rounded_shapes.cpp), as by every
-    // raster driver.
-    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { spans::ellipse(dc, l, t, r, b); }
-    void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
-        spans::round_rect(dc, l, t, r, b, ew, eh);
-    }
-    void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override {
-        spans::wide_rectangle(dc, l, t, r, b);
-    }
-    void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
 
     Size text_extent(FontObject& font_object, std::wstring_view text) override {
         CanvasFont& font = canvas_font(font_object);

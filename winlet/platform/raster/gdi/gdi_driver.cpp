@@ -2,7 +2,7 @@
 // selects its image and clip into, and the text.
 //
 // Checklist (see gdi_driver.h): make_storage, ellipse, round_rect, wide_rectangle and wide_line
-// (handed to winlet/platform/raster/spans/rounded_shapes.cpp), text_extent, draw_text,
+// (from spans::SpanShapes, winlet/platform/raster/spans/), text_extent, draw_text,
 // fallback_caption_font, and the helpers the Win32 backend shares.
 //
 // The platform layer is used from one thread, so one memory DC serves every device context: a call
@@ -146,7 +146,7 @@ HRGN region_of(const std::vector<Rect>& rects) {
     return ExtCreateRegion(nullptr, DWORD(buffer.size()), data);
 }
 
-class GdiDriver : public RasterDriver {
+class GdiDriver : public spans::SpanShapes {
 public:
     GdiDriver() : memory(CreateCompatibleDC(nullptr)) {
         if (!memory) {
@@ -163,23 +163,6 @@ public:
     }
 
     std::unique_ptr<ImageStorage> make_storage(int w, int h) override { return std::make_unique<DibStorage>(w, h); }
-
-    // The shapes and wide lines are drawn as spans (raster/spans/rounded_shapes.cpp), as by every
-    // raster driver.
-    void ellipse(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        spans::ellipse(dc, left, top, right, bottom);
-    }
-
-    void round_rect(DeviceContext& dc, int left, int top, int right, int bottom, int ellipse_w,
-                    int ellipse_h) override {
-        spans::round_rect(dc, left, top, right, bottom, ellipse_w, ellipse_h);
-    }
-
-    void wide_rectangle(DeviceContext& dc, int left, int top, int right, int bottom) override {
-        spans::wide_rectangle(dc, left, top, right, bottom);
-    }
-
-    void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
 
     Size text_extent(FontObject& font, std::wstring_view text) override;
     int draw_text(DeviceContext& dc, std::wstring_view text, Bounds rect, std::uint32_t format, Bounds clip) override;

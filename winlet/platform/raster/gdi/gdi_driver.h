@@ -5,8 +5,8 @@
 // Checklist of what it implements (see raster_driver.h):
 // - image memory: one DIB section per image (CreateDIBSection, BI_RGB, 32 bpp, top-down);
 // - ellipse, round_rect, wide_rectangle and wide_line as spans of pixels written through the DC's
-//   clip (raster/spans/rounded_shapes.cpp, shared by every raster driver, so that these shapes are
-//   the same pixels on every system);
+//   clip (spans::SpanShapes, raster/spans/, the base of every raster driver, so that these shapes
+//   are the same pixels on every system);
 // - the text, on a memory DC with the image selected and the DC's clip selected as a GDI region
 //   (kept per DC and image until the clip changes);
 // - text_extent and draw_text with DrawTextW (no prefix characters, no tab expansion), fonts made

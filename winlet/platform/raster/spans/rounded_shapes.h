@@ -4,6 +4,7 @@
 // here, so that they are the same pixels on every system.
 
 #include "winlet/platform/core/dc.h"
+#include "winlet/platform/core/raster_driver.h"
 
 namespace Winlet::platform::spans {
 
@@ -23,5 +24,19 @@ void wide_line(DeviceContext& dc, Point from, Point to);
 // Ellipses and rounded rectangles keep the pixels of the sizes drawn last, to draw them again at
 // other places (on by default); off, they forget them and work out every shape where it is drawn.
 void keep_drawn_shapes(bool keep);
+
+// The shapes and wide lines of a raster driver, drawn as these spans: every driver derives from it,
+// so that they are the same pixels on every system.
+class SpanShapes : public RasterDriver {
+public:
+    void ellipse(DeviceContext& dc, int l, int t, int r, int b) override { spans::ellipse(dc, l, t, r, b); }
+    void round_rect(DeviceContext& dc, int l, int t, int r, int b, int ew, int eh) override {
+        spans::round_rect(dc, l, t, r, b, ew, eh);
+    }
+    void wide_rectangle(DeviceContext& dc, int l, int t, int r, int b) override {
+        spans::wide_rectangle(dc, l, t, r, b);
+    }
+    void wide_line(DeviceContext& dc, Point from, Point to) override { spans::wide_line(dc, from, to); }
+};
 
 }  // namespace Winlet::platform::spans
